@@ -1,0 +1,29 @@
+//! Zero-copy vectors and maps whose elements are stored as validated
+//! little-endian bytes.
+//!
+//! A fixed-size type has an unaligned byte form ([`ule::ULE`]) that
+//! [`ule::AsULE`] converts to and from; an unsized type has a validated
+//! variable-length byte form ([`ule::VarULE`]), filled from ordinary values
+//! through [`ule::EncodeAsVarULE`]. The `tarnvec_derive` crate generates these
+//! implementations for user types.
+
+#![no_std]
+#![deny(unsafe_op_in_unsafe_fn)]
+
+extern crate alloc;
+
+pub mod ule;
+
+// ---- fixed-size containers ----
+
+// ---- variable-length containers and borrowing conversions ----
+
+
+/// Items that generated code names by path. Not a public interface.
+#[doc(hidden)]
+pub mod __tarnvec_internal_reexport {
+    pub use alloc::borrow;
+    pub use alloc::boxed;
+    #[cfg(feature = "serde")]
+    pub use serde;
+}

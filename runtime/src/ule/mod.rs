@@ -1,0 +1,71 @@
+//! Unaligned little-endian byte forms.
+
+mod error;
+pub use error::UleError;
+
+// ---- fixed-size forms ----
+
+// ---- variable-length layer ----
+
+
+/// A type whose values are their own unaligned little-endian byte form.
+///
+/// # Safety
+///
+/// Implementations must guarantee that:
+/// - the type has alignment 1 and no padding bytes, so that every value is a
+///   sequence of `size_of::<Self>()` fully initialised bytes;
+/// - [`ULE::validate_bytes`] returns `Ok` only for byte slices whose length is
+///   a whole multiple of `size_of::<Self>()` and in which every chunk of that
+///   size is the bytes of a valid value of `Self`;
+/// - the provided methods are not overridden.
+pub unsafe trait ULE: Sized + Copy + 'static {
+    /// Checks that `bytes` is a sequence of whole, valid values of `Self`.
+    fn validate_bytes(bytes: &[u8]) -> Result<(), UleError>;
+
+    /// Validates `bytes` and reinterprets them as a slice of `Self`.
+    #[inline]
+    fn parse_bytes_to_slice(bytes: &[u8]) -> Result<&[Self], UleError> {
+        Self::validate_bytes(bytes)?;
+        debug_assert_eq!(bytes.len() % core::mem::size_of::<Self>(), 0);
+        // SAFETY: validate_bytes accepted the bytes, which by the trait's
+        // contract means they are whole valid values of Self.
+        Ok(unsafe { Self::slice_from_bytes_unchecked(bytes) })
+    }
+
+    /// Reinterprets `bytes` as a slice of `Self` without checking them.
+    ///
+    /// # Safety
+    ///
+    /// `bytes` must have been accepted by [`ULE::validate_bytes`].
+    #[inline]
+    unsafe fn slice_from_bytes_unchecked(bytes: &[u8]) -> &[Self] {
+        let size = core::mem::size_of::<Self>();
+        let len = if size == 0 { 0 } else { bytes.len() / size };
+        // SAFETY: Self has alignment 1, so any address is aligned; the caller
+        // guarantees that the bytes are `len` valid values of Self, and the
+        // slice covers exactly the bytes of `bytes`, borrowed for its lifetime.
+        unsafe { core::slice::from_raw_parts(bytes.as_ptr() as *const Self, len) }
+    }
+
+    /// The bytes of a slice of values.
+    #[inline]
+    fn slice_as_bytes(slice: &[Self]) -> &[u8] {
+        // SAFETY: Self has no padding and all of its bytes are initialised
+        // (trait contract), so the memory of the slice is
+        // `size_of_val(slice)` initialised bytes, borrowed for its lifetime.
+        unsafe {
+            core::slice::from_raw_parts(slice.as_ptr() as *const u8, core::mem::size_of_val(slice))
+        }
+    }
+}
+
+/// A value type with a fixed-size unaligned byte form.
+pub trait AsULE: Copy {
+    /// The byte form.
+    type ULE: ULE;
+    /// Converts a value to its byte form.
+    fn to_unaligned(self) -> Self::ULE;
+    /// Converts a byte form back to the value.
+    fn from_unaligned(unaligned: Self::ULE) -> Self;
+}

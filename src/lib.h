@@ -1,0 +1,14 @@
+// The four macro entry points. Each takes the token streams the compiler
+// passes and always returns tokens: the expansion or a compile error.
+#pragma once
+
+#include "syntax/token.h"
+
+namespace tarnvec {
+
+TokenStream ule_derive(const TokenStream& item);
+TokenStream varule_derive(const TokenStream& item);
+TokenStream make_ule(const TokenStream& attr, const TokenStream& item);
+TokenStream make_varule(const TokenStream& attr, const TokenStream& item);
+
+}  // namespace tarnvec

@@ -1,0 +1,24 @@
+// `#[make_ule(FooULE)]` on structs and enums.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "syntax/ast.h"
+#include "utils.h"
+
+namespace tarnvec::make_ule {
+
+TokenStream make_ule_impl(Token ule_name, DeriveInput input);
+
+TokenStream make_ule_struct_impl(const Token& name, const Token& ule_name,
+                                 const DeriveInput& input, const Fields& fields,
+                                 const utils::TarnVecAttrs& attrs);
+TokenStream make_ule_enum_impl(const Token& name, const Token& ule_name,
+                               const DeriveInput& input,
+                               const std::vector<Variant>& variants,
+                               const utils::TarnVecAttrs& attrs);
+
+std::optional<std::uint64_t> get_expr_int(const TokenStream& expression);
+
+}  // namespace tarnvec::make_ule

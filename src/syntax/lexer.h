@@ -1,0 +1,42 @@
+// A lexer of Rust source into token trees, for the command-line tool and the
+// tests. Spans are numbered from 1 in source order; the span table maps each
+// id back to a line and column.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "syntax/error.h"
+#include "syntax/token.h"
+
+namespace tarnvec {
+
+struct SourcePosition {
+  std::uint32_t line = 0;    // 1-based
+  std::uint32_t column = 0;  // 1-based, counted in characters
+};
+
+struct LexedSource {
+  TokenStream tokens;
+  // positions[id] is where span `id` starts; positions[0] is the call site
+  // (line 0). The lexer reserves ids 1.. for the tokens it makes.
+  std::vector<SourcePosition> positions;
+};
+
+struct LexError {
+  std::string message;
+  SourcePosition position;
+};
+
+// Lexes `source`. Doc comments become `#[doc = "..."]` (`#![doc = ...]` for
+// inner ones) exactly as the compiler hands them to macros. Returns false and
+// fills `error` for input that is not valid Rust at the token level.
+bool lex(std::string_view source, LexedSource& out, LexError& error);
+
+// For templates and tests: lexes with every span set to `span`. Throws
+// InternalError on a lexing failure.
+TokenStream lex_with_span(std::string_view source, SpanId span = kCallSite);
+
+}  // namespace tarnvec

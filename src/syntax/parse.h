@@ -1,0 +1,55 @@
+// Parsers of item syntax over token trees.
+//
+// Invisible groups (Delimiter::None, which the compiler wraps around
+// `macro_rules!` fragments such as `$t:ty`, `$v:vis` or `$e:expr`) are looked
+// through wherever such a fragment can stand, so generated items parse as if
+// typed by hand. Nesting deeper than kMaxNesting is an error, never a stack
+// overflow.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "syntax/ast.h"
+#include "syntax/error.h"
+#include "syntax/token.h"
+
+namespace tarnvec {
+
+inline constexpr int kMaxNesting = 128;
+
+// A whole token stream as a struct, enum or union. Anything else (a function,
+// trailing tokens, a malformed field) is an error at the offending token.
+Expected<DeriveInput> parse_derive_input(const TokenStream& tokens);
+
+// Exactly one identifier and nothing else; keywords are refused.
+Expected<Token> parse_single_ident(const TokenStream& tokens);
+
+// A whole token stream as one type.
+Expected<Type> parse_type(const TokenStream& tokens);
+
+// `#[path(a, b, c,)]`: parentheses required, every element one identifier
+// (keywords refused), optional trailing comma.
+Expected<std::vector<Token>> parse_ident_list_args(const Attribute& attr);
+
+// `#[path(any tokens)]`: parentheses required; the tokens inside, unchanged.
+Expected<TokenStream> parse_paren_args(const Attribute& attr);
+
+// A token stream that is exactly one literal (an optional leading `-` joins a
+// numeric literal; invisible groups are looked through). Returns the literal
+// text, `-` included, or nothing.
+std::optional<std::string> parse_single_literal(const TokenStream& tokens);
+
+// The value of an integer literal's text (any radix, `_` separators, a type
+// suffix). Nothing for other literals, negative values and values that do
+// not fit in 64 bits.
+std::optional<std::uint64_t> integer_literal_value(std::string_view text);
+
+// The item written back as tokens: its current attributes, then the tokens it
+// was parsed from. Fields and variants are written with their current
+// attributes, so attributes an expansion removed are gone.
+TokenStream to_tokens(const DeriveInput& input);
+TokenStream to_tokens(const Field& field);  // attributes and `rest`
+
+}  // namespace tarnvec

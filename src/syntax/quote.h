@@ -1,0 +1,41 @@
+// A quasi-quoter: templates are written as the Rust they produce.
+//
+//   quote("impl $trait_path for $name { }", {{"trait_path", path}, {"name", name}})
+//
+// The template is lexed as Rust source; every token it writes carries the
+// call-site span, and each `$word` hole is replaced by the tokens bound to
+// `word`. A hole without a binding is an internal error.
+#pragma once
+
+#include <initializer_list>
+#include <string_view>
+
+#include "syntax/token.h"
+
+namespace tarnvec {
+
+class Hole {
+ public:
+  Hole(std::string_view name, const TokenStream& tokens)
+      : name_(name), ref_(&tokens) {}
+  Hole(std::string_view name, const Token& token)
+      : name_(name), owned_{token} {}
+  Hole(std::string_view name, TokenStream&& tokens)
+      : name_(name), owned_(std::move(tokens)) {}
+
+  std::string_view name() const { return name_; }
+  const TokenStream& tokens() const { return ref_ ? *ref_ : owned_; }
+
+ private:
+  std::string_view name_;
+  const TokenStream* ref_ = nullptr;
+  TokenStream owned_;
+};
+
+TokenStream quote(std::string_view tmpl, std::initializer_list<Hole> holes = {});
+
+// Appends the expansion of `tmpl` to `out`.
+void quote_into(TokenStream& out, std::string_view tmpl,
+                std::initializer_list<Hole> holes = {});
+
+}  // namespace tarnvec

@@ -1,0 +1,40 @@
+// The flat buffer that carries token streams between the Rust binding and
+// the engine. Little-endian; one record per token:
+//
+//   0 Ident     u32 span, u8 raw, u32 len, len bytes of UTF-8
+//   1 Punct     u32 span, u8 char (ASCII), u8 spacing (0 alone, 1 joint)
+//   2 Literal   u32 span, u32 len, len bytes of UTF-8 source text
+//   3 Open      u32 span, u8 delimiter (0 paren, 1 brace, 2 bracket, 3 none)
+//   4 Close
+//
+// Span ids index the binding's table of spans; 0 is the call site. The engine
+// never trusts a buffer: every length, tag, character, nesting depth and span
+// id is checked.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "syntax/token.h"
+
+namespace tarnvec {
+
+inline constexpr int kMaxWireNesting = 256;
+
+struct WireError {
+  std::string message;
+  SpanId span = kCallSite;  // the last well-formed token before the fault
+};
+
+// Decodes `len` bytes. `span_count` is the size of the binding's span table:
+// an id at or above it is a fault. Returns false and fills `error` on any
+// malformed input.
+bool decode_tokens(const std::uint8_t* data, std::size_t len,
+                   std::uint32_t span_count, TokenStream& out,
+                   WireError& error);
+
+void encode_tokens(const TokenStream& tokens, std::vector<std::uint8_t>& out);
+
+}  // namespace tarnvec

@@ -1,0 +1,115 @@
+// What the expansions share: the reading of `repr` attributes, fields and
+// per-field byte offsets, and the `#[tarnvec::...]` option attributes.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "syntax/ast.h"
+#include "syntax/error.h"
+#include "syntax/token.h"
+
+namespace tarnvec::utils {
+
+// A non-owning reference to a callable, lighter to compile than std::function.
+template <class Sig>
+class FunctionRef;
+template <class R, class... Args>
+class FunctionRef<R(Args...)> {
+ public:
+  template <class F>
+  FunctionRef(F&& f)  // NOLINT: implicit on purpose
+      : object_(const_cast<void*>(static_cast<const void*>(&f))),
+        call_([](void* o, Args... args) -> R {
+          return (*static_cast<std::remove_reference_t<F>*>(o))(
+              std::forward<Args>(args)...);
+        }) {}
+  R operator()(Args... args) const {
+    return call_(object_, std::forward<Args>(args)...);
+  }
+
+ private:
+  void* object_;
+  R (*call_)(void*, Args...);
+};
+
+// ---- struct layout helpers ----
+
+struct ReprInfo {
+  bool c = false;
+  bool transparent = false;
+  bool u8 = false;
+  bool packed = false;
+
+  static ReprInfo compute(const std::vector<Attribute>& attrs);
+  bool cpacked_or_transparent() const;
+};
+
+struct IdentListAttribute {
+  std::vector<Token> idents;
+
+  static Expected<IdentListAttribute> parse(const Attribute& attr);
+};
+
+struct FieldInfo {
+  TokenStream accessor;
+  const Field* field = nullptr;
+  std::size_t index = 0;
+
+  static FieldInfo new_for_field(const Field& field, std::size_t index);
+  static std::vector<FieldInfo> make_list(const Field* fields,
+                                          std::size_t count);
+  static std::vector<FieldInfo> make_list(const std::vector<Field>& fields);
+
+  TokenStream getter() const;
+  TokenStream setter() const;
+  std::string getter_doc_name() const;
+  // `FieldInfo { accessor: ..., field: ..., index: ... }`, for messages.
+  std::string debug_string() const;
+};
+
+TokenStream repr_for(const Fields& fields);
+TokenStream semi_for(const Fields& fields);
+Token suffixed_ident(std::string_view name, std::size_t suffix, SpanId span);
+TokenStream wrap_field_inits(const std::vector<TokenStream>& inits,
+                             const Fields& fields);
+
+using PerFieldCode =
+    FunctionRef<TokenStream(const FieldInfo&, const Token&, const Token&)>;
+
+// The size and offset constants of every field with `per_field_code` after
+// each, and the identifier of the constant holding the total size.
+std::pair<TokenStream, Token> generate_per_field_offsets(
+    const std::vector<FieldInfo>& fields, bool fields_are_asule,
+    PerFieldCode per_field_code);
+
+// ---- option attributes ----
+
+struct TarnVecAttrs {
+  bool skip_kv = false;
+  bool skip_ord = false;
+  bool skip_toowned = false;
+  bool skip_from = false;
+  bool serialize = false;
+  bool deserialize = false;
+  bool debug = false;
+  bool hash = false;
+  std::optional<TokenStream> var_format;
+};
+
+std::vector<Attribute> extract_tarnvec_attributes(std::vector<Attribute>& attrs);
+Expected<std::vector<Token>> extract_parenthetical_tarnvec_attrs(
+    std::vector<Attribute>& attrs, std::string_view kind);
+Expected<std::optional<TokenStream>> extract_single_tt_attr(
+    std::vector<Attribute>& attrs, std::string_view kind);
+Expected<TarnVecAttrs> extract_attributes_common(std::vector<Attribute>& attrs,
+                                                 SpanRange span, bool is_var);
+Expected<std::optional<Token>> extract_field_attributes(
+    std::vector<Attribute>& attrs);
+
+}  // namespace tarnvec::utils
