@@ -1,8 +1,69 @@
-// Placeholder until the make_ule expansion lands.
+// `#[make_ule(FooULE)]`: the checks shared by structs and enums, the Debug
+// and TarnMapKV implementations both kinds get, and the output's assembly.
 #include "make_ule.h"
 
+#include <utility>
+
+#include "syntax/parse.h"
+#include "syntax/quote.h"
+
 namespace tarnvec::make_ule {
-TokenStream make_ule_impl(Token, DeriveInput input) {
-  return to_compile_error({"#[make_ule] is not implemented yet", input.span});
+
+TokenStream make_ule_impl(Token ule_name, DeriveInput input) {
+  const Generics& generics = input.generics;
+  if (generics.count(GenericParam::Kind::Type) != 0 ||
+      generics.count(GenericParam::Kind::Lifetime) != 0 ||
+      generics.count(GenericParam::Kind::Const) != 0) {
+    return to_compile_error(
+        {"#[make_ule] must be applied to a struct without any generics",
+         generics.span()});
+  }
+
+  Expected<utils::TarnVecAttrs> attrs =
+      utils::extract_attributes_common(input.attrs, input.span, false);
+  if (!attrs) return to_compile_error(attrs.error());
+
+  const Token& name = input.ident;
+  TokenStream specific;
+  switch (input.kind) {
+    case DataKind::Struct:
+      specific =
+          make_ule_struct_impl(name, ule_name, input, input.fields, *attrs);
+      break;
+    case DataKind::Enum:
+      specific =
+          make_ule_enum_impl(name, ule_name, input, input.variants, *attrs);
+      break;
+    case DataKind::Union:
+      return to_compile_error(
+          {"#[make_ule] must be applied to a struct", input.span});
+  }
+
+  TokenStream output = to_tokens(input);
+  append(output, std::move(specific));
+  if (attrs->debug) {
+    quote_into(output,
+               "impl core::fmt::Debug for $ule_name {"
+               "  fn fmt(&self, f: &mut core::fmt::Formatter) -> "
+               "core::fmt::Result {"
+               "    let this = <$name as "
+               "tarnvec::ule::AsULE>::from_unaligned(*self);"
+               "    <$name as core::fmt::Debug>::fmt(&this, f)"
+               "  }"
+               "}",
+               {{"ule_name", ule_name}, {"name", name}});
+  }
+  if (!attrs->skip_kv) {
+    quote_into(output,
+               "impl<'a> tarnvec::maps::TarnMapKV<'a> for $name {"
+               "  type Container = tarnvec::TarnVec<'a, $name>;"
+               "  type Slice = tarnvec::TarnSlice<$name>;"
+               "  type GetType = $ule_name;"
+               "  type OwnedType = $name;"
+               "}",
+               {{"ule_name", ule_name}, {"name", name}});
+  }
+  return output;
 }
+
 }  // namespace tarnvec::make_ule

@@ -1,0 +1,124 @@
+// `#[make_ule]` on a dataless `#[repr(u8)]` enum: a one-byte companion whose
+// validator accepts exactly the enum's discriminants, the AsULE conversion
+// and the `new_from_u8` constructor.
+#include <array>
+#include <string>
+#include <utility>
+
+#include "make_ule.h"
+#include "syntax/parse.h"
+#include "syntax/quote.h"
+
+namespace tarnvec::make_ule {
+
+std::optional<std::uint64_t> get_expr_int(const TokenStream& expression) {
+  std::optional<std::string> literal = parse_single_literal(expression);
+  if (!literal) return std::nullopt;
+  return integer_literal_value(*literal);
+}
+
+TokenStream make_ule_enum_impl(const Token& name, const Token& ule_name,
+                               const DeriveInput& input,
+                               const std::vector<Variant>& variants,
+                               const utils::TarnVecAttrs& attrs) {
+  if (!utils::ReprInfo::compute(input.attrs).u8) {
+    return to_compile_error(
+        {"#[make_ule] can only be applied to #[repr(u8)] enums", input.span});
+  }
+  if (variants.empty()) {
+    return to_compile_error(
+        {"#[make_ule] cannot be applied to empty enums", input.span});
+  }
+
+  // Which byte values are discriminants; read in ascending order below, so
+  // equal discriminants collapse into one pattern.
+  std::array<bool, 256> is_discriminant{};
+  for (const Variant& variant : variants) {
+    if (variant.fields.kind != FieldsKind::Unit) {
+      return to_compile_error(
+          {"#[make_ule] can only be applied to enums with dataless variants",
+           variant.span});
+    }
+    if (!variant.has_discriminant) {
+      return to_compile_error(
+          {"#[make_ule] must be applied to enums with explicit discriminants",
+           variant.span});
+    }
+    std::optional<std::uint64_t> value = get_expr_int(variant.discriminant);
+    if (!value) {
+      return to_compile_error(
+          {"#[make_ule] must be applied to enums with "
+           "explicit integer discriminants",
+           span_of(variant.discriminant)});
+    }
+    if (*value > 255) {
+      return to_compile_error(
+          {"#[make_ule] only supports discriminants from 0 to 255",
+           variant.span});
+    }
+    is_discriminant[*value] = true;
+  }
+
+  TokenStream patterns;
+  for (std::size_t byte = 0; byte < is_discriminant.size(); ++byte) {
+    if (!is_discriminant[byte]) continue;
+    if (!patterns.empty()) patterns.push_back(make_punct('|'));
+    patterns.push_back(make_int_literal(byte, "u8"));
+  }
+
+  TokenStream ord_derive;
+  if (!attrs.skip_ord) ord_derive = quote("#[derive(Ord, PartialOrd)]");
+  std::string doc_text = "[`ULE`](tarnvec::ule::ULE) type for ";
+  doc_text += name.raw ? "r#" + name.text : name.text;
+
+  return quote(
+      "#[repr(transparent)]"
+      "#[derive(Copy, Clone, PartialEq, Eq)]"
+      "$ord_derive"
+      "#[doc = $doc]"
+      "$vis struct $ule_name(u8);"
+
+      "unsafe impl tarnvec::ule::ULE for $ule_name {"
+      "  #[inline]"
+      "  fn validate_bytes(bytes: &[u8]) -> Result<(), tarnvec::ule::UleError> "
+      "{"
+      "    for byte in bytes {"
+      "      match *byte {"
+      "        $patterns => {}"
+      "        _ => return Err(tarnvec::ule::UleError::parse::<Self>())"
+      "      }"
+      "    }"
+      "    Ok(())"
+      "  }"
+      "}"
+
+      "impl tarnvec::ule::AsULE for $name {"
+      "  type ULE = $ule_name;"
+      "  fn to_unaligned(self) -> Self::ULE { $ule_name(self as u8) }"
+      "  fn from_unaligned(other: Self::ULE) -> Self {"
+      "    unsafe { ::core::mem::transmute::<u8, Self>(other.0) }"
+      "  }"
+      "}"
+
+      "impl $name {"
+      "  #[doc = r\" Attempt to construct the value from its corresponding "
+      "integer,\"]"
+      "  #[doc = r\" returning `None` if not possible\"]"
+      "  pub(crate) fn new_from_u8(value: u8) -> Option<Self> {"
+      "    if <$ule_name as "
+      "tarnvec::ule::ULE>::validate_bytes(&[value]).is_ok() {"
+      "      Some(tarnvec::ule::AsULE::from_unaligned($ule_name(value)))"
+      "    } else {"
+      "      None"
+      "    }"
+      "  }"
+      "}",
+      {{"ord_derive", std::move(ord_derive)},
+       {"doc", make_string_literal(doc_text)},
+       {"vis", input.vis.tokens},
+       {"ule_name", ule_name},
+       {"patterns", std::move(patterns)},
+       {"name", name}});
+}
+
+}  // namespace tarnvec::make_ule

@@ -1,0 +1,132 @@
+// `#[make_ule]` on a struct: a packed companion struct of the fields' byte
+// forms, its ULE implementation (through derive(ULE)), the AsULE conversion,
+// and the optional ordering and hashing of companion values.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "make_ule.h"
+#include "syntax/parse.h"
+#include "syntax/quote.h"
+#include "ule.h"
+
+namespace tarnvec::make_ule {
+namespace {
+
+// The identifier as the user wrote it, `r#` included.
+std::string written_name(const Token& ident) {
+  return ident.raw ? "r#" + ident.text : ident.text;
+}
+
+// The field-by-field `to_unaligned` and `from_unaligned` initialisers.
+std::pair<TokenStream, TokenStream> conversion_inits(
+    const std::vector<utils::FieldInfo>& infos, const Fields& fields) {
+  std::vector<TokenStream> to_entries;
+  std::vector<TokenStream> from_entries;
+  to_entries.reserve(infos.size());
+  from_entries.reserve(infos.size());
+  for (const utils::FieldInfo& info : infos) {
+    // `setter` is `name:` for a named field and nothing for a positional
+    // one; `accessor` is the name or the unsuffixed position.
+    TokenStream setter = info.setter();
+    const TokenStream& ty = info.field->ty.tokens;
+    to_entries.push_back(quote(
+        "$setter <$ty as tarnvec::ule::AsULE>::to_unaligned(self.$accessor)",
+        {{"setter", setter}, {"ty", ty}, {"accessor", info.accessor}}));
+    from_entries.push_back(
+        quote("$setter <$ty as tarnvec::ule::AsULE>::from_unaligned("
+              "unaligned.$accessor)",
+              {{"setter", setter}, {"ty", ty}, {"accessor", info.accessor}}));
+  }
+  return {utils::wrap_field_inits(to_entries, fields),
+          utils::wrap_field_inits(from_entries, fields)};
+}
+
+}  // namespace
+
+TokenStream make_ule_struct_impl(const Token& name, const Token& ule_name,
+                                 const DeriveInput& input, const Fields& fields,
+                                 const utils::TarnVecAttrs& attrs) {
+  if (fields.kind == FieldsKind::Unit || fields.fields.empty()) {
+    return to_compile_error(
+        {"#[make_ule] must be applied to a non-empty struct", input.span});
+  }
+
+  std::vector<utils::FieldInfo> infos =
+      utils::FieldInfo::make_list(fields.fields);
+  Token doc = make_string_literal("[`ULE`](tarnvec::ule::ULE) type for [`" +
+                                  written_name(name) + "`]");
+  TokenStream companion = quote(
+      "#[repr($repr)]"
+      "#[derive(Copy, Clone, PartialEq, Eq)]"
+      "#[doc = $doc]"
+      "#[allow(missing_docs)]"
+      "$vis struct $ule_name $ule_fields $semi",
+      {{"repr", utils::repr_for(fields)},
+       {"doc", doc},
+       {"vis", input.vis.tokens},
+       {"ule_name", ule_name},
+       {"ule_fields",
+        utils::wrap_field_inits(ule::make_ule_fields(infos), fields)},
+       {"semi", utils::semi_for(fields)}});
+
+  Expected<DeriveInput> parsed = parse_derive_input(companion);
+  if (!parsed) {
+    internal_error(
+        "#[make_ule] generated a companion struct that does not "
+        "parse: " +
+        parsed.error().message);
+  }
+  TokenStream ule_impl = ule::derive_impl(*parsed);
+
+  auto [to_inits, from_inits] = conversion_inits(infos, fields);
+  TokenStream output = quote(
+      "impl tarnvec::ule::AsULE for $name {"
+      "  type ULE = $ule_name;"
+      "  fn to_unaligned(self) -> Self::ULE { $ule_name $to_inits }"
+      "  fn from_unaligned(unaligned: Self::ULE) -> Self { Self $from_inits }"
+      "}",
+      {{"name", name},
+       {"ule_name", ule_name},
+       {"to_inits", std::move(to_inits)},
+       {"from_inits", std::move(from_inits)}});
+  // The parsed companion writes back as exactly the tokens it came from, so
+  // those tokens are emitted as they are instead of being rebuilt.
+  append(output, std::move(companion));
+  append(output, std::move(ule_impl));
+
+  if (!attrs.skip_ord) {
+    quote_into(output,
+               "impl core::cmp::PartialOrd for $ule_name {"
+               "  fn partial_cmp(&self, other: &Self) -> "
+               "Option<core::cmp::Ordering> {"
+               "    Some(self.cmp(other))"
+               "  }"
+               "}"
+               "impl core::cmp::Ord for $ule_name {"
+               "  fn cmp(&self, other: &Self) -> core::cmp::Ordering {"
+               "    let this = <$name as "
+               "tarnvec::ule::AsULE>::from_unaligned(*self);"
+               "    let other = <$name as "
+               "tarnvec::ule::AsULE>::from_unaligned(*other);"
+               "    <$name as core::cmp::Ord>::cmp(&this, &other)"
+               "  }"
+               "}",
+               {{"name", name}, {"ule_name", ule_name}});
+  }
+  if (attrs.hash) {
+    quote_into(
+        output,
+        "#[expect(clippy::derive_hash_xor_eq)]"
+        "impl core::hash::Hash for $ule_name {"
+        "  fn hash<H>(&self, state: &mut H) where H: core::hash::Hasher {"
+        "    state.write(<$ule_name as "
+        "tarnvec::ule::ULE>::slice_as_bytes(&[*self]));"
+        "  }"
+        "}",
+        {{"ule_name", ule_name}});
+  }
+  return output;
+}
+
+}  // namespace tarnvec::make_ule

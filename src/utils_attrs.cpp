@@ -1,0 +1,220 @@
+// The `#[tarnvec::...]` option attributes: finding them, removing them from
+// the item or field, and reading their arguments into flags.
+#include <cstddef>
+#include <string>
+#include <utility>
+
+#include "syntax/parse.h"
+#include "syntax/printer.h"
+#include "utils.h"
+
+namespace tarnvec::utils {
+namespace {
+
+// `#[tarnvec::$kind ...]`: exactly two path segments, the first `tarnvec`.
+// A leading `::` is not a segment.
+bool is_option_attribute(const Attribute& attr) {
+  return attr.path.size() == 2 && attr.path[0].is_ident("tarnvec");
+}
+
+bool has_kind(const Attribute& attr, std::string_view kind) {
+  return attr.path.size() >= 2 && attr.path[1].is_ident(kind);
+}
+
+Error not_an_ident_list(std::string_view kind, const Attribute& attr) {
+  std::string message = "#[tarnvec::";
+  message += kind;
+  message += "(..)] takes in a comma separated list of identifiers";
+  return {std::move(message), attr.span};
+}
+
+std::string_view macro_name(bool is_var) {
+  return is_var ? "make_varule" : "make_ule";
+}
+
+Error unknown_derive(bool is_var, std::string_view kind,
+                     std::string_view argument, SpanRange span) {
+  std::string message = "Found unknown derive attribute for #[";
+  message += macro_name(is_var);
+  message += "]: #[tarnvec::";
+  message += kind;
+  message += '(';
+  message += argument;
+  message += ")]";
+  return {std::move(message), span};
+}
+
+}  // namespace
+
+std::vector<Attribute> extract_tarnvec_attributes(
+    std::vector<Attribute>& attrs) {
+  std::vector<Attribute> options;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < attrs.size(); ++i) {
+    if (is_option_attribute(attrs[i])) {
+      options.push_back(std::move(attrs[i]));
+    } else {
+      if (kept != i) attrs[kept] = std::move(attrs[i]);
+      ++kept;
+    }
+  }
+  attrs.resize(kept);
+  return options;
+}
+
+Expected<std::vector<Token>> extract_parenthetical_tarnvec_attrs(
+    std::vector<Attribute>& attrs, std::string_view kind) {
+  std::vector<Token> words;
+  std::optional<Error> error;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < attrs.size(); ++i) {
+    Attribute& attr = attrs[i];
+    if (!has_kind(attr, kind)) {
+      if (kept != i) attrs[kept] = std::move(attr);
+      ++kept;
+      continue;
+    }
+    // Every malformed attribute is still removed; the last one is reported.
+    Expected<IdentListAttribute> list = IdentListAttribute::parse(attr);
+    if (list) {
+      for (Token& word : list->idents) words.push_back(std::move(word));
+    } else {
+      error = not_an_ident_list(kind, attr);
+    }
+  }
+  attrs.resize(kept);
+  if (error) return std::move(*error);
+  return words;
+}
+
+Expected<std::optional<TokenStream>> extract_single_tt_attr(
+    std::vector<Attribute>& attrs, std::string_view kind) {
+  std::optional<TokenStream> result;
+  std::optional<Error> error;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < attrs.size(); ++i) {
+    Attribute& attr = attrs[i];
+    if (!has_kind(attr, kind)) {
+      if (kept != i) attrs[kept] = std::move(attr);
+      ++kept;
+      continue;
+    }
+    if (result) {
+      error = Error{
+          "Can only specify a single VarTarnVecFormat via "
+          "#[tarnvec::format(..)]",
+          attr.span};
+      continue;
+    }
+    Expected<TokenStream> tokens = parse_paren_args(attr);
+    if (tokens) {
+      result = std::move(*tokens);
+    } else {
+      error = not_an_ident_list(kind, attr);
+    }
+  }
+  attrs.resize(kept);
+  if (error) return std::move(*error);
+  return result;
+}
+
+Expected<TarnVecAttrs> extract_attributes_common(std::vector<Attribute>& attrs,
+                                                 SpanRange span, bool is_var) {
+  // From here on `attrs` holds no option attribute, whatever happens below.
+  std::vector<Attribute> options = extract_tarnvec_attributes(attrs);
+
+  Expected<std::vector<Token>> derive_words =
+      extract_parenthetical_tarnvec_attrs(options, "derive");
+  if (!derive_words) return derive_words.error();
+  Expected<std::vector<Token>> skip_words =
+      extract_parenthetical_tarnvec_attrs(options, "skip_derive");
+  if (!skip_words) return skip_words.error();
+
+  // An empty format list has no tokens to point at; the attribute stands in.
+  SpanRange format_span;
+  for (const Attribute& attr : options) {
+    if (has_kind(attr, "format")) {
+      format_span = attr.span;
+      break;
+    }
+  }
+  Expected<std::optional<TokenStream>> format =
+      extract_single_tt_attr(options, "format");
+  if (!format) return format.error();
+
+  if (!options.empty()) {
+    std::string message = "Found unknown or duplicate attribute for #[";
+    message += macro_name(is_var);
+    message += ']';
+    return Error{std::move(message), options.front().span};
+  }
+
+  TarnVecAttrs result;
+  for (const Token& word : *derive_words) {
+    if (word.is_ident("Serialize")) {
+      result.serialize = true;
+    } else if (word.is_ident("Deserialize")) {
+      result.deserialize = true;
+    } else if (word.is_ident("Debug")) {
+      result.debug = true;
+    } else if (word.is_ident("Hash")) {
+      result.hash = true;
+    } else {
+      return unknown_derive(is_var, "derive", to_string({word}), span_of(word));
+    }
+  }
+  for (const Token& word : *skip_words) {
+    if (word.is_ident("TarnMapKV")) {
+      result.skip_kv = true;
+    } else if (word.is_ident("Ord")) {
+      result.skip_ord = true;
+    } else if (is_var && word.is_ident("ToOwned")) {
+      result.skip_toowned = true;
+    } else if (is_var && word.is_ident("From")) {
+      result.skip_from = true;
+    } else {
+      return unknown_derive(is_var, "skip_derive", to_string({word}),
+                            span_of(word));
+    }
+  }
+
+  if (format->has_value()) {
+    if (!is_var) {
+      const TokenStream& tokens = **format;
+      return unknown_derive(is_var, "format", to_string(tokens),
+                            tokens.empty() ? format_span : span_of(tokens));
+    }
+    result.var_format = std::move(*format);
+  }
+
+  if ((result.serialize || result.deserialize) && !is_var) {
+    return Error{
+        "#[make_ule] does not support #[tarnvec::derive(Serialize, "
+        "Deserialize)]",
+        span};
+  }
+  return result;
+}
+
+Expected<std::optional<Token>> extract_field_attributes(
+    std::vector<Attribute>& attrs) {
+  std::vector<Attribute> options = extract_tarnvec_attributes(attrs);
+
+  Expected<std::vector<Token>> names =
+      extract_parenthetical_tarnvec_attrs(options, "varule");
+  if (!names) return names.error();
+  if (names->size() > 1) {
+    return Error{"Found multiple #[tarnvec::varule()] on one field",
+                 span_of((*names)[1])};
+  }
+  if (!options.empty()) {
+    return Error{
+        "Found unusable #[tarnvec::] attrs on field, only "
+        "#[tarnvec::varule()] supported",
+        options.front().span};
+  }
+  if (names->empty()) return std::optional<Token>();
+  return std::optional<Token>(std::move(names->front()));
+}
+
+}  // namespace tarnvec::utils
