@@ -1,8 +1,131 @@
-// Placeholder until the derive(VarULE) expansion lands.
+// `#[derive(VarULE)]`: validation of a packed struct with an unsized last
+// field, and the rebuilding of its wide pointer from the tail's.
 #include "varule.h"
 
+#include <string>
+#include <utility>
+
+#include "syntax/quote.h"
+#include "ule.h"
+#include "utils.h"
+
 namespace tarnvec::varule {
-TokenStream derive_impl(const DeriveInput& input, std::optional<TokenStream>) {
-  return to_compile_error({"derive(VarULE) is not implemented yet", input.span});
+
+namespace {
+
+TokenStream error_tokens(const char* message, SpanRange span) {
+  return to_compile_error({message, span});
 }
+
+// `__IMPL_VarULE_FOR_Foo_ULE_SIZE`. A raw name such as `r#type` contributes
+// only `type`: `r#` inside an identifier would not be one.
+Token ule_size_ident(const Token& name) {
+  std::string text = "__IMPL_VarULE_FOR_";
+  text += name.text;
+  text += "_ULE_SIZE";
+  return make_ident(text);
+}
+
+}  // namespace
+
+TokenStream derive_impl(const DeriveInput& input,
+                        std::optional<TokenStream> tail_validator) {
+  if (!utils::ReprInfo::compute(input.attrs).cpacked_or_transparent()) {
+    return error_tokens(
+        "derive(VarULE) must be applied to a #[repr(C, packed)] or "
+        "#[repr(transparent)] type",
+        input.span);
+  }
+  if (!input.generics.params.empty()) {
+    return error_tokens(
+        "derive(VarULE) must be applied to a struct without any generics",
+        input.generics.span());
+  }
+  if (input.kind != DataKind::Struct) {
+    return error_tokens("derive(VarULE) must be applied to a struct",
+                        input.span);
+  }
+  const std::vector<Field>& all_fields = input.fields.fields;
+  if (all_fields.empty()) {
+    return error_tokens("derive(VarULE) must be applied to a non-empty struct",
+                        input.span);
+  }
+
+  std::size_t sized_count = all_fields.size() - 1;
+  std::vector<utils::FieldInfo> sized =
+      utils::FieldInfo::make_list(all_fields.data(), sized_count);
+  const TokenStream& last_ty = all_fields.back().ty.tokens;
+
+  // With no sized fields this is `const ZERO: usize = 0;` and `ZERO`.
+  auto [validators, remaining_offset] = ule::generate_ule_validators(sized);
+  Token ule_size = ule_size_ident(input.ident);
+
+  TokenStream default_tail_validator;
+  if (!tail_validator) {
+    default_tail_validator = quote(
+        "<$last_ty as tarnvec::ule::VarULE>::validate_bytes("
+        "last_field_bytes)?;",
+        {{"last_ty", last_ty}});
+  }
+  const TokenStream& tail =
+      tail_validator ? *tail_validator : default_tail_validator;
+
+  TokenStream size_terms;
+  for (const utils::FieldInfo& field : sized) {
+    quote_into(size_terms, "+ ::core::mem::size_of::<$ty>()",
+               {{"ty", field.field->ty.tokens}});
+  }
+
+  TokenStream out = quote("const $ule_size: usize = 0 $size_terms;",
+                          {{"ule_size", ule_size}, {"size_terms", size_terms}});
+  quote_into(
+      out,
+      "unsafe impl tarnvec::ule::VarULE for $name {"
+      "  #[inline]"
+      "  fn validate_bytes(bytes_one: &[u8])"
+      "      -> Result<(), tarnvec::ule::UleError> {"
+      "    debug_assert_eq!($remaining_offset, $ule_size);"
+      "    let Some(last_field_bytes) = bytes_one.get($remaining_offset..)"
+      "    else {"
+      "      return Err(tarnvec::ule::UleError::parse::<Self>());"
+      "    };"
+      "    $validators"
+      "    $tail_validator"
+      "    Ok(())"
+      "  }"
+      "  #[inline]"
+      "  #[allow(clippy::transmute_undefined_repr, reason = \"This is the "
+      "only way to do this until ptr metadata stabilizes\")]"
+      "  unsafe fn from_bytes_unchecked(bytes: &[u8]) -> &Self {"
+      "    #[repr(C)]"
+      "    struct FatPtr {"
+      "      ptr: usize,"
+      "      metadata: usize"
+      "    }"
+      "    const {"
+      "      assert!(::core::mem::size_of::<FatPtr>()"
+      "          == ::core::mem::size_of::<&$last_ty>());"
+      "      assert!(::core::mem::align_of::<FatPtr>()"
+      "          == ::core::mem::align_of::<&$last_ty>());"
+      "    }"
+      "    let unsized_bytes = bytes.get_unchecked($ule_size..);"
+      "    let unsized_ref ="
+      "        <$last_ty as tarnvec::ule::VarULE>::from_bytes_unchecked("
+      "            unsized_bytes);"
+      "    let FatPtr { metadata, .. } ="
+      "        ::core::mem::transmute::<&$last_ty, FatPtr>(unsized_ref);"
+      "    let entire_struct_as_slice: *const [u8] ="
+      "        ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), metadata);"
+      "    &*(entire_struct_as_slice as *const Self)"
+      "  }"
+      "}",
+      {{"name", input.ident},
+       {"remaining_offset", remaining_offset},
+       {"ule_size", ule_size},
+       {"validators", validators},
+       {"tail_validator", tail},
+       {"last_ty", last_ty}});
+  return out;
+}
+
 }  // namespace tarnvec::varule

@@ -25,9 +25,8 @@ inline LexedSource lex_source(std::string_view source) {
   LexedSource out;
   LexError error;
   if (!lex(source, out, error)) {
-    ADD_FAILURE() << "cannot lex test source at " << error.position.line
-                  << ":" << error.position.column << ": " << error.message
-                  << "\n"
+    ADD_FAILURE() << "cannot lex test source at " << error.position.line << ":"
+                  << error.position.column << ": " << error.message << "\n"
                   << source;
   }
   return out;
@@ -90,8 +89,8 @@ inline std::string describe(const Token& token) {
 inline std::string first_difference(const TokenStream& actual,
                                     const TokenStream& expected,
                                     const std::string& path = "") {
-  std::size_t common = actual.size() < expected.size() ? actual.size()
-                                                        : expected.size();
+  std::size_t common =
+      actual.size() < expected.size() ? actual.size() : expected.size();
   for (std::size_t i = 0; i < common; ++i) {
     const Token& a = actual[i];
     const Token& e = expected[i];

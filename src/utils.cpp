@@ -1,0 +1,166 @@
+// The struct layout helpers: `repr` reading, field addressing, companion
+// struct shapes and the per-field size and offset constants.
+#include "utils.h"
+
+#include <string>
+
+#include "syntax/parse.h"
+#include "syntax/printer.h"
+#include "syntax/quote.h"
+
+namespace tarnvec::utils {
+
+ReprInfo ReprInfo::compute(const std::vector<Attribute>& attrs) {
+  ReprInfo info;
+  for (const Attribute& attr : attrs) {
+    if (attr.leading_colon || !attr.path_is("repr")) continue;
+    // `repr(align(8))`, `repr(packed(2))` and a bare `repr` are not plain
+    // identifier lists; such an attribute says nothing about these flags.
+    Expected<IdentListAttribute> list = IdentListAttribute::parse(attr);
+    if (!list) continue;
+    for (const Token& ident : list->idents) {
+      if (ident.is_ident("C") || ident.is_ident("c")) {
+        info.c = true;
+      } else if (ident.is_ident("transparent")) {
+        info.transparent = true;
+      } else if (ident.is_ident("packed")) {
+        info.packed = true;
+      } else if (ident.is_ident("u8")) {
+        info.u8 = true;
+      }
+    }
+  }
+  return info;
+}
+
+bool ReprInfo::cpacked_or_transparent() const {
+  return (c && packed) || transparent;
+}
+
+Expected<IdentListAttribute> IdentListAttribute::parse(const Attribute& attr) {
+  Expected<std::vector<Token>> idents = parse_ident_list_args(attr);
+  if (!idents) return idents.error();
+  return IdentListAttribute{std::move(*idents)};
+}
+
+FieldInfo FieldInfo::new_for_field(const Field& field, std::size_t index) {
+  FieldInfo info;
+  if (field.named) {
+    info.accessor.push_back(field.ident);
+  } else {
+    info.accessor.push_back(make_int_literal(index));
+  }
+  info.field = &field;
+  info.index = index;
+  return info;
+}
+
+std::vector<FieldInfo> FieldInfo::make_list(const Field* fields,
+                                            std::size_t count) {
+  std::vector<FieldInfo> list;
+  list.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    list.push_back(new_for_field(fields[i], i));
+  }
+  return list;
+}
+
+std::vector<FieldInfo> FieldInfo::make_list(const std::vector<Field>& fields) {
+  return make_list(fields.data(), fields.size());
+}
+
+TokenStream FieldInfo::getter() const {
+  if (field->named) return {field->ident};
+  return {suffixed_ident("field", index, field->span.first)};
+}
+
+TokenStream FieldInfo::setter() const {
+  if (!field->named) return {};
+  return {field->ident, make_punct(':')};
+}
+
+std::string FieldInfo::getter_doc_name() const {
+  if (field->named) {
+    return "the unsized `" + to_string(TokenStream{field->ident}) + "` field";
+  }
+  return "tuple struct field #" + std::to_string(index);
+}
+
+std::string FieldInfo::debug_string() const {
+  std::string field_text;
+  if (field != nullptr) {
+    TokenStream declaration = field->vis.tokens;
+    append(declaration, setter());
+    append(declaration, field->ty.tokens);
+    field_text = to_string(declaration);
+  }
+  return "FieldInfo { accessor: " + to_string(accessor) +
+         ", field: " + field_text + ", index: " + std::to_string(index) + " }";
+}
+
+TokenStream repr_for(const Fields& fields) {
+  if (fields.fields.size() == 1) return quote("transparent");
+  return quote("C, packed");
+}
+
+TokenStream semi_for(const Fields& fields) {
+  if (fields.kind == FieldsKind::Unnamed) return quote(";");
+  return {};
+}
+
+Token suffixed_ident(std::string_view name, std::size_t suffix, SpanId span) {
+  std::string text(name);
+  text += '_';
+  text += std::to_string(suffix);
+  return make_ident(text, span);
+}
+
+TokenStream wrap_field_inits(const std::vector<TokenStream>& inits,
+                             const Fields& fields) {
+  if (fields.kind == FieldsKind::Unit) {
+    internal_error(
+        "internal error: entered unreachable code: #[make_(var)ule] should "
+        "have already checked that there are fields");
+  }
+  TokenStream body;
+  for (std::size_t i = 0; i < inits.size(); ++i) {
+    if (i > 0) body.push_back(make_punct(','));
+    append(body, inits[i]);
+  }
+  Delimiter delimiter = fields.kind == FieldsKind::Named
+                            ? Delimiter::Brace
+                            : Delimiter::Parenthesis;
+  return {make_group(delimiter, std::move(body))};
+}
+
+std::pair<TokenStream, Token> generate_per_field_offsets(
+    const std::vector<FieldInfo>& fields, bool fields_are_asule,
+    PerFieldCode per_field_code) {
+  TokenStream code = quote("const ZERO: usize = 0;");
+  Token prev = make_ident("ZERO");
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const FieldInfo& info = fields[i];
+    const TokenStream& field_ty = info.field->ty.tokens;
+    TokenStream asule_ty;
+    if (fields_are_asule) {
+      asule_ty = quote("<$field_ty as tarnvec::ule::AsULE>::ULE",
+                       {{"field_ty", field_ty}});
+    }
+    const TokenStream& ty = fields_are_asule ? asule_ty : field_ty;
+    Token offset = suffixed_ident("OFFSET", i, info.field->span.first);
+    Token size = suffixed_ident("SIZE", i, info.field->span.first);
+    TokenStream per_field = per_field_code(info, prev, size);
+    quote_into(code,
+               "; const $size: usize = ::core::mem::size_of::<$ty>();"
+               " const $offset: usize = $prev + $size; $per_field ;",
+               {{"size", size},
+                {"ty", ty},
+                {"offset", offset},
+                {"prev", prev},
+                {"per_field", per_field}});
+    prev = std::move(offset);
+  }
+  return {std::move(code), std::move(prev)};
+}
+
+}  // namespace tarnvec::utils
