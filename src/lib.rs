@@ -1,2 +1,296 @@
 //! Procedural macros that generate `ULE` and `VarULE` implementations and types for the `tarnvec` runtime library.
+//!
+//! The expansions run in a C++ engine compiled by `build.rs`. This file only
+//! converts token streams to and from the engine's flat wire buffer and
+//! calls it through its C interface.
 extern crate proc_macro;
+
+use core::ffi::c_int;
+use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
+
+/// Implements `tarnvec::ule::ULE` for a packed or transparent struct; see the `tarnvec` documentation for details.
+#[proc_macro_derive(ULE)]
+pub fn ule_derive(input: TokenStream) -> TokenStream {
+    expand(MACRO_ULE, TokenStream::new(), input)
+}
+
+/// Implements `tarnvec::ule::VarULE` for a packed or transparent struct with an unsized last field; see the `tarnvec` documentation for details.
+#[proc_macro_derive(VarULE)]
+pub fn varule_derive(input: TokenStream) -> TokenStream {
+    expand(MACRO_VARULE, TokenStream::new(), input)
+}
+
+/// Generates the named fixed-size `ULE` companion type of a struct or enum; see the `tarnvec` documentation for details.
+#[proc_macro_attribute]
+pub fn make_ule(attr: TokenStream, item: TokenStream) -> TokenStream {
+    expand(MACRO_MAKE_ULE, attr, item)
+}
+
+/// Generates the named unsized `VarULE` companion type of a struct; see the `tarnvec` documentation for details.
+#[proc_macro_attribute]
+pub fn make_varule(attr: TokenStream, item: TokenStream) -> TokenStream {
+    expand(MACRO_MAKE_VARULE, attr, item)
+}
+
+// Macro kinds and statuses of src/ffi.h.
+const MACRO_ULE: u32 = 1;
+const MACRO_VARULE: u32 = 2;
+const MACRO_MAKE_ULE: u32 = 3;
+const MACRO_MAKE_VARULE: u32 = 4;
+const STATUS_TOKENS: c_int = 0;
+const STATUS_INTERNAL_ERROR: c_int = 1;
+
+// Record tags of src/syntax/wire.h.
+const TAG_IDENT: u8 = 0;
+const TAG_PUNCT: u8 = 1;
+const TAG_LITERAL: u8 = 2;
+const TAG_OPEN: u8 = 3;
+const TAG_CLOSE: u8 = 4;
+
+extern "C" {
+    fn tarnvec_expand(
+        macro_kind: u32,
+        attr: *const u8,
+        attr_len: usize,
+        item: *const u8,
+        item_len: usize,
+        span_count: u32,
+        out: *mut *mut u8,
+        out_len: *mut usize,
+    ) -> c_int;
+    fn tarnvec_free(data: *mut u8, len: usize);
+}
+
+fn expand(kind: u32, attr: TokenStream, item: TokenStream) -> TokenStream {
+    let mut spans = vec![Span::call_site()];
+    let attr_bytes = encode(attr, &mut spans);
+    let item_bytes = encode(item, &mut spans);
+    let span_count = u32::try_from(spans.len())
+        .unwrap_or_else(|_| panic!("internal error: too many tokens for the span table"));
+
+    let mut out: *mut u8 = core::ptr::null_mut();
+    let mut out_len: usize = 0;
+    // SAFETY: both input pointers and lengths come from live `Vec<u8>`s that
+    // outlive the call, and `out` / `out_len` point to locals the engine
+    // writes exactly once. The engine catches every C++ exception itself.
+    let status = unsafe {
+        tarnvec_expand(
+            kind,
+            attr_bytes.as_ptr(),
+            attr_bytes.len(),
+            item_bytes.as_ptr(),
+            item_bytes.len(),
+            span_count,
+            &mut out,
+            &mut out_len,
+        )
+    };
+    let bytes: Vec<u8> = if out.is_null() || out_len == 0 {
+        Vec::new()
+    } else {
+        // SAFETY: on return the engine has stored a buffer of `out_len` bytes
+        // at `out` that it does not touch again until `tarnvec_free`.
+        unsafe { core::slice::from_raw_parts(out, out_len) }.to_vec()
+    };
+    // SAFETY: `out` and `out_len` are exactly what `tarnvec_expand` handed
+    // out (a null pointer is accepted), and the buffer is freed only here.
+    unsafe { tarnvec_free(out, out_len) };
+
+    match status {
+        STATUS_TOKENS => decode(&bytes, &spans),
+        STATUS_INTERNAL_ERROR => {
+            if bytes.is_empty() {
+                panic!("internal error: the expansion failed without a message");
+            }
+            panic!("{}", String::from_utf8_lossy(&bytes));
+        }
+        other => panic!("internal error: unknown status {other} from the expansion engine"),
+    }
+}
+
+/// Flattens `stream` into wire records, pushing every token's span onto
+/// `spans` so its id is its index there. Walks groups with an explicit stack.
+fn encode(stream: TokenStream, spans: &mut Vec<Span>) -> Vec<u8> {
+    let mut out = Vec::new();
+    let mut stack = vec![stream.into_iter()];
+    while let Some(iter) = stack.last_mut() {
+        let Some(tree) = iter.next() else {
+            stack.pop();
+            if !stack.is_empty() {
+                out.push(TAG_CLOSE);
+            }
+            continue;
+        };
+        let span_id = spans.len() as u32;
+        spans.push(tree.span());
+        match tree {
+            TokenTree::Ident(ident) => {
+                let text = ident.to_string();
+                let (raw, name) = match text.strip_prefix("r#") {
+                    Some(name) => (1u8, name.to_owned()),
+                    None => (0u8, text),
+                };
+                out.push(TAG_IDENT);
+                push_u32(&mut out, span_id);
+                out.push(raw);
+                push_text(&mut out, &name);
+            }
+            TokenTree::Punct(punct) => {
+                out.push(TAG_PUNCT);
+                push_u32(&mut out, span_id);
+                // Punct characters are always ASCII.
+                out.push(punct.as_char() as u8);
+                out.push(match punct.spacing() {
+                    Spacing::Alone => 0,
+                    Spacing::Joint => 1,
+                });
+            }
+            TokenTree::Literal(literal) => {
+                out.push(TAG_LITERAL);
+                push_u32(&mut out, span_id);
+                push_text(&mut out, &literal.to_string());
+            }
+            TokenTree::Group(group) => {
+                out.push(TAG_OPEN);
+                push_u32(&mut out, span_id);
+                out.push(match group.delimiter() {
+                    Delimiter::Parenthesis => 0,
+                    Delimiter::Brace => 1,
+                    Delimiter::Bracket => 2,
+                    Delimiter::None => 3,
+                });
+                stack.push(group.stream().into_iter());
+            }
+        }
+    }
+    out
+}
+
+fn push_u32(out: &mut Vec<u8>, value: u32) {
+    out.extend_from_slice(&value.to_le_bytes());
+}
+
+fn push_text(out: &mut Vec<u8>, text: &str) {
+    let len = u32::try_from(text.len())
+        .unwrap_or_else(|_| panic!("internal error: a token longer than 4 GiB"));
+    push_u32(out, len);
+    out.extend_from_slice(text.as_bytes());
+}
+
+/// Rebuilds the engine's output. Any malformed record is an engine bug, so
+/// it panics rather than guessing.
+fn decode(bytes: &[u8], spans: &[Span]) -> TokenStream {
+    let mut reader = Reader { bytes, pos: 0 };
+    // Each open group keeps its delimiter, span and the trees of its parent.
+    let mut open: Vec<(Delimiter, Span, Vec<TokenTree>)> = Vec::new();
+    let mut current: Vec<TokenTree> = Vec::new();
+    let span_at = |id: u32| {
+        spans
+            .get(id as usize)
+            .copied()
+            .unwrap_or_else(Span::call_site)
+    };
+    while !reader.at_end() {
+        match reader.u8() {
+            TAG_IDENT => {
+                let span = span_at(reader.u32());
+                let raw = reader.u8() != 0;
+                let text = reader.text();
+                let ident = if raw {
+                    Ident::new_raw(text, span)
+                } else {
+                    Ident::new(text, span)
+                };
+                current.push(TokenTree::Ident(ident));
+            }
+            TAG_PUNCT => {
+                let span = span_at(reader.u32());
+                let ch = reader.u8() as char;
+                let spacing = match reader.u8() {
+                    0 => Spacing::Alone,
+                    1 => Spacing::Joint,
+                    other => {
+                        panic!("internal error: invalid punct spacing {other} in the expansion")
+                    }
+                };
+                let mut punct = Punct::new(ch, spacing);
+                punct.set_span(span);
+                current.push(TokenTree::Punct(punct));
+            }
+            TAG_LITERAL => {
+                let span = span_at(reader.u32());
+                let text = reader.text();
+                let mut literal: Literal = text.parse().unwrap_or_else(|_| {
+                    panic!("internal error: the expansion produced an invalid literal `{text}`")
+                });
+                literal.set_span(span);
+                current.push(TokenTree::Literal(literal));
+            }
+            TAG_OPEN => {
+                let span = span_at(reader.u32());
+                let delimiter = match reader.u8() {
+                    0 => Delimiter::Parenthesis,
+                    1 => Delimiter::Brace,
+                    2 => Delimiter::Bracket,
+                    3 => Delimiter::None,
+                    other => panic!("internal error: invalid delimiter {other} in the expansion"),
+                };
+                open.push((delimiter, span, core::mem::take(&mut current)));
+            }
+            TAG_CLOSE => {
+                let Some((delimiter, span, parent)) = open.pop() else {
+                    panic!("internal error: unbalanced group close in the expansion");
+                };
+                let children = core::mem::replace(&mut current, parent);
+                let mut group = Group::new(delimiter, children.into_iter().collect());
+                group.set_span(span);
+                current.push(TokenTree::Group(group));
+            }
+            other => panic!("internal error: invalid token tag {other} in the expansion"),
+        }
+    }
+    if !open.is_empty() {
+        panic!("internal error: unclosed group in the expansion");
+    }
+    current.into_iter().collect()
+}
+
+struct Reader<'a> {
+    bytes: &'a [u8],
+    pos: usize,
+}
+
+impl<'a> Reader<'a> {
+    fn at_end(&self) -> bool {
+        self.pos >= self.bytes.len()
+    }
+
+    fn take(&mut self, n: usize) -> &'a [u8] {
+        let end = self
+            .pos
+            .checked_add(n)
+            .filter(|&end| end <= self.bytes.len());
+        let Some(end) = end else {
+            panic!("internal error: truncated token buffer from the expansion");
+        };
+        let slice = &self.bytes[self.pos..end];
+        self.pos = end;
+        slice
+    }
+
+    fn u8(&mut self) -> u8 {
+        self.take(1)[0]
+    }
+
+    fn u32(&mut self) -> u32 {
+        let b = self.take(4);
+        u32::from_le_bytes([b[0], b[1], b[2], b[3]])
+    }
+
+    fn text(&mut self) -> &'a str {
+        let len = self.u32() as usize;
+        core::str::from_utf8(self.take(len)).unwrap_or_else(|_| {
+            panic!("internal error: token text from the expansion is not UTF-8")
+        })
+    }
+}

@@ -1,0 +1,47 @@
+// The four macro entry points: parse what the compiler passed, hand it to the
+// macro's expansion, and return its tokens. A parse failure is returned as
+// the compile error of the parser, with nothing else emitted.
+#include "lib.h"
+
+#include <optional>
+#include <utility>
+
+#include "make_ule.h"
+#include "make_varule/make_varule.h"
+#include "syntax/parse.h"
+#include "ule.h"
+#include "varule.h"
+
+namespace tarnvec::lib {
+
+TokenStream ule_derive(const TokenStream& item) {
+  Expected<DeriveInput> input = parse_derive_input(item);
+  if (!input) return to_compile_error(input.error());
+  return ule::derive_impl(*input);
+}
+
+TokenStream varule_derive(const TokenStream& item) {
+  Expected<DeriveInput> input = parse_derive_input(item);
+  if (!input) return to_compile_error(input.error());
+  return varule::derive_impl(*input, std::nullopt);
+}
+
+// The item is parsed before the argument, so when both are malformed only
+// the item's error is reported.
+TokenStream make_ule(const TokenStream& attr, const TokenStream& item) {
+  Expected<DeriveInput> input = parse_derive_input(item);
+  if (!input) return to_compile_error(input.error());
+  Expected<Token> name = parse_single_ident(attr);
+  if (!name) return to_compile_error(name.error());
+  return make_ule::make_ule_impl(std::move(*name), std::move(*input));
+}
+
+TokenStream make_varule(const TokenStream& attr, const TokenStream& item) {
+  Expected<DeriveInput> input = parse_derive_input(item);
+  if (!input) return to_compile_error(input.error());
+  Expected<Token> name = parse_single_ident(attr);
+  if (!name) return to_compile_error(name.error());
+  return make_varule::make_varule_impl(std::move(*name), std::move(*input));
+}
+
+}  // namespace tarnvec::lib
