@@ -15,6 +15,9 @@ extern crate alloc;
 pub mod ule;
 
 // ---- fixed-size containers ----
+mod fixed;
+pub mod maps;
+pub use fixed::{TarnSlice, TarnSliceIter, TarnVec};
 
 // ---- variable-length containers and borrowing conversions ----
 

@@ -4,6 +4,11 @@ mod error;
 pub use error::UleError;
 
 // ---- fixed-size forms ----
+mod fixed_arrays;
+mod fixed_char;
+mod fixed_ints;
+pub use fixed_char::CharULE;
+pub use fixed_ints::RawBytesULE;
 
 // ---- variable-length layer ----
 
@@ -41,7 +46,7 @@ pub unsafe trait ULE: Sized + Copy + 'static {
     #[inline]
     unsafe fn slice_from_bytes_unchecked(bytes: &[u8]) -> &[Self] {
         let size = core::mem::size_of::<Self>();
-        let len = if size == 0 { 0 } else { bytes.len() / size };
+        let len = bytes.len().checked_div(size).unwrap_or(0);
         // SAFETY: Self has alignment 1, so any address is aligned; the caller
         // guarantees that the bytes are `len` valid values of Self, and the
         // slice covers exactly the bytes of `bytes`, borrowed for its lifetime.

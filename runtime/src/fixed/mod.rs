@@ -1,0 +1,7 @@
+//! Containers of fixed-size values stored as their byte forms.
+
+mod slice;
+mod vec;
+
+pub use slice::{TarnSlice, TarnSliceIter};
+pub use vec::TarnVec;
