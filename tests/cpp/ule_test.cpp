@@ -1,0 +1,197 @@
+// `#[derive(ULE)]`: the generated implementation, its spans, and the order
+// and spans of its errors.
+#include "ule.h"
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace tarnvec {
+namespace {
+
+using test::parse_item;
+using test::ParsedItem;
+using test::TokensAre;
+
+TEST(UleDeriveTest, TwoFieldStructExpandsToTheValidator) {
+  ParsedItem item =
+      parse_item("#[repr(C, packed)] struct S { a: A, pub b: B }");
+  TokenStream out = ule::derive_impl(item.input);
+  EXPECT_TRUE(TokensAre(
+      out,
+      "unsafe impl tarnvec::ule::ULE for S {"
+      " #[inline] fn validate_bytes(bytes_all: &[u8])"
+      " -> Result<(), tarnvec::ule::UleError> {"
+      " const SIZE: usize = ::core::mem::size_of::<S>();"
+      " #[expect(clippy::modulo_one)] if bytes_all.len() % SIZE != 0 {"
+      " return Err(tarnvec::ule::UleError::length::<Self>(bytes_all.len())); }"
+      " #[expect(clippy::indexing_slicing)]"
+      " for bytes_one in bytes_all.chunks_exact(SIZE) {"
+      " const ZERO: usize = 0; ;"
+      " const SIZE_0: usize = ::core::mem::size_of::<A>();"
+      " const OFFSET_0: usize = ZERO + SIZE_0;"
+      " if let Some(bytes) = bytes_one.get(ZERO..ZERO + SIZE_0) {"
+      " <A as tarnvec::ule::ULE>::validate_bytes(bytes)?; }"
+      " else { return Err(tarnvec::ule::UleError::parse::<Self>()); } ; ;"
+      " const SIZE_1: usize = ::core::mem::size_of::<B>();"
+      " const OFFSET_1: usize = OFFSET_0 + SIZE_1;"
+      " if let Some(bytes) = bytes_one.get(OFFSET_0..OFFSET_0 + SIZE_1) {"
+      " <B as tarnvec::ule::ULE>::validate_bytes(bytes)?; }"
+      " else { return Err(tarnvec::ule::UleError::parse::<Self>()); } ;"
+      " debug_assert_eq!(OFFSET_1, SIZE); }"
+      " Ok(()) } }"));
+
+  // The modulus is compared with an unsuffixed `0`.
+  std::vector<SpanId> zeros = test::spans_of(out, "0");
+  EXPECT_EQ(zeros.size(), 2u);  // `% SIZE != 0` and `const ZERO: usize = 0`
+}
+
+TEST(UleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
+  ParsedItem item = parse_item(
+      "#[repr(C, packed)]\nstruct S {\n  a: [u8; 3],\n  #[doc = \"x\"]\n"
+      "  b: inner::B,\n}");
+  TokenStream out = ule::derive_impl(item.input);
+  ASSERT_TRUE(test::read_compile_error(out).message.empty());
+  const std::vector<Field>& fields = item.input.fields.fields;
+  SpanId name = test::input_span(item.source, "S");
+  for (const Token* token : test::flatten(out)) {
+    SCOPED_TRACE(test::describe(*token));
+    const std::string& t = token->text;
+    if (t == "S") {
+      EXPECT_EQ(token->span, name);
+    } else if (t == "SIZE_0" || t == "OFFSET_0") {
+      EXPECT_EQ(token->span, fields[0].span.first);
+    } else if (t == "SIZE_1" || t == "OFFSET_1") {
+      EXPECT_EQ(token->span, fields[1].span.first);
+    } else if (t == "3" || t == "inner" || t == "B") {
+      EXPECT_EQ(token->span, test::input_span(item.source, t));
+    } else if (t == "u8" && token->span != kCallSite) {
+      // `&[u8]` of the signature is written; the array's `u8` is copied.
+      EXPECT_EQ(token->span, test::input_span(item.source, "u8"));
+    } else if (!token->is_group()) {
+      EXPECT_EQ(token->span, kCallSite);
+    }
+  }
+  // Both copies of the name and both field types are there.
+  EXPECT_EQ(test::spans_of(out, "S"), (std::vector<SpanId>{name, name}));
+  EXPECT_EQ(test::spans_of(out, "inner").size(), 2u);
+}
+
+TEST(UleDeriveTest, TransparentAndTupleStructsValidateByPosition) {
+  ParsedItem item = parse_item("#[repr(transparent)] struct W(Inner);");
+  TokenStream out = ule::derive_impl(item.input);
+  EXPECT_TRUE(TokensAre(
+      out,
+      "unsafe impl tarnvec::ule::ULE for W {"
+      " #[inline] fn validate_bytes(bytes_all: &[u8])"
+      " -> Result<(), tarnvec::ule::UleError> {"
+      " const SIZE: usize = ::core::mem::size_of::<W>();"
+      " #[expect(clippy::modulo_one)] if bytes_all.len() % SIZE != 0 {"
+      " return Err(tarnvec::ule::UleError::length::<Self>(bytes_all.len())); }"
+      " #[expect(clippy::indexing_slicing)]"
+      " for bytes_one in bytes_all.chunks_exact(SIZE) {"
+      " const ZERO: usize = 0; ;"
+      " const SIZE_0: usize = ::core::mem::size_of::<Inner>();"
+      " const OFFSET_0: usize = ZERO + SIZE_0;"
+      " if let Some(bytes) = bytes_one.get(ZERO..ZERO + SIZE_0) {"
+      " <Inner as tarnvec::ule::ULE>::validate_bytes(bytes)?; }"
+      " else { return Err(tarnvec::ule::UleError::parse::<Self>()); } ;"
+      " debug_assert_eq!(OFFSET_0, SIZE); }"
+      " Ok(()) } }"));
+}
+
+TEST(UleDeriveTest, AcceptsAWhereClauseAndAnEmptyParameterList) {
+  for (const char* source :
+       {"#[repr(C, packed)] struct S where u8: Copy { a: u8 }",
+        "#[repr(C, packed)] struct S<>(u8, u8);"}) {
+    SCOPED_TRACE(source);
+    ParsedItem item = parse_item(source);
+    TokenStream out = ule::derive_impl(item.input);
+    EXPECT_TRUE(test::read_compile_error(out).message.empty())
+        << test::read_compile_error(out).message;
+    ASSERT_FALSE(out.empty());
+    EXPECT_TRUE(out[0].is_ident("unsafe"));
+  }
+}
+
+constexpr const char* kReprMessage =
+    "derive(ULE) must be applied to a #[repr(C, packed)] or "
+    "#[repr(transparent)] type";
+constexpr const char* kGenericsMessage =
+    "derive(ULE) must be applied to a struct without any generics";
+constexpr const char* kStructMessage =
+    "derive(ULE) must be applied to a struct";
+constexpr const char* kEmptyMessage =
+    "derive(ULE) must be applied to a non-empty struct";
+
+struct ErrorCase {
+  const char* source;
+  const char* message;
+  bool at_generics;  // otherwise the whole item
+};
+
+TEST(UleDeriveTest, RejectsInCheckOrderWithSpans) {
+  const ErrorCase cases[] = {
+      {"#[repr(u8)] enum E { A = 0 }", kReprMessage, false},
+      {"#[repr(C)] struct S { a: A }", kReprMessage, false},
+      {"#[repr(packed)] struct S { a: A }", kReprMessage, false},
+      {"struct S<T>(T);", kReprMessage, false},
+      {"#[repr(C, packed(1))] struct S(u8);", kReprMessage, false},
+      {"#[repr(C, packed)] struct S<T>(T);", kGenericsMessage, true},
+      {"#[repr(C, packed)] struct S<'a>(&'a u8);", kGenericsMessage, true},
+      {"#[repr(transparent)] struct S<const N: usize>([u8; N]);",
+       kGenericsMessage, true},
+      {"#[repr(transparent)] enum E<T> { A(T) }", kGenericsMessage, true},
+      {"#[repr(transparent)] enum E { A }", kStructMessage, false},
+      {"#[repr(C, packed)] union U { a: u8 }", kStructMessage, false},
+      {"#[repr(C, packed)] struct S;", kEmptyMessage, false},
+      {"#[repr(C, packed)] struct S {}", kEmptyMessage, false},
+      {"#[repr(transparent)] struct S();", kEmptyMessage, false},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.source);
+    ParsedItem item = parse_item(c.source);
+    SpanRange span =
+        c.at_generics ? item.input.generics.span() : item.input.span;
+    if (c.at_generics) {
+      // The range is the `<...>` list of the item.
+      EXPECT_EQ(span.first, test::input_span(item.source, "<"));
+      EXPECT_EQ(span.last, test::input_span(item.source, ">"));
+    } else {
+      EXPECT_NE(span.first, kCallSite);
+    }
+    EXPECT_TRUE(
+        test::IsCompileError(ule::derive_impl(item.input), c.message, span));
+  }
+}
+
+TEST(UleValidatorsTest, NoFieldsGiveOnlyZero) {
+  auto [code, end] = ule::generate_ule_validators({});
+  EXPECT_TRUE(TokensAre(code, "const ZERO: usize = 0;"));
+  EXPECT_TRUE(end.is_ident("ZERO"));
+}
+
+TEST(UleFieldsTest, DeclaresTheByteFormOfEachField) {
+  ParsedItem named =
+      parse_item("struct S { pub a: u8, pub(crate) b: Foo<'static>, c: char }");
+  std::vector<TokenStream> decls = ule::make_ule_fields(
+      utils::FieldInfo::make_list(named.input.fields.fields));
+  ASSERT_EQ(decls.size(), 3u);
+  EXPECT_TRUE(TokensAre(decls[0], "pub a: <u8 as tarnvec::ule::AsULE>::ULE"));
+  EXPECT_TRUE(TokensAre(
+      decls[1], "pub(crate) b: <Foo<'static> as tarnvec::ule::AsULE>::ULE"));
+  EXPECT_TRUE(TokensAre(decls[2], "c: <char as tarnvec::ule::AsULE>::ULE"));
+  EXPECT_EQ(test::spans_of(decls[1], "b"),
+            std::vector<SpanId>{test::input_span(named.source, "b")});
+
+  ParsedItem tuple = parse_item("struct T(pub u8, u16);");
+  decls = ule::make_ule_fields(
+      utils::FieldInfo::make_list(tuple.input.fields.fields));
+  ASSERT_EQ(decls.size(), 2u);
+  EXPECT_TRUE(TokensAre(decls[0], "pub <u8 as tarnvec::ule::AsULE>::ULE"));
+  EXPECT_TRUE(TokensAre(decls[1], "<u16 as tarnvec::ule::AsULE>::ULE"));
+}
+
+}  // namespace
+}  // namespace tarnvec

@@ -1,0 +1,254 @@
+// `#[derive(VarULE)]`: the size constant and the implementation, their
+// spans, the tail-validator hook, and the order and spans of errors.
+#include "varule.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "syntax/quote.h"
+#include "test_support.h"
+
+namespace tarnvec {
+namespace {
+
+using test::parse_item;
+using test::ParsedItem;
+using test::TokensAre;
+
+// The expected expansion, with the pieces that vary between structs
+// substituted into the fixed text of both items.
+struct Expansion {
+  std::string name;
+  std::string size_terms;
+  std::string remaining;
+  std::string validators;
+  std::string tail_validator;
+  std::string last_ty;
+};
+
+void replace_all(std::string& text, const std::string& from,
+                 const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
+std::string expected_text(const Expansion& e) {
+  std::string text =
+      "const __IMPL_VarULE_FOR_@name_ULE_SIZE: usize = 0 @size_terms;"
+      " unsafe impl tarnvec::ule::VarULE for @name {"
+      " #[inline] fn validate_bytes(bytes_one: &[u8])"
+      " -> Result<(), tarnvec::ule::UleError> {"
+      " debug_assert_eq!(@remaining, __IMPL_VarULE_FOR_@name_ULE_SIZE);"
+      " let Some(last_field_bytes) = bytes_one.get(@remaining..) else {"
+      " return Err(tarnvec::ule::UleError::parse::<Self>()); };"
+      " @validators @tail_validator Ok(()) }"
+      " #[inline]"
+      " #[allow(clippy::transmute_undefined_repr, reason = \"This is the only"
+      " way to do this until ptr metadata stabilizes\")]"
+      " unsafe fn from_bytes_unchecked(bytes: &[u8]) -> &Self {"
+      " #[repr(C)] struct FatPtr { ptr: usize, metadata: usize }"
+      " const { assert!(::core::mem::size_of::<FatPtr>() =="
+      " ::core::mem::size_of::<&@last_ty>());"
+      " assert!(::core::mem::align_of::<FatPtr>() =="
+      " ::core::mem::align_of::<&@last_ty>()); }"
+      " let unsized_bytes = bytes.get_unchecked("
+      "__IMPL_VarULE_FOR_@name_ULE_SIZE..);"
+      " let unsized_ref = <@last_ty as"
+      " tarnvec::ule::VarULE>::from_bytes_unchecked(unsized_bytes);"
+      " let FatPtr { metadata, .. } ="
+      " ::core::mem::transmute::<&@last_ty, FatPtr>(unsized_ref);"
+      " let entire_struct_as_slice: *const [u8] ="
+      " ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), metadata);"
+      " &*(entire_struct_as_slice as *const Self) } }";
+  std::string tail = e.tail_validator;
+  if (tail.empty()) {
+    tail =
+        "<@last_ty as tarnvec::ule::VarULE>::validate_bytes("
+        "last_field_bytes)?;";
+  }
+  replace_all(text, "@tail_validator", tail);
+  replace_all(text, "@validators", e.validators);
+  replace_all(text, "@size_terms", e.size_terms);
+  replace_all(text, "@remaining", e.remaining);
+  replace_all(text, "@last_ty", e.last_ty);
+  replace_all(text, "@name", e.name);
+  return text;
+}
+
+constexpr const char* kValidatorOfA =
+    "const ZERO: usize = 0; ;"
+    " const SIZE_0: usize = ::core::mem::size_of::<A>();"
+    " const OFFSET_0: usize = ZERO + SIZE_0;"
+    " if let Some(bytes) = bytes_one.get(ZERO..ZERO + SIZE_0) {"
+    " <A as tarnvec::ule::ULE>::validate_bytes(bytes)?; }"
+    " else { return Err(tarnvec::ule::UleError::parse::<Self>()); } ;";
+
+TEST(VarUleDeriveTest, ExpandsStructsToSizeConstantAndImplementation) {
+  struct Case {
+    const char* source;
+    Expansion expected;
+  };
+  const Case cases[] = {
+      // One sized field and a slice tail.
+      {"#[repr(C, packed)] struct Foo { a: A, b: [u8] }",
+       {"Foo", "+ ::core::mem::size_of::<A>()", "OFFSET_0", kValidatorOfA, "",
+        "[u8]"}},
+      // The same fields by position.
+      {"#[repr(C, packed)] struct Foo(A, [u8]);",
+       {"Foo", "+ ::core::mem::size_of::<A>()", "OFFSET_0", kValidatorOfA, "",
+        "[u8]"}},
+      // Only the unsized field.
+      {"#[repr(C, packed)] struct Bar { b: [u8] }",
+       {"Bar", "", "ZERO", "const ZERO: usize = 0;", "", "[u8]"}},
+      {"#[repr(transparent)] struct Bar(str);",
+       {"Bar", "", "ZERO", "const ZERO: usize = 0;", "", "str"}},
+      // Two sized fields and a path tail.
+      {"#[repr(C, packed)] struct Baz { a: u8, b: [u16; 2],"
+       " c: tarnvec::TarnSlice<u16> }",
+       {"Baz",
+        "+ ::core::mem::size_of::<u8>() + ::core::mem::size_of::<[u16; 2]>()",
+        "OFFSET_1",
+        "const ZERO: usize = 0; ;"
+        " const SIZE_0: usize = ::core::mem::size_of::<u8>();"
+        " const OFFSET_0: usize = ZERO + SIZE_0;"
+        " if let Some(bytes) = bytes_one.get(ZERO..ZERO + SIZE_0) {"
+        " <u8 as tarnvec::ule::ULE>::validate_bytes(bytes)?; }"
+        " else { return Err(tarnvec::ule::UleError::parse::<Self>()); } ; ;"
+        " const SIZE_1: usize = ::core::mem::size_of::<[u16; 2]>();"
+        " const OFFSET_1: usize = OFFSET_0 + SIZE_1;"
+        " if let Some(bytes) = bytes_one.get(OFFSET_0..OFFSET_0 + SIZE_1) {"
+        " <[u16; 2] as tarnvec::ule::ULE>::validate_bytes(bytes)?; }"
+        " else { return Err(tarnvec::ule::UleError::parse::<Self>()); } ;",
+        "", "tarnvec::TarnSlice<u16>"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    ParsedItem item = parse_item(c.source);
+    EXPECT_TRUE(TokensAre(varule::derive_impl(item.input, std::nullopt),
+                          expected_text(c.expected)));
+  }
+}
+
+TEST(VarUleDeriveTest, PassedTailValidatorReplacesTheDefaultOne) {
+  ParsedItem item = parse_item("#[repr(C, packed)] struct Foo { a: A, b: T }");
+  TokenStream tail =
+      quote("let multi = check(last_field_bytes)?; done(multi);");
+  TokenStream out = varule::derive_impl(item.input, tail);
+  EXPECT_TRUE(TokensAre(
+      out,
+      expected_text(
+          {"Foo", "+ ::core::mem::size_of::<A>()", "OFFSET_0", kValidatorOfA,
+           "let multi = check(last_field_bytes)?; done(multi);", "T"})));
+}
+
+TEST(VarUleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
+  ParsedItem item = parse_item(
+      "#[repr(C, packed)]\nstruct Foo {\n  #[doc = \"first\"]\n  a: Inner,\n"
+      "  b: [Elem],\n}");
+  TokenStream out = varule::derive_impl(item.input, std::nullopt);
+  const std::vector<Field>& fields = item.input.fields.fields;
+  for (const Token* token : test::flatten(out)) {
+    SCOPED_TRACE(test::describe(*token));
+    const std::string& t = token->text;
+    if (t == "Foo" || t == "Inner" || t == "Elem") {
+      EXPECT_EQ(token->span, test::input_span(item.source, t));
+    } else if (t == "SIZE_0" || t == "OFFSET_0") {
+      EXPECT_EQ(token->span, fields[0].span.first);
+    } else if (token->is_group(Delimiter::Bracket) &&
+               token->children.size() == 1 &&
+               token->children[0].is_ident("Elem")) {
+      EXPECT_EQ(token->span, fields[1].ty.tokens[0].span);
+    } else if (!token->is_group()) {
+      // The size constant's name and `ZERO` are written here too.
+      EXPECT_EQ(token->span, kCallSite);
+    }
+  }
+  EXPECT_EQ(fields[0].span.first, test::input_span(item.source, "#", 1));
+  // `[Elem]` as tail type: the default validator, the const block (twice),
+  // the tail call and the transmute.
+  EXPECT_EQ(test::spans_of(out, "Elem").size(), 5u);
+}
+
+TEST(VarUleDeriveTest, SizeConstantNameUsesTheNameWithoutRawPrefix) {
+  ParsedItem item = parse_item("#[repr(transparent)] struct r#type([u8]);");
+  TokenStream out = varule::derive_impl(item.input, std::nullopt);
+  ASSERT_GE(out.size(), 2u);
+  EXPECT_TRUE(out[1].is_ident("__IMPL_VarULE_FOR_type_ULE_SIZE"));
+  EXPECT_EQ(out[1].span, kCallSite);
+  std::vector<const Token*> all = test::flatten(out);
+  bool raw_name_kept = false;
+  for (const Token* token : all) {
+    if (token->is_ident() && token->raw && token->text == "type") {
+      raw_name_kept = true;
+    }
+  }
+  EXPECT_TRUE(raw_name_kept);
+}
+
+constexpr const char* kReprMessage =
+    "derive(VarULE) must be applied to a #[repr(C, packed)] or "
+    "#[repr(transparent)] type";
+constexpr const char* kGenericsMessage =
+    "derive(VarULE) must be applied to a struct without any generics";
+constexpr const char* kStructMessage =
+    "derive(VarULE) must be applied to a struct";
+constexpr const char* kEmptyMessage =
+    "derive(VarULE) must be applied to a non-empty struct";
+
+TEST(VarUleDeriveTest, RejectsInCheckOrderWithSpans) {
+  struct Case {
+    const char* source;
+    const char* message;
+    bool at_generics;  // otherwise the whole item
+  };
+  const Case cases[] = {
+      {"#[repr(C)] struct Foo { a: u8, b: [u8] }", kReprMessage, false},
+      {"#[repr(packed)] struct Foo { b: [u8] }", kReprMessage, false},
+      {"struct Foo { b: [u8] }", kReprMessage, false},
+      {"enum E { A, B }", kReprMessage, false},
+      {"#[repr(u8)] enum E { A = 1 }", kReprMessage, false},
+      {"#[repr(C, packed)] struct Foo<'a> { a: &'a u8, b: [u8] }",
+       kGenericsMessage, true},
+      {"#[repr(C, packed)] struct Foo<T> { b: [T] }", kGenericsMessage, true},
+      {"#[repr(C, packed)] struct Foo<const N: usize> { b: [u8] }",
+       kGenericsMessage, true},
+      {"#[repr(transparent)] enum E<T> { A(T) }", kGenericsMessage, true},
+      {"#[repr(transparent)] enum E { A }", kStructMessage, false},
+      {"#[repr(C, packed)] union U { a: u8 }", kStructMessage, false},
+      {"#[repr(C, packed)] struct Foo;", kEmptyMessage, false},
+      {"#[repr(C, packed)] struct Foo {}", kEmptyMessage, false},
+      {"#[repr(transparent)] struct Foo();", kEmptyMessage, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    ParsedItem item = parse_item(c.source);
+    SpanRange span =
+        c.at_generics ? item.input.generics.span() : item.input.span;
+    if (c.at_generics) {
+      EXPECT_EQ(span.first, test::input_span(item.source, "<"));
+      EXPECT_EQ(span.last, test::input_span(item.source, ">"));
+    } else {
+      EXPECT_NE(span.first, kCallSite);
+    }
+    // A tail validator does not change which rule is reported.
+    EXPECT_TRUE(test::IsCompileError(
+        varule::derive_impl(item.input, std::nullopt), c.message, span));
+    EXPECT_TRUE(test::IsCompileError(
+        varule::derive_impl(item.input, quote("tail();")), c.message, span));
+  }
+}
+
+TEST(VarUleDeriveTest, WhereClauseAloneIsAccepted) {
+  ParsedItem item = parse_item(
+      "#[repr(C, packed)] struct Foo where u8: Copy { a: u8, b: str }");
+  TokenStream out = varule::derive_impl(item.input, std::nullopt);
+  EXPECT_TRUE(test::read_compile_error(out).message.empty());
+  ASSERT_FALSE(out.empty());
+  EXPECT_TRUE(out[0].is_ident("const"));
+}
+
+}  // namespace
+}  // namespace tarnvec
