@@ -1,0 +1,16 @@
+// Running rustfmt over the tool's output.
+#pragma once
+
+#include <string>
+
+namespace tarnvec::tool {
+
+// True when an executable `rustfmt` is on PATH.
+bool rustfmt_available();
+
+// Formats `source` with `rustfmt --edition 2021`. On failure returns false
+// and puts what went wrong (rustfmt's own messages included) in `problem`.
+bool run_rustfmt(const std::string& source, std::string& formatted,
+                 std::string& problem);
+
+}  // namespace tarnvec::tool

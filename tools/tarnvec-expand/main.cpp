@@ -1,0 +1,156 @@
+// tarnvec-expand: prints a Rust source file with this crate's macros
+// expanded, the way the compiler would see it.
+//
+// Exit status: 0 when no expansion produced an error, 1 when one did (an
+// internal error of the engine counts as such an error: it is reported at the
+// invocation and stands in the output as a `compile_error!`), 2 for bad usage
+// or a file that cannot be read or lexed.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "expand.h"
+#include "format.h"
+#include "lib.h"
+#include "syntax/error.h"
+#include "syntax/lexer.h"
+#include "syntax/printer.h"
+
+namespace {
+
+using namespace tarnvec;
+
+constexpr const char* kUsage =
+    "usage: tarnvec-expand [--no-format] [FILE]\n"
+    "\n"
+    "Prints FILE (standard input when FILE is absent or -) with every\n"
+    "derive(ULE), derive(VarULE), #[make_ule] and #[make_varule] expanded.\n"
+    "The output goes through rustfmt when it is on PATH; --no-format prints\n"
+    "the plain token layout instead. Compile errors of the expansions are\n"
+    "reported on standard error as FILE:LINE:COLUMN: error: MESSAGE.\n";
+
+class EngineExpander : public tool::Expander {
+ public:
+  TokenStream expand(tool::MacroKind kind, const TokenStream& attr,
+                     const TokenStream& item) override {
+    // The compiler turns a panicking macro into an error at the invocation;
+    // an internal error of the engine is shown the same way.
+    try {
+      switch (kind) {
+        case tool::MacroKind::Ule: return lib::ule_derive(item);
+        case tool::MacroKind::VarUle: return lib::varule_derive(item);
+        case tool::MacroKind::MakeUle: return lib::make_ule(attr, item);
+        case tool::MacroKind::MakeVarUle: return lib::make_varule(attr, item);
+      }
+    } catch (const InternalError& e) {
+      return to_compile_error(
+          {"internal error in tarnvec_derive: " + e.message, {}});
+    }
+    return {};
+  }
+};
+
+bool read_input(const char* path, std::string& text) {
+  std::FILE* file = path ? std::fopen(path, "rb") : stdin;
+  if (!file) return false;
+  char buffer[65536];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    text.append(buffer, n);
+  }
+  const bool ok = !std::ferror(file);
+  if (path) std::fclose(file);
+  return ok;
+}
+
+int run(int argc, char** argv) {
+  bool format = true;
+  const char* path = nullptr;
+  bool have_file = false;
+  bool options_done = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (!options_done && arg == "--no-format") {
+      format = false;
+    } else if (!options_done && (arg == "-h" || arg == "--help")) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (!options_done && arg == "--") {
+      options_done = true;
+    } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
+      std::fprintf(stderr, "tarnvec-expand: unknown option %s\n%s", argv[i],
+                   kUsage);
+      return 2;
+    } else if (have_file) {
+      std::fprintf(stderr, "tarnvec-expand: only one FILE may be given\n%s",
+                   kUsage);
+      return 2;
+    } else {
+      have_file = true;
+      if (arg != "-") path = argv[i];
+    }
+  }
+  const char* shown_name = path ? path : "<stdin>";
+
+  std::string source;
+  if (!read_input(path, source)) {
+    std::fprintf(stderr, "tarnvec-expand: cannot read %s: %s\n", shown_name,
+                 std::strerror(errno));
+    return 2;
+  }
+  LexedSource lexed;
+  LexError lex_error;
+  if (!lex(source, lexed, lex_error)) {
+    std::fprintf(stderr, "%s:%u:%u: error: %s\n", shown_name,
+                 lex_error.position.line, lex_error.position.column,
+                 lex_error.message.c_str());
+    return 2;
+  }
+
+  EngineExpander engine;
+  std::vector<tool::Diagnostic> diagnostics;
+  const TokenStream expanded =
+      tool::expand_items(lexed.tokens, engine, diagnostics);
+  std::string text = to_source(expanded);
+  if (format && tool::rustfmt_available()) {
+    std::string formatted, problem;
+    if (tool::run_rustfmt(text, formatted, problem)) {
+      text = std::move(formatted);
+    } else {
+      std::fprintf(stderr,
+                   "tarnvec-expand: warning: %s\n"
+                   "tarnvec-expand: warning: printing the unformatted output\n",
+                   problem.c_str());
+    }
+  }
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+
+  for (const tool::Diagnostic& d : diagnostics) {
+    SourcePosition at;
+    if (d.span < lexed.positions.size()) at = lexed.positions[d.span];
+    if (at.line == 0) {
+      // Only tokens the engine made carry no position; the invocation
+      // itself always has one, so this is a fallback for odd macro output.
+      std::fprintf(stderr, "%s: error: %s\n", shown_name, d.message.c_str());
+    } else {
+      std::fprintf(stderr, "%s:%u:%u: error: %s\n", shown_name, at.line,
+                   at.column, d.message.c_str());
+    }
+  }
+  return diagnostics.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const tarnvec::InternalError& e) {
+    std::fprintf(stderr, "tarnvec-expand: internal error: %s\n",
+                 e.message.c_str());
+    return 1;
+  }
+}
