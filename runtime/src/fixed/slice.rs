@@ -163,7 +163,7 @@ impl<T: AsULE + Ord> Ord for TarnSlice<T> {
 
 impl<T: AsULE + Hash> Hash for TarnSlice<T> {
     fn hash<H: Hasher>(&self, state: &mut H) {
-        // The same shape as hashing a `[T]`: length, then every value.
+        // Length first, so that concatenations of slices hash apart.
         state.write_usize(self.len());
         for value in self.iter() {
             value.hash(state);

@@ -45,6 +45,12 @@ impl<'a, T: AsULE> TarnVec<'a, T> {
         }
     }
 
+    /// An owned vector holding the byte forms of `values`. It borrows
+    /// nothing, so it can have any lifetime, `'static` included.
+    pub fn from_slice(values: &[T]) -> Self {
+        values.iter().copied().collect()
+    }
+
     /// Validates `bytes` as a sequence of `T::ULE` values and borrows them.
     #[inline]
     pub fn parse_bytes(bytes: &'a [u8]) -> Result<Self, UleError> {
@@ -88,13 +94,6 @@ impl<'a, T: AsULE> TarnVec<'a, T> {
             Storage::Borrowed(slice) => slice.as_ule_slice().to_vec(),
             Storage::Owned(vec) => vec,
         }
-    }
-}
-
-impl<T: AsULE> TarnVec<'static, T> {
-    /// An owned vector holding the byte forms of `values`.
-    pub fn from_slice(values: &[T]) -> Self {
-        values.iter().copied().collect()
     }
 }
 

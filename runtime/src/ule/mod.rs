@@ -32,7 +32,10 @@ pub unsafe trait ULE: Sized + Copy + 'static {
     #[inline]
     fn parse_bytes_to_slice(bytes: &[u8]) -> Result<&[Self], UleError> {
         Self::validate_bytes(bytes)?;
-        debug_assert_eq!(bytes.len() % core::mem::size_of::<Self>(), 0);
+        // A zero-sized type accepts only empty input; checked_rem keeps this
+        // check from dividing by zero for it.
+        let size = core::mem::size_of::<Self>();
+        debug_assert_eq!(bytes.len().checked_rem(size).unwrap_or(bytes.len()), 0);
         // SAFETY: validate_bytes accepted the bytes, which by the trait's
         // contract means they are whole valid values of Self.
         Ok(unsafe { Self::slice_from_bytes_unchecked(bytes) })
