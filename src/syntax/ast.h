@@ -83,23 +83,26 @@ struct Type {
     Macro,        // m!(...)
   };
   Kind kind = Kind::Path;
-  TokenStream tokens;        // the whole type as written (spans kept)
-  Path path;                 // Kind::Path (the part after the qself)
-  std::vector<Type> qself;   // Kind::Path with `<T as Tr>::`: one element
-  std::vector<Type> elems;   // Reference, Ptr, Slice, Array, Paren: one; Tuple: all
-  TokenStream lifetime;      // Reference: `'a` or empty
-  bool is_mut = false;       // Reference, Ptr
-  TokenStream len;           // Array: the length expression
+  TokenStream tokens;  // the whole type as written (spans kept)
+  // Kind::Path. With a qself: the trait's segments (for `<T as Tr>::X`), then
+  // the segments after `>::`.
+  Path path;
+  std::vector<Type> qself;  // Kind::Path with `<T as Tr>::`: one element
+  std::vector<Type>
+      elems;             // Reference, Ptr, Slice, Array, Paren: one; Tuple: all
+  TokenStream lifetime;  // Reference: `'a` or empty
+  bool is_mut = false;   // Reference, Ptr
+  TokenStream len;       // Array: the length expression
 };
 
 struct Field {
   std::vector<Attribute> attrs;
   Visibility vis;
   bool named = false;
-  Token ident;               // named fields only
+  Token ident;  // named fields only
   Type ty;
-  TokenStream rest;          // everything after the attributes, comma included
-  SpanRange span;            // attributes to the end of the type
+  TokenStream rest;  // everything after the attributes, comma included
+  SpanRange span;    // attributes to the end of the type
 };
 
 enum class FieldsKind : std::uint8_t { Named, Unnamed, Unit };
@@ -123,22 +126,22 @@ struct Variant {
 struct GenericParam {
   enum class Kind : std::uint8_t { Lifetime, Type, Const };
   Kind kind = Kind::Type;
-  Token name;              // the identifier (for 'a: the identifier `a`)
-  TokenStream lifetime;    // Kind::Lifetime: the two tokens `'` `a`
-  bool has_colon = false;  // `'a:`, `T:` (const parameters always have one)
-  TokenStream bounds;      // after the colon; for Const the type
+  Token name;                 // the identifier (for 'a: the identifier `a`)
+  TokenStream lifetime;       // Kind::Lifetime: the two tokens `'` `a`
+  bool has_colon = false;     // `'a:`, `T:` (const parameters always have one)
+  TokenStream bounds;         // after the colon; for Const the type
   TokenStream default_value;  // after `=`
-  TokenStream tokens;      // the whole parameter, attributes included
+  TokenStream tokens;         // the whole parameter, attributes included
 };
 
 struct Generics {
-  bool has_list = false;         // `<...>` was written, maybe empty
-  TokenStream list_tokens;       // `<` ... `>` as written
+  bool has_list = false;    // `<...>` was written, maybe empty
+  TokenStream list_tokens;  // `<` ... `>` as written
   std::vector<GenericParam> params;
-  TokenStream where_clause;      // `where ...` as written, empty when absent
+  TokenStream where_clause;  // `where ...` as written, empty when absent
 
   std::size_t count(GenericParam::Kind kind) const;
-  SpanRange span() const;        // the `<...>` list (call site when absent)
+  SpanRange span() const;  // the `<...>` list (call site when absent)
 };
 
 enum class DataKind : std::uint8_t { Struct, Enum, Union };
@@ -161,6 +164,9 @@ struct DeriveInput {
   Delimiter body_delimiter = Delimiter::Brace;
   SpanId body_span = kCallSite;
   TokenStream tail;
+  // The spans of invisible groups the whole item came wrapped in (an `item`
+  // fragment), outermost first; writing the item back restores them.
+  std::vector<SpanId> wrapper_spans;
 };
 
 }  // namespace tarnvec

@@ -1,0 +1,138 @@
+#include "syntax/parse_cursor.h"
+
+#include <utility>
+
+namespace tarnvec::parse_detail {
+
+bool Cursor::peek_punct(char c, std::size_t ahead) const {
+  const Token* token = peek(ahead);
+  return token != nullptr && token->is_punct(c);
+}
+
+bool Cursor::peek_ident(std::string_view word, std::size_t ahead) const {
+  const Token* token = peek(ahead);
+  return token != nullptr && token->is_ident(word);
+}
+
+bool Cursor::peek_group(Delimiter d, std::size_t ahead) const {
+  const Token* token = peek(ahead);
+  return token != nullptr && token->is_group(d);
+}
+
+bool Cursor::peek_path_sep(std::size_t ahead) const {
+  const Token* first = peek(ahead);
+  return first != nullptr && first->is_punct(':') &&
+         first->spacing == Spacing::Joint && peek_punct(':', ahead + 1);
+}
+
+bool Cursor::peek_lifetime(std::size_t ahead) const {
+  const Token* quote = peek(ahead);
+  const Token* name = peek(ahead + 1);
+  return quote != nullptr && quote->is_punct('\'') &&
+         quote->spacing == Spacing::Joint && name != nullptr &&
+         name->is_ident();
+}
+
+bool Cursor::peek_arrow(std::size_t ahead) const {
+  const Token* first = peek(ahead);
+  return first != nullptr && first->is_punct('-') &&
+         first->spacing == Spacing::Joint && peek_punct('>', ahead + 1);
+}
+
+bool Cursor::peek_eq(std::size_t ahead) const {
+  const Token* token = peek(ahead);
+  if (token == nullptr || !token->is_punct('=')) return false;
+  return token->spacing == Spacing::Alone ||
+         !(peek_punct('=', ahead + 1) || peek_punct('>', ahead + 1));
+}
+
+bool Cursor::peek_colon(std::size_t ahead) const {
+  return peek_punct(':', ahead) && !peek_path_sep(ahead);
+}
+
+bool Cursor::eat_punct(char c) {
+  if (!peek_punct(c)) return false;
+  bump();
+  return true;
+}
+
+bool Cursor::eat_ident(std::string_view word) {
+  if (!peek_ident(word)) return false;
+  bump();
+  return true;
+}
+
+bool Cursor::fail_at(SpanId span, std::string message) {
+  state_->error = Error{std::move(message), SpanRange{span, span}};
+  return false;
+}
+
+bool Cursor::fail_expected(std::string_view what) {
+  if (at_end()) {
+    return fail_at(state_->last_span,
+                   "unexpected end of input, expected " + std::string(what));
+  }
+  return fail_at(peek()->span, "expected " + std::string(what));
+}
+
+bool Cursor::fail_unexpected() {
+  if (at_end()) return fail_at(state_->last_span, "unexpected end of input");
+  return fail_at(peek()->span, "unexpected token");
+}
+
+bool Cursor::expect_punct(char c) {
+  if (eat_punct(c)) return true;
+  return fail_expected(std::string("`") + c + "`");
+}
+
+bool fail_nesting(Cursor& cursor) {
+  SpanId span =
+      cursor.at_end() ? cursor.state().last_span : cursor.peek()->span;
+  return cursor.fail_at(span, "nesting too deep");
+}
+
+bool is_plain_ident(const Token& token) {
+  return token.is_ident() &&
+         (token.raw || (!is_keyword(token.text) && token.text != "_"));
+}
+
+bool is_path_segment(const Token& token) {
+  if (!token.is_ident()) return false;
+  if (token.raw) return true;
+  const std::string& t = token.text;
+  if (t == "crate" || t == "self" || t == "super" || t == "Self") return true;
+  return !is_keyword(t) && t != "_";
+}
+
+const TokenStream* invisible_contents(const Token* token) {
+  if (token == nullptr || !token->is_group(Delimiter::None)) return nullptr;
+  return &token->children;
+}
+
+bool parse_ident(Cursor& cursor, Token& out) {
+  const Token* token = cursor.peek();
+  if (token != nullptr && token->is_ident() && !is_plain_ident(*token)) {
+    return cursor.fail_at(
+        token->span, "expected identifier, found " +
+                         std::string(token->text == "_" ? "" : "keyword ") +
+                         "`" + token->text + "`");
+  }
+  if (token == nullptr || !token->is_ident()) {
+    return cursor.fail_expected("identifier");
+  }
+  out = cursor.bump();
+  return true;
+}
+
+bool parse_lifetime(Cursor& cursor, TokenStream* out) {
+  if (!cursor.peek_lifetime()) return cursor.fail_expected("lifetime");
+  const Token& quote = cursor.bump();
+  const Token& name = cursor.bump();
+  if (out != nullptr) {
+    out->push_back(quote);
+    out->push_back(name);
+  }
+  return true;
+}
+
+}  // namespace tarnvec::parse_detail
