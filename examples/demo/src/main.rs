@@ -1,1 +1,78 @@
-fn main() {}
+//! A tour of the generated code: values packed into a `TarnVec` through the
+//! byte forms that `#[make_ule]` and `#[derive(ULE)]` generate, read back
+//! without copying, and bad bytes refused by the generated validators.
+
+use tarnvec::ule::{AsULE, RawBytesULE, UleError, ULE};
+use tarnvec::TarnVec;
+use tarnvec_derive::{make_ule, ULE};
+
+/// A point on a grid; its byte form `PointULE` takes 6 bytes.
+#[make_ule(PointULE)]
+#[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+struct Point {
+    x: u16,
+    y: i32,
+}
+
+/// A colour; its byte form `ColorULE` is one byte that must be 0, 1 or 2.
+#[make_ule(ColorULE)]
+#[repr(u8)]
+#[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+enum Color {
+    Red = 0,
+    Green = 1,
+    Blue = 2,
+}
+
+/// A record that is already in byte form: a flag, then a 2-byte code.
+#[derive(ULE, Copy, Clone, Debug, PartialEq, Eq)]
+#[repr(C, packed)]
+struct Stamp {
+    flag: bool,
+    code: RawBytesULE<2>,
+}
+
+fn show(label: &str, result: Result<impl core::fmt::Debug, UleError>) {
+    match result {
+        Ok(value) => println!("  {label}: ok {value:?}"),
+        Err(error) => println!("  {label}: rejected: {error}"),
+    }
+}
+
+fn main() {
+    let points = [Point { x: 1, y: -2 }, Point { x: 300, y: 70_000 }];
+    let packed: TarnVec<Point> = TarnVec::from_slice(&points);
+    println!(
+        "packed {} points into {} bytes: {:02x?}",
+        packed.len(),
+        packed.as_bytes().len(),
+        packed.as_bytes()
+    );
+
+    // Parsing borrows the bytes; elements are decoded as they are read.
+    let bytes = packed.as_bytes().to_vec();
+    let borrowed = TarnVec::<Point>::parse_bytes(&bytes).expect("valid bytes");
+    println!("read back without copying: {:?}", borrowed.get(1));
+    for (i, point) in borrowed.iter().enumerate() {
+        println!("  point {i}: {point:?}");
+    }
+    assert_eq!(borrowed.iter().collect::<Vec<_>>(), points);
+
+    let colors: TarnVec<Color> = TarnVec::from_slice(&[Color::Blue, Color::Red]);
+    println!("colours as bytes: {:?}", colors.as_bytes());
+    println!("validating colour bytes:");
+    show("[2, 0, 1]", TarnVec::<Color>::parse_bytes(&[2, 0, 1]));
+    show("[1, 7]", TarnVec::<Color>::parse_bytes(&[1, 7]));
+
+    println!("validating point bytes:");
+    show("5 bytes", TarnVec::<Point>::parse_bytes(&[0; 5]));
+
+    println!("validating stamp bytes (flag must be 0 or 1):");
+    show("[1, 0x34, 0x12]", Stamp::parse_bytes_to_slice(&[1, 0x34, 0x12]));
+    show("[2, 0x34, 0x12]", Stamp::parse_bytes_to_slice(&[2, 0x34, 0x12]));
+    show("[1, 0x34]", Stamp::parse_bytes_to_slice(&[1, 0x34]));
+
+    // The companion converts both ways.
+    let ule = Point { x: 7, y: 8 }.to_unaligned();
+    println!("PointULE round trip: {:?}", Point::from_unaligned(ule));
+}

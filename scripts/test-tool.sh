@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Runs tarnvec-expand on every tests/tool/<name>.rs and compares what it
+# prints with the expected files next to it:
+#   <name>.out     standard output of `tarnvec-expand --no-format <name>.rs`
+#   <name>.err     standard error
+#   <name>.status  exit status
+# Inputs named stdin-*.rs are fed on standard input instead of by name.
+# TARNVEC_BLESS=1 rewrites the expected files from the current output.
+#
+# Usage: scripts/test-tool.sh [path/to/tarnvec-expand]
+set -uo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+tool=${1:-$root/build/tarnvec-expand}
+case "$tool" in /*) ;; *) tool="$PWD/$tool" ;; esac
+if [ ! -x "$tool" ]; then
+  echo "test-tool: $tool is not built" >&2
+  exit 2
+fi
+cases_dir=$root/tests/tool
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+passed=0
+failed=0
+fail() {
+  echo "FAIL $1"
+  failed=$((failed + 1))
+}
+
+# Compares an actual output file with its expected file.
+check_file() {
+  local name=$1 kind=$2 actual=$3 expected=$cases_dir/$1.$2
+  if [ -n "${TARNVEC_BLESS:-}" ]; then
+    cp "$actual" "$expected"
+    return 0
+  fi
+  if [ ! -f "$expected" ]; then
+    echo "  missing $name.$kind (run with TARNVEC_BLESS=1 to create it)"
+    return 1
+  fi
+  if ! diff -u "$expected" "$actual" >"$work/diff"; then
+    echo "  $name.$kind differs:"
+    sed 's/^/    /' "$work/diff" | head -40
+    return 1
+  fi
+}
+
+shopt -s nullglob
+for input in "$cases_dir"/*.rs; do
+  name=$(basename "$input" .rs)
+  (
+    cd "$cases_dir" || exit 99
+    if [[ $name == stdin-* ]]; then
+      "$tool" --no-format <"$name.rs" >"$work/out" 2>"$work/err"
+    else
+      "$tool" --no-format "$name.rs" >"$work/out" 2>"$work/err"
+    fi
+    echo $? >"$work/status"
+  )
+  ok=1
+  check_file "$name" out "$work/out" || ok=0
+  check_file "$name" err "$work/err" || ok=0
+  check_file "$name" status "$work/status" || ok=0
+  if [ $ok = 1 ]; then
+    echo "ok   $name"
+    passed=$((passed + 1))
+  else
+    fail "$name"
+  fi
+done
+
+# Command-line handling, which has no input file to compare.
+expect_status() {
+  local want=$1 label=$2
+  shift 2
+  "$@" >"$work/out" 2>"$work/err" </dev/null
+  local got=$?
+  if [ "$got" = "$want" ] && [ -s "$work/err" -o "$want" = 0 ]; then
+    echo "ok   $label"
+    passed=$((passed + 1))
+  else
+    echo "  exit status $got, expected $want; stderr:"
+    sed 's/^/    /' "$work/err"
+    fail "$label"
+  fi
+}
+expect_status 2 "usage: unknown option" "$tool" --frobnicate
+expect_status 2 "usage: two files" "$tool" a.rs b.rs
+expect_status 2 "unreadable file" "$tool" "$work/does-not-exist.rs"
+expect_status 0 "help" "$tool" --help
+
+# The formatted output: rustfmt must accept it as already formatted.
+if command -v rustfmt >/dev/null 2>&1 && [ -f "$cases_dir/derive.rs" ]; then
+  "$tool" "$cases_dir/derive.rs" >"$work/formatted.rs" 2>/dev/null
+  if [ -s "$work/formatted.rs" ] &&
+      rustfmt --edition 2021 --check "$work/formatted.rs" >/dev/null 2>&1 &&
+      ! grep -q 'warning' <("$tool" "$cases_dir/derive.rs" 2>&1 >/dev/null); then
+    echo "ok   formatted output"
+    passed=$((passed + 1))
+  else
+    fail "formatted output"
+  fi
+fi
+
+echo "test-tool: $passed passed, $failed failed"
+[ "$failed" = 0 ]
