@@ -22,7 +22,8 @@ pub use fixed_ints::RawBytesULE;
 ///   sequence of `size_of::<Self>()` fully initialised bytes;
 /// - [`ULE::validate_bytes`] returns `Ok` only for byte slices whose length is
 ///   a whole multiple of `size_of::<Self>()` and in which every chunk of that
-///   size is the bytes of a valid value of `Self`;
+///   size is the bytes of a valid value of `Self` (a zero-sized type accepts
+///   only the empty slice: no other length is a multiple of zero);
 /// - the provided methods are not overridden.
 pub unsafe trait ULE: Sized + Copy + 'static {
     /// Checks that `bytes` is a sequence of whole, valid values of `Self`.
