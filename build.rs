@@ -229,7 +229,11 @@ fn compile_all(
         for failure in &failures {
             let _ = writeln!(stderr, "{failure}");
         }
-        panic!("the C++ expansion engine failed to compile ({} of {} files); see the compiler output above", failures.len(), tree.sources.len());
+        fail(&format!(
+            "the C++ expansion engine failed to compile ({} of {} files); see the compiler output above",
+            failures.len(),
+            tree.sources.len()
+        ));
     }
     objects
 }
@@ -253,13 +257,22 @@ fn archive(objects: &[PathBuf], out_dir: &Path) {
         .args(objects)
         .output()
         .unwrap_or_else(|e| {
-            panic!("could not run the archiver `{ar}` ({e}); set AR to an archiver")
+            fail(&format!(
+                "could not run the archiver `{ar}` ({e}); set AR to an archiver"
+            ))
         });
     if !output.status.success() {
-        panic!(
+        fail(&format!(
             "`{ar}` failed to build {}:\n{}",
             library.display(),
             String::from_utf8_lossy(&output.stderr)
-        );
+        ));
     }
+}
+
+/// Ends the build with `message`, without the backtrace of a panic: the
+/// useful part is the compiler output printed before it.
+fn fail(message: &str) -> ! {
+    eprintln!("error: {message}");
+    std::process::exit(1);
 }

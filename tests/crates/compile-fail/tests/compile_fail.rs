@@ -1,0 +1,406 @@
+//! Builds every case under `tests/compile-fail/<group>/<case>.rs` with rustc
+//! against the freshly built `tarnvec_derive` and `tarnvec`, and compares the
+//! error diagnostics with `<case>.expected` (format: tests/compile-fail/README.md).
+//!
+//! `TARNVEC_BLESS=1` rewrites the `.expected` files from what rustc reports;
+//! `TARNVEC_CASES=<text>` runs only the cases whose `group/case` contains it.
+
+#[path = "support/json.rs"]
+mod json;
+
+use std::env;
+use std::fs;
+use std::path::{Path, PathBuf};
+use std::process::{Command, ExitStatus, Stdio};
+use std::sync::atomic::{AtomicUsize, Ordering};
+use std::sync::Mutex;
+use std::thread;
+use std::time::{Duration, Instant, SystemTime};
+
+use json::Json;
+
+/// A compiler run that takes longer than this is reported as hung.
+const CASE_TIMEOUT: Duration = Duration::from_secs(300);
+
+struct Case {
+    /// `group/case`, for messages and filtering.
+    name: String,
+    source: PathBuf,
+    expected: PathBuf,
+}
+
+/// What one compiler run produced.
+enum Outcome {
+    Diagnostics(Vec<String>),
+    /// The compiler crashed, hung or reported errors in a way we cannot read.
+    Broken(String),
+}
+
+struct Toolchain {
+    rustc: String,
+    deps: PathBuf,
+    derive_lib: PathBuf,
+    runtime_lib: PathBuf,
+    out_dir: PathBuf,
+}
+
+#[test]
+fn compile_fail_cases() {
+    let root = Path::new(env!("CARGO_MANIFEST_DIR")).join("../../compile-fail");
+    let root = root
+        .canonicalize()
+        .unwrap_or_else(|e| panic!("cannot open {}: {e}", root.display()));
+    let filter = env::var("TARNVEC_CASES").unwrap_or_default();
+    let cases: Vec<Case> = collect_cases(&root)
+        .into_iter()
+        .filter(|c| c.name.contains(&filter))
+        .collect();
+    assert!(
+        !cases.is_empty(),
+        "no compile-fail cases under {} match {filter:?}",
+        root.display()
+    );
+
+    let toolchain = Toolchain::locate();
+    let outcomes = run_all(&toolchain, &cases);
+
+    let bless = env::var("TARNVEC_BLESS").is_ok_and(|v| v == "1");
+    let mut failures = Vec::new();
+    for (case, outcome) in cases.iter().zip(outcomes) {
+        let actual = match outcome {
+            Outcome::Broken(why) => {
+                failures.push(format!("{}: the compiler run failed: {why}", case.name));
+                continue;
+            }
+            Outcome::Diagnostics(lines) => lines,
+        };
+        if bless {
+            let mut text = actual.join("\n");
+            if !text.is_empty() {
+                text.push('\n');
+            }
+            fs::write(&case.expected, text)
+                .unwrap_or_else(|e| panic!("cannot write {}: {e}", case.expected.display()));
+            continue;
+        }
+        let expected = match fs::read_to_string(&case.expected) {
+            Ok(text) => text
+                .lines()
+                .map(|l| l.trim_end_matches('\r').to_owned())
+                .filter(|l| !l.is_empty())
+                .collect(),
+            Err(e) => {
+                failures.push(format!(
+                    "{}: cannot read {} ({e}); run with TARNVEC_BLESS=1 to create it",
+                    case.name,
+                    case.expected.display()
+                ));
+                continue;
+            }
+        };
+        if expected != actual {
+            failures.push(format!(
+                "{}: diagnostics differ (- expected, + actual)\n{}",
+                case.name,
+                diff(&expected, &actual)
+            ));
+        }
+    }
+    if !failures.is_empty() {
+        panic!(
+            "{} of {} compile-fail cases failed:\n\n{}\n",
+            failures.len(),
+            cases.len(),
+            failures.join("\n\n")
+        );
+    }
+}
+
+fn collect_cases(root: &Path) -> Vec<Case> {
+    let mut cases = Vec::new();
+    for group in sorted_entries(root).into_iter().filter(|p| p.is_dir()) {
+        let group_name = file_name(&group);
+        for source in sorted_entries(&group) {
+            if source.extension().and_then(|e| e.to_str()) != Some("rs") {
+                continue;
+            }
+            let name = format!("{group_name}/{}", file_name(&source));
+            cases.push(Case {
+                name,
+                expected: source.with_extension("expected"),
+                source,
+            });
+        }
+    }
+    cases
+}
+
+fn sorted_entries(dir: &Path) -> Vec<PathBuf> {
+    let entries =
+        fs::read_dir(dir).unwrap_or_else(|e| panic!("cannot read {}: {e}", dir.display()));
+    let mut paths: Vec<PathBuf> = entries
+        .map(|e| e.expect("readable directory entry").path())
+        .collect();
+    paths.sort();
+    paths
+}
+
+fn file_name(path: &Path) -> String {
+    path.file_name()
+        .map(|n| n.to_string_lossy().into_owned())
+        .unwrap_or_default()
+}
+
+impl Toolchain {
+    /// The proc-macro and runtime library that cargo built for this test sit
+    /// in the `deps` directory next to the test executable.
+    fn locate() -> Toolchain {
+        let exe = env::current_exe().expect("path of the test executable");
+        let deps = exe
+            .parent()
+            .expect("the test executable has a directory")
+            .to_path_buf();
+        let derive_lib = freshest(
+            &deps,
+            "libtarnvec_derive-",
+            &format!(".{}", env::consts::DLL_EXTENSION),
+        );
+        let runtime_lib = freshest(&deps, "libtarnvec-", ".rlib");
+        let out_dir = Path::new(env!("CARGO_TARGET_TMPDIR")).join("compile-fail");
+        fs::create_dir_all(&out_dir)
+            .unwrap_or_else(|e| panic!("cannot create {}: {e}", out_dir.display()));
+        let rustc = env::var("RUSTC").unwrap_or_else(|_| "rustc".to_owned());
+        Toolchain {
+            rustc,
+            deps,
+            derive_lib,
+            runtime_lib,
+            out_dir,
+        }
+    }
+}
+
+fn freshest(dir: &Path, prefix: &str, suffix: &str) -> PathBuf {
+    sorted_entries(dir)
+        .into_iter()
+        .filter(|p| {
+            let name = file_name(p);
+            name.starts_with(prefix) && name.ends_with(suffix)
+        })
+        .max_by_key(|p| {
+            fs::metadata(p)
+                .and_then(|m| m.modified())
+                .unwrap_or(SystemTime::UNIX_EPOCH)
+        })
+        .unwrap_or_else(|| {
+            panic!(
+                "no {prefix}*{suffix} in {}; build with cargo test",
+                dir.display()
+            )
+        })
+}
+
+fn run_all(toolchain: &Toolchain, cases: &[Case]) -> Vec<Outcome> {
+    let jobs = thread::available_parallelism()
+        .map_or(1, |n| n.get())
+        .min(cases.len());
+    let next = AtomicUsize::new(0);
+    let results: Mutex<Vec<Option<Outcome>>> = Mutex::new((0..cases.len()).map(|_| None).collect());
+    thread::scope(|scope| {
+        for _ in 0..jobs {
+            scope.spawn(|| loop {
+                let i = next.fetch_add(1, Ordering::Relaxed);
+                let Some(case) = cases.get(i) else { break };
+                let outcome = run_case(toolchain, case, i);
+                results.lock().unwrap()[i] = Some(outcome);
+            });
+        }
+    });
+    results
+        .into_inner()
+        .unwrap()
+        .into_iter()
+        .map(|o| o.expect("every case ran"))
+        .collect()
+}
+
+fn run_case(toolchain: &Toolchain, case: &Case, index: usize) -> Outcome {
+    // Case files may use `-` in their names; crate names may not.
+    let stem = case
+        .source
+        .file_stem()
+        .map(|s| s.to_string_lossy().into_owned())
+        .unwrap_or_default();
+    let crate_name: String = stem
+        .chars()
+        .map(|c| if c.is_ascii_alphanumeric() { c } else { '_' })
+        .collect();
+    let crate_name = format!("case_{crate_name}");
+    let output = toolchain
+        .out_dir
+        .join(format!("{index}-{crate_name}.rmeta"));
+    let stderr_path = toolchain
+        .out_dir
+        .join(format!("{index}-{crate_name}.stderr"));
+    let stderr_file = match fs::File::create(&stderr_path) {
+        Ok(file) => file,
+        Err(e) => return Outcome::Broken(format!("cannot create {}: {e}", stderr_path.display())),
+    };
+    let mut derive_arg = std::ffi::OsString::from("tarnvec_derive=");
+    derive_arg.push(&toolchain.derive_lib);
+    let mut runtime_arg = std::ffi::OsString::from("tarnvec=");
+    runtime_arg.push(&toolchain.runtime_lib);
+    let mut deps_arg = std::ffi::OsString::from("dependency=");
+    deps_arg.push(&toolchain.deps);
+
+    let child = Command::new(&toolchain.rustc)
+        .args([
+            "--edition",
+            "2021",
+            "--crate-type",
+            "lib",
+            "--error-format=json",
+            "--emit=metadata",
+        ])
+        .args(["--crate-name", &crate_name])
+        .arg("-L")
+        .arg(deps_arg)
+        .arg("--extern")
+        .arg(derive_arg)
+        .arg("--extern")
+        .arg(runtime_arg)
+        .arg("-o")
+        .arg(&output)
+        .arg(&case.source)
+        .stdin(Stdio::null())
+        .stdout(Stdio::null())
+        .stderr(stderr_file)
+        .spawn();
+    let mut child = match child {
+        Ok(child) => child,
+        Err(e) => return Outcome::Broken(format!("cannot run `{}`: {e}", toolchain.rustc)),
+    };
+    let status = match wait_with_timeout(&mut child) {
+        Some(status) => status,
+        None => return Outcome::Broken(format!("no result after {} s", CASE_TIMEOUT.as_secs())),
+    };
+    let stderr = fs::read_to_string(&stderr_path).unwrap_or_default();
+    let _ = fs::remove_file(&stderr_path);
+    let _ = fs::remove_file(&output);
+    read_diagnostics(&stderr, status, &case.source)
+}
+
+fn wait_with_timeout(child: &mut std::process::Child) -> Option<ExitStatus> {
+    let start = Instant::now();
+    loop {
+        match child.try_wait() {
+            Ok(Some(status)) => return Some(status),
+            Ok(None) if start.elapsed() < CASE_TIMEOUT => thread::sleep(Duration::from_millis(5)),
+            _ => {
+                let _ = child.kill();
+                let _ = child.wait();
+                return None;
+            }
+        }
+    }
+}
+
+/// Turns rustc's JSON output into `LINE:COLUMN: MESSAGE` lines. Anything
+/// but a clean exit (0) or a normal error exit (1) with readable diagnostics
+/// is a broken run: a crash, a compiler panic or a killed process.
+fn read_diagnostics(stderr: &str, status: ExitStatus, source: &Path) -> Outcome {
+    let mut lines = Vec::new();
+    let mut stray = Vec::new();
+    for line in stderr.lines() {
+        let diagnostic = match json::parse(line) {
+            Some(value)
+                if value.get("$message_type").and_then(Json::as_str) == Some("diagnostic") =>
+            {
+                value
+            }
+            Some(_) => continue,
+            None => {
+                if !line.trim().is_empty() {
+                    stray.push(line);
+                }
+                continue;
+            }
+        };
+        if diagnostic.get("level").and_then(Json::as_str) != Some("error") {
+            continue;
+        }
+        let message = diagnostic
+            .get("message")
+            .and_then(Json::as_str)
+            .unwrap_or_default();
+        if message.starts_with("aborting due to") {
+            continue;
+        }
+        let (line_no, column) = primary_position(&diagnostic, source);
+        lines.push(format!(
+            "{line_no}:{column}: {}",
+            message.replace('\n', "\\n")
+        ));
+    }
+    let code = status.code();
+    let clean_exit = code == Some(0) && lines.is_empty();
+    let error_exit = code == Some(1) && !lines.is_empty();
+    if !(clean_exit || error_exit) || stray.iter().any(|l| l.contains("panicked")) {
+        let mut why = format!("rustc exited with {status}");
+        if !stray.is_empty() {
+            why.push_str(":\n");
+            why.push_str(&stray.join("\n"));
+        }
+        return Outcome::Broken(why);
+    }
+    Outcome::Diagnostics(lines)
+}
+
+/// Line and column of the primary span, followed out of macro expansions
+/// until it lands in the case file; `0:0` when it never does.
+fn primary_position(diagnostic: &Json, source: &Path) -> (u64, u64) {
+    let spans = diagnostic
+        .get("spans")
+        .and_then(Json::as_array)
+        .unwrap_or(&[]);
+    let Some(mut span) = spans
+        .iter()
+        .find(|s| s.get("is_primary").and_then(Json::as_bool) == Some(true))
+    else {
+        return (0, 0);
+    };
+    let source_name = source.to_string_lossy();
+    loop {
+        if span.get("file_name").and_then(Json::as_str) == Some(source_name.as_ref()) {
+            let line = span.get("line_start").and_then(Json::as_u64).unwrap_or(0);
+            let column = span.get("column_start").and_then(Json::as_u64).unwrap_or(0);
+            return (line, column);
+        }
+        match span.get("expansion").and_then(|e| e.get("span")) {
+            Some(outer) => span = outer,
+            None => return (0, 0),
+        }
+    }
+}
+
+/// Expected and actual lines side by side, position by position.
+fn diff(expected: &[String], actual: &[String]) -> String {
+    let mut out = String::new();
+    for i in 0..expected.len().max(actual.len()) {
+        match (expected.get(i), actual.get(i)) {
+            (Some(e), Some(a)) if e == a => out.push_str(&format!("    {e}\n")),
+            (e, a) => {
+                if let Some(e) = e {
+                    out.push_str(&format!("  - {e}\n"));
+                }
+                if let Some(a) = a {
+                    out.push_str(&format!("  + {a}\n"));
+                }
+            }
+        }
+    }
+    if expected.is_empty() && actual.is_empty() {
+        out.push_str("    (none)\n");
+    }
+    out
+}
