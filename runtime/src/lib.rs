@@ -20,13 +20,20 @@ pub mod maps;
 pub use fixed::{TarnSlice, TarnSliceIter, TarnVec};
 
 // ---- variable-length containers and borrowing conversions ----
-
+mod borrow_from;
+mod var_cow;
+mod var_vec;
+pub mod vecs;
+pub use borrow_from::TarnFrom;
+pub use var_cow::VarTarnCow;
+pub use var_vec::{VarTarnSlice, VarTarnSliceIter, VarTarnVec};
 
 /// Items that generated code names by path. Not a public interface.
 #[doc(hidden)]
 pub mod __tarnvec_internal_reexport {
     pub use alloc::borrow;
     pub use alloc::boxed;
+    pub use crate::TarnFrom;
     #[cfg(feature = "serde")]
     pub use serde;
 }

@@ -11,7 +11,12 @@ pub use fixed_char::CharULE;
 pub use fixed_ints::RawBytesULE;
 
 // ---- variable-length layer ----
-
+mod encode;
+mod multi;
+mod var;
+pub use encode::{encode_varule_to_box, EncodeAsVarULE};
+pub use multi::MultiFieldsULE;
+pub use var::VarULE;
 
 /// A type whose values are their own unaligned little-endian byte form.
 ///

@@ -1,0 +1,158 @@
+//! The byte layout of a sequence of variable-length values.
+//!
+//! An empty sequence is zero bytes. A sequence of `n >= 1` values is, with
+//! every index a little-endian unsigned integer of the format's width:
+//!
+//! ```text
+//! n | start_0 | start_1 | ... | start_{n-1} | data
+//! ```
+//!
+//! Value `i` is `data[start_i..start_{i+1}]`, the last one runs to the end of
+//! the data. A valid sequence has `start_0 == 0`, non-decreasing starts and
+//! every start within the data, so that each byte string has exactly one
+//! reading and every sequence of values exactly one encoding.
+
+use crate::vecs::{IndexOverflowError, VarTarnVecFormat};
+use core::marker::PhantomData;
+use core::ops::Range;
+
+/// A byte sequence split into its index table and its data. The indices
+/// are not checked by [`Header::split`]; [`Header::indices_are_valid`] does.
+pub(crate) struct Header<'a, F> {
+    count: usize,
+    starts: &'a [u8],
+    data: &'a [u8],
+    format: PhantomData<F>,
+}
+
+// Derives would require `F: Copy`.
+impl<F> Clone for Header<'_, F> {
+    fn clone(&self) -> Self {
+        *self
+    }
+}
+impl<F> Copy for Header<'_, F> {}
+
+impl<'a, F: VarTarnVecFormat> Header<'a, F> {
+    /// Splits `bytes` into count, start table and data, or `None` when they
+    /// are too short for the count they declare or declare zero values in a
+    /// non-empty buffer.
+    pub(crate) fn split(bytes: &'a [u8]) -> Option<Self> {
+        if bytes.is_empty() {
+            return Some(Header { count: 0, starts: &[], data: &[], format: PhantomData });
+        }
+        let width = F::INDEX_WIDTH;
+        let count = F::read_index(bytes.get(..width)?);
+        if count == 0 {
+            return None;
+        }
+        let table_len = count.checked_mul(width)?;
+        let rest = &bytes[width..];
+        if rest.len() < table_len {
+            return None;
+        }
+        let (starts, data) = rest.split_at(table_len);
+        Some(Header { count, starts, data, format: PhantomData })
+    }
+
+    /// Checks that the starts begin at zero, never decrease and stay within
+    /// the data.
+    pub(crate) fn indices_are_valid(&self) -> bool {
+        let mut previous = 0;
+        for i in 0..self.count {
+            let start = self.start(i);
+            if (i == 0 && start != 0) || start < previous || start > self.data.len() {
+                return false;
+            }
+            previous = start;
+        }
+        true
+    }
+
+    pub(crate) fn count(&self) -> usize {
+        self.count
+    }
+
+    /// The offset of the data from the start of the whole buffer.
+    pub(crate) fn data_offset(&self) -> usize {
+        if self.count == 0 {
+            0
+        } else {
+            F::INDEX_WIDTH * (1 + self.count)
+        }
+    }
+
+    fn start(&self, index: usize) -> usize {
+        let at = index * F::INDEX_WIDTH;
+        F::read_index(&self.starts[at..at + F::INDEX_WIDTH])
+    }
+
+    /// The range of value `index` within the data. Panics unless
+    /// `index < count`; the range is in bounds only for valid indices.
+    pub(crate) fn range(&self, index: usize) -> Range<usize> {
+        assert!(index < self.count, "value index out of range");
+        let end = if index + 1 == self.count {
+            self.data.len()
+        } else {
+            self.start(index + 1)
+        };
+        self.start(index)..end
+    }
+
+    /// The bytes of value `index`. Panics unless `index < count` and the
+    /// indices are valid.
+    pub(crate) fn value(&self, index: usize) -> &'a [u8] {
+        &self.data[self.range(index)]
+    }
+}
+
+/// The encoded length of a sequence whose values have the given lengths, or
+/// an error when the count or a start offset does not fit format `F`.
+pub(crate) fn encoded_len<F: VarTarnVecFormat>(
+    lengths: impl ExactSizeIterator<Item = usize>,
+) -> Result<usize, IndexOverflowError> {
+    let count = lengths.len();
+    if count == 0 {
+        return Ok(0);
+    }
+    let overflow = |value| IndexOverflowError { value, max: F::MAX_VALUE };
+    if count > F::MAX_VALUE {
+        return Err(overflow(count));
+    }
+    let mut data_len: usize = 0;
+    for len in lengths {
+        // `data_len` is the start of this value.
+        if data_len > F::MAX_VALUE {
+            return Err(overflow(data_len));
+        }
+        data_len = data_len.checked_add(len).ok_or(overflow(usize::MAX))?;
+    }
+    count
+        .checked_add(1)
+        .and_then(|n| n.checked_mul(F::INDEX_WIDTH))
+        .and_then(|header| header.checked_add(data_len))
+        .ok_or(overflow(usize::MAX))
+}
+
+/// Writes the count and the start table for values of the given lengths to
+/// the front of `out` and returns the offset of the data. The lengths must
+/// have been accepted by [`encoded_len`], and `out` must be at least that
+/// long (it panics otherwise).
+pub(crate) fn write_header<F: VarTarnVecFormat>(
+    lengths: impl ExactSizeIterator<Item = usize>,
+    out: &mut [u8],
+) -> usize {
+    let count = lengths.len();
+    if count == 0 {
+        return 0;
+    }
+    let width = F::INDEX_WIDTH;
+    F::write_index(count, &mut out[..width]);
+    let mut start = 0;
+    for (i, len) in lengths.enumerate() {
+        let at = width * (1 + i);
+        F::write_index(start, &mut out[at..at + width]);
+        start += len;
+    }
+    width * (1 + count)
+}

@@ -1,0 +1,268 @@
+use super::layout::{self, Header};
+use crate::ule::{EncodeAsVarULE, UleError, VarULE};
+use crate::vecs::{Index16, IndexOverflowError, VarTarnVecFormat};
+use alloc::borrow::ToOwned;
+use alloc::boxed::Box;
+use alloc::vec;
+use alloc::vec::Vec;
+use core::fmt;
+use core::iter::FusedIterator;
+use core::marker::PhantomData;
+
+/// A validated sequence of values of the unsized type `T`, borrowed from one
+/// byte buffer in which index format `F` locates each value.
+///
+/// It is always used behind a reference, which is only obtained from bytes
+/// that passed [`VarTarnSlice::parse_bytes`] or from an encoding of values
+/// (see [`VarTarnVec`](crate::VarTarnVec)), so every element is a valid `T`.
+///
+/// The bytes are empty for an empty sequence; otherwise they are the number
+/// of values, the start offset of each value within the data (the first is
+/// 0, they never decrease, none lies past the data), then the data. Counts
+/// and offsets are little-endian integers of `F`'s width.
+#[repr(transparent)]
+pub struct VarTarnSlice<T: ?Sized, F = Index16> {
+    format: PhantomData<F>,
+    elements: PhantomData<T>,
+    bytes: [u8],
+}
+
+impl<T: VarULE + ?Sized, F: VarTarnVecFormat> VarTarnSlice<T, F> {
+    /// The empty sequence.
+    #[inline]
+    pub fn new_empty<'a>() -> &'a Self {
+        // SAFETY: zero bytes are the valid encoding of an empty sequence.
+        unsafe { Self::from_bytes_unchecked(&[]) }
+    }
+
+    /// Validates `bytes` as a sequence of `T` and borrows them.
+    #[inline]
+    pub fn parse_bytes(bytes: &[u8]) -> Result<&Self, UleError> {
+        <Self as VarULE>::parse_bytes(bytes)
+    }
+
+    fn header(&self) -> Header<'_, F> {
+        // Only validated bytes become a VarTarnSlice, so their header splits.
+        Header::split(&self.bytes).expect("VarTarnSlice holds validated bytes")
+    }
+
+    /// The number of values.
+    #[inline]
+    pub fn len(&self) -> usize {
+        self.header().count()
+    }
+
+    /// Whether there are no values.
+    #[inline]
+    pub fn is_empty(&self) -> bool {
+        self.bytes.is_empty()
+    }
+
+    /// The value at `index`, or `None` past the end.
+    #[inline]
+    pub fn get(&self, index: usize) -> Option<&T> {
+        let header = self.header();
+        (index < header.count()).then(|| {
+            // SAFETY: validation checked every value of this slice with
+            // T::validate_bytes, and `index` is in range.
+            unsafe { T::from_bytes_unchecked(header.value(index)) }
+        })
+    }
+
+    /// The values, in order.
+    #[inline]
+    pub fn iter(&self) -> VarTarnSliceIter<'_, T, F> {
+        let header = self.header();
+        VarTarnSliceIter { header, front: 0, back: header.count(), elements: PhantomData }
+    }
+
+    /// The encoded bytes.
+    #[inline]
+    pub fn as_bytes(&self) -> &[u8] {
+        &self.bytes
+    }
+
+    /// Each value copied into its own box.
+    pub fn to_vec(&self) -> Vec<Box<T>> {
+        self.iter().map(T::to_boxed).collect()
+    }
+}
+
+// SAFETY: the type is repr(transparent) over [u8] (the other fields are
+// zero-sized markers), so it has alignment 1, no padding, and a byte length
+// as metadata; validate_bytes accepts exactly the encodings described on the
+// type, each of whose values T accepts, which are the bytes of valid values;
+// from_bytes_unchecked keeps address and length.
+unsafe impl<T: VarULE + ?Sized, F: VarTarnVecFormat> VarULE for VarTarnSlice<T, F> {
+    fn validate_bytes(bytes: &[u8]) -> Result<(), UleError> {
+        let header =
+            Header::<F>::split(bytes).ok_or_else(|| UleError::length::<Self>(bytes.len()))?;
+        if !header.indices_are_valid() {
+            return Err(UleError::parse::<Self>());
+        }
+        (0..header.count()).try_for_each(|index| T::validate_bytes(header.value(index)))
+    }
+
+    #[inline]
+    unsafe fn from_bytes_unchecked(bytes: &[u8]) -> &Self {
+        // SAFETY: same layout and metadata as [u8] (see above); the caller
+        // guarantees that the bytes are valid.
+        unsafe { &*(bytes as *const [u8] as *const Self) }
+    }
+}
+
+/// The encoded length of `values` as a sequence in format `F`.
+pub(crate) fn try_encoded_len<T, F, A>(values: &[A]) -> Result<usize, IndexOverflowError>
+where
+    T: VarULE + ?Sized,
+    F: VarTarnVecFormat,
+    A: EncodeAsVarULE<T>,
+{
+    layout::encoded_len::<F>(values.iter().map(A::encode_var_ule_len))
+}
+
+// SAFETY: encode_var_ule_write writes the header for the values' lengths
+// and then each value's own valid encoding at its offset, covering exactly
+// encode_var_ule_len() bytes (checked); that is a valid sequence. The
+// callback gets that same encoding.
+unsafe impl<T, F, A> EncodeAsVarULE<VarTarnSlice<T, F>> for [A]
+where
+    T: VarULE + ?Sized,
+    F: VarTarnVecFormat,
+    A: EncodeAsVarULE<T>,
+{
+    fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
+        let mut buffer = vec![0u8; EncodeAsVarULE::<VarTarnSlice<T, F>>::encode_var_ule_len(self)];
+        EncodeAsVarULE::<VarTarnSlice<T, F>>::encode_var_ule_write(self, &mut buffer);
+        cb(&[&buffer])
+    }
+
+    fn encode_var_ule_len(&self) -> usize {
+        try_encoded_len::<T, F, A>(self)
+            .unwrap_or_else(|error| panic!("cannot encode the values as a VarTarnSlice: {error}"))
+    }
+
+    fn encode_var_ule_write(&self, dst: &mut [u8]) {
+        let mut start = layout::write_header::<F>(self.iter().map(A::encode_var_ule_len), dst);
+        for value in self {
+            let end = start + value.encode_var_ule_len();
+            value.encode_var_ule_write(&mut dst[start..end]);
+            start = end;
+        }
+        assert_eq!(start, dst.len(), "destination longer than the encoding");
+    }
+}
+
+// SAFETY: delegates to the implementation for the slice that it holds.
+unsafe impl<T, F, A> EncodeAsVarULE<VarTarnSlice<T, F>> for Vec<A>
+where
+    T: VarULE + ?Sized,
+    F: VarTarnVecFormat,
+    A: EncodeAsVarULE<T>,
+{
+    fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
+        EncodeAsVarULE::<VarTarnSlice<T, F>>::encode_var_ule_as_slices(self.as_slice(), cb)
+    }
+
+    fn encode_var_ule_len(&self) -> usize {
+        EncodeAsVarULE::<VarTarnSlice<T, F>>::encode_var_ule_len(self.as_slice())
+    }
+
+    fn encode_var_ule_write(&self, dst: &mut [u8]) {
+        EncodeAsVarULE::<VarTarnSlice<T, F>>::encode_var_ule_write(self.as_slice(), dst)
+    }
+}
+
+impl<T: VarULE + ?Sized, F: VarTarnVecFormat> Default for &VarTarnSlice<T, F> {
+    #[inline]
+    fn default() -> Self {
+        VarTarnSlice::new_empty()
+    }
+}
+
+impl<T: VarULE + ?Sized, F: VarTarnVecFormat> ToOwned for VarTarnSlice<T, F> {
+    type Owned = Box<Self>;
+    #[inline]
+    fn to_owned(&self) -> Box<Self> {
+        self.to_boxed()
+    }
+}
+
+impl<T: VarULE + ?Sized + fmt::Debug, F: VarTarnVecFormat> fmt::Debug for VarTarnSlice<T, F> {
+    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
+        f.debug_list().entries(self.iter()).finish()
+    }
+}
+
+/// Equal when the encoded bytes are equal, which for one format is when the
+/// values are equal byte for byte.
+impl<T: ?Sized, F> PartialEq for VarTarnSlice<T, F> {
+    #[inline]
+    fn eq(&self, other: &Self) -> bool {
+        self.bytes == other.bytes
+    }
+}
+
+impl<T: ?Sized, F> Eq for VarTarnSlice<T, F> {}
+
+impl<'a, T: VarULE + ?Sized, F: VarTarnVecFormat> IntoIterator for &'a VarTarnSlice<T, F> {
+    type Item = &'a T;
+    type IntoIter = VarTarnSliceIter<'a, T, F>;
+    #[inline]
+    fn into_iter(self) -> Self::IntoIter {
+        self.iter()
+    }
+}
+
+/// The iterator of [`VarTarnSlice::iter`].
+pub struct VarTarnSliceIter<'a, T: ?Sized, F> {
+    header: Header<'a, F>,
+    front: usize,
+    back: usize,
+    elements: PhantomData<&'a T>,
+}
+
+impl<'a, T: VarULE + ?Sized, F: VarTarnVecFormat> VarTarnSliceIter<'a, T, F> {
+    fn value(&self, index: usize) -> &'a T {
+        // SAFETY: the header belongs to a validated VarTarnSlice, whose
+        // values T accepted, and the callers pass indices below the count.
+        unsafe { T::from_bytes_unchecked(self.header.value(index)) }
+    }
+}
+
+impl<'a, T: VarULE + ?Sized, F: VarTarnVecFormat> Iterator for VarTarnSliceIter<'a, T, F> {
+    type Item = &'a T;
+
+    #[inline]
+    fn next(&mut self) -> Option<&'a T> {
+        (self.front < self.back).then(|| {
+            self.front += 1;
+            self.value(self.front - 1)
+        })
+    }
+
+    #[inline]
+    fn size_hint(&self) -> (usize, Option<usize>) {
+        let len = self.back - self.front;
+        (len, Some(len))
+    }
+}
+
+impl<T: VarULE + ?Sized, F: VarTarnVecFormat> DoubleEndedIterator for VarTarnSliceIter<'_, T, F> {
+    #[inline]
+    fn next_back(&mut self) -> Option<Self::Item> {
+        (self.front < self.back).then(|| {
+            self.back -= 1;
+            self.value(self.back)
+        })
+    }
+}
+
+impl<T: VarULE + ?Sized, F: VarTarnVecFormat> ExactSizeIterator for VarTarnSliceIter<'_, T, F> {}
+impl<T: VarULE + ?Sized, F: VarTarnVecFormat> FusedIterator for VarTarnSliceIter<'_, T, F> {}
+
+impl<T: ?Sized, F> Clone for VarTarnSliceIter<'_, T, F> {
+    fn clone(&self) -> Self {
+        VarTarnSliceIter { header: self.header, ..*self }
+    }
+}
