@@ -5,3 +5,5 @@ mod vec;
 
 pub use slice::{TarnSlice, TarnSliceIter};
 pub use vec::TarnVec;
+#[cfg(feature = "serde")]
+mod serde_impls;
