@@ -279,7 +279,8 @@ TEST(ToolExpandItems, ReportsCompileErrorsAtTheirSpanOrTheInvocation) {
   EXPECT_EQ(diagnostics[0].message, "bad \"input\"");
   EXPECT_EQ(diagnostics[0].span, lexed.tokens[0].span);
   EXPECT_EQ(diagnostics[1].message, "raw");
-  const TokenStream& derive_list = lexed.tokens[5].children[1].children;
+  ASSERT_TRUE(lexed.tokens[6].is_group(Delimiter::Bracket));
+  const TokenStream& derive_list = lexed.tokens[6].children[1].children;
   EXPECT_EQ(diagnostics[1].span, derive_list.back().span);
   // The errors stay in the output.
   EXPECT_EQ(find_compile_errors(out, kCallSite).size(), 2u);

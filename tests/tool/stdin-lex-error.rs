@@ -1,0 +1,2 @@
+// An unterminated string literal cannot be lexed.
+const X: &str = "never closed;
