@@ -331,7 +331,13 @@ fn owning_copies_borrowed_data_and_leaves_the_source_alone() {
     let owned: TarnVec<'static, u16> = copy.into_owned();
     drop(bytes);
     assert_eq!(owned.to_vec(), [1, 2]);
-    assert_eq!(owned.into_ule_vec().len(), 2);
+    assert_eq!(shorten(owned).into_ule_vec().len(), 2);
+}
+
+/// Compiles only while a vector can stand in for one of a shorter lifetime,
+/// which borrowing conversions between lifetimes rely on.
+fn shorten<'short>(vec: TarnVec<'static, u16>) -> TarnVec<'short, u16> {
+    vec
 }
 
 // ---- the map binding ----

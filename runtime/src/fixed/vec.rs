@@ -13,6 +13,19 @@ use core::ops::Deref;
 /// values ([`TarnVec::from_slice`], `From<Vec<T>>`, `collect`) owns a vector
 /// of byte forms. Reading goes through [`TarnSlice`], to which this
 /// dereferences.
+///
+/// ```
+/// use tarnvec::TarnVec;
+///
+/// let owned = TarnVec::from_slice(&[1u16, 500]);
+/// assert_eq!(owned.as_bytes(), [1, 0, 0xF4, 0x01]);
+///
+/// let bytes = owned.as_bytes().to_vec();
+/// let borrowed = TarnVec::<u16>::parse_bytes(&bytes).expect("valid bytes");
+/// assert_eq!(borrowed.get(1), Some(500));
+/// assert_eq!(borrowed, owned);
+/// assert!(TarnVec::<u16>::parse_bytes(&bytes[..3]).is_err());
+/// ```
 pub struct TarnVec<'a, T: AsULE> {
     storage: Storage<'a, T>,
 }
