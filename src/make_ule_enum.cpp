@@ -74,7 +74,7 @@ TokenStream make_ule_enum_impl(const Token& name, const Token& ule_name,
   return quote(
       "#[repr(transparent)]"
       "#[derive(Copy, Clone, PartialEq, Eq)]"
-      "$ord_derive"
+      "$ord_derive "
       "#[doc = $doc]"
       "$vis struct $ule_name(u8);"
 

@@ -1,0 +1,457 @@
+// `#[make_ule]`: the struct and enum expansions token for token, the order of
+// the output, where errors stand, and the reading of discriminants.
+#include "make_ule.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+#include "ule.h"
+
+namespace tarnvec::make_ule {
+namespace {
+
+using test::input_span;
+using test::IsCompileError;
+using test::parse_item;
+using test::TokensAre;
+
+// The attribute argument gets a span of its own, apart from the item's.
+constexpr SpanId kUleNameSpan = 90000;
+
+Token ule_name(std::string_view text = "FooULE") {
+  return make_ident(text, kUleNameSpan);
+}
+
+TokenStream expand(const test::ParsedItem& item,
+                   std::string_view name = "FooULE") {
+  return make_ule_impl(ule_name(name), item.input);
+}
+
+// The derive(ULE) expansion of a companion written out as Rust.
+TokenStream ule_impl_of(std::string_view companion) {
+  Expected<DeriveInput> parsed = parse_derive_input(lex_with_span(companion));
+  if (!parsed) {
+    ADD_FAILURE() << "companion does not parse: " << parsed.error().message;
+    return {};
+  }
+  return ule::derive_impl(*parsed);
+}
+
+// `before`, then the ULE implementation of `companion`, then `after`.
+::testing::AssertionResult TokensAreAround(const TokenStream& actual,
+                                           std::string_view before,
+                                           std::string_view companion,
+                                           std::string_view after) {
+  TokenStream expected = lex_with_span(before);
+  append(expected, ule_impl_of(companion));
+  append(expected, lex_with_span(after));
+  std::string difference = test::first_difference(actual, expected);
+  if (difference.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << difference << "\n  actual:   " << to_string(actual)
+         << "\n  expected: " << to_string(expected);
+}
+
+constexpr const char* kNamedCompanion =
+    "#[repr(C, packed)] #[derive(Copy, Clone, PartialEq, Eq)] "
+    "#[doc = \"[`ULE`](tarnvec::ule::ULE) type for [`Foo`]\"] "
+    "#[allow(missing_docs)] "
+    "pub struct FooULE { pub a: <u32 as tarnvec::ule::AsULE>::ULE, "
+    "b: <char as tarnvec::ule::AsULE>::ULE }";
+
+constexpr const char* kOrdImpls =
+    "impl core::cmp::PartialOrd for FooULE {"
+    "  fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {"
+    "    Some(self.cmp(other)) } }"
+    "impl core::cmp::Ord for FooULE {"
+    "  fn cmp(&self, other: &Self) -> core::cmp::Ordering {"
+    "    let this = <Foo as tarnvec::ule::AsULE>::from_unaligned(*self);"
+    "    let other = <Foo as tarnvec::ule::AsULE>::from_unaligned(*other);"
+    "    <Foo as core::cmp::Ord>::cmp(&this, &other) } }";
+
+constexpr const char* kKvImpl =
+    "impl<'a> tarnvec::maps::TarnMapKV<'a> for Foo {"
+    "  type Container = tarnvec::TarnVec<'a, Foo>;"
+    "  type Slice = tarnvec::TarnSlice<Foo>;"
+    "  type GetType = FooULE;"
+    "  type OwnedType = Foo; }";
+
+constexpr const char* kDebugImpl =
+    "impl core::fmt::Debug for FooULE {"
+    "  fn fmt(&self, f: &mut core::fmt::Formatter) -> core::fmt::Result {"
+    "    let this = <Foo as tarnvec::ule::AsULE>::from_unaligned(*self);"
+    "    <Foo as core::fmt::Debug>::fmt(&this, f) } }";
+
+TEST(MakeUleStruct, NamedFieldsWithHashInOrder) {
+  test::ParsedItem item = parse_item(
+      "#[derive(Copy, Clone)] #[tarnvec::derive(Hash)] "
+      "/// The item keeps its docs.\n"
+      "pub struct Foo { /// A field doc.\n pub a: u32, b: char }");
+  ASSERT_TRUE(item.ok);
+  std::string before =
+      "#[derive(Copy, Clone)] #[doc = \" The item keeps its docs.\"] "
+      "pub struct Foo { #[doc = \" A field doc.\"] pub a: u32, b: char }"
+      "impl tarnvec::ule::AsULE for Foo {"
+      "  type ULE = FooULE;"
+      "  fn to_unaligned(self) -> Self::ULE { FooULE {"
+      "    a: <u32 as tarnvec::ule::AsULE>::to_unaligned(self.a),"
+      "    b: <char as tarnvec::ule::AsULE>::to_unaligned(self.b) } }"
+      "  fn from_unaligned(unaligned: Self::ULE) -> Self { Self {"
+      "    a: <u32 as tarnvec::ule::AsULE>::from_unaligned(unaligned.a),"
+      "    b: <char as tarnvec::ule::AsULE>::from_unaligned(unaligned.b) } } }";
+  before += kNamedCompanion;
+  std::string after = kOrdImpls;
+  after +=
+      "#[expect(clippy::derive_hash_xor_eq)]"
+      "impl core::hash::Hash for FooULE {"
+      "  fn hash<H>(&self, state: &mut H) where H: core::hash::Hasher {"
+      "    state.write(<FooULE as "
+      "tarnvec::ule::ULE>::slice_as_bytes(&[*self])); } }";
+  after += kKvImpl;
+  EXPECT_TRUE(TokensAreAround(expand(item), before, kNamedCompanion, after));
+}
+
+TEST(MakeUleStruct, TupleFieldsWithoutOrdOrMapBinding) {
+  test::ParsedItem item = parse_item(
+      "#[tarnvec::skip_derive(Ord, TarnMapKV)] pub(crate) struct Foo(u16, "
+      "u8);");
+  ASSERT_TRUE(item.ok);
+  const char* companion =
+      "#[repr(C, packed)] #[derive(Copy, Clone, PartialEq, Eq)] "
+      "#[doc = \"[`ULE`](tarnvec::ule::ULE) type for [`Foo`]\"] "
+      "#[allow(missing_docs)] pub(crate) struct FooULE("
+      "<u16 as tarnvec::ule::AsULE>::ULE, <u8 as tarnvec::ule::AsULE>::ULE);";
+  std::string before =
+      "pub(crate) struct Foo(u16, u8);"
+      "impl tarnvec::ule::AsULE for Foo {"
+      "  type ULE = FooULE;"
+      "  fn to_unaligned(self) -> Self::ULE { FooULE("
+      "    <u16 as tarnvec::ule::AsULE>::to_unaligned(self.0),"
+      "    <u8 as tarnvec::ule::AsULE>::to_unaligned(self.1)) }"
+      "  fn from_unaligned(unaligned: Self::ULE) -> Self { Self("
+      "    <u16 as tarnvec::ule::AsULE>::from_unaligned(unaligned.0),"
+      "    <u8 as tarnvec::ule::AsULE>::from_unaligned(unaligned.1)) } }";
+  before += companion;
+  EXPECT_TRUE(TokensAreAround(expand(item), before, companion, ""));
+}
+
+TEST(MakeUleStruct, OneFieldIsTransparentAndDebugPrecedesMapBinding) {
+  test::ParsedItem item =
+      parse_item("#[tarnvec::derive(Debug)] struct Foo { a: u32 }");
+  ASSERT_TRUE(item.ok);
+  const char* companion =
+      "#[repr(transparent)] #[derive(Copy, Clone, PartialEq, Eq)] "
+      "#[doc = \"[`ULE`](tarnvec::ule::ULE) type for [`Foo`]\"] "
+      "#[allow(missing_docs)] struct FooULE { a: <u32 as "
+      "tarnvec::ule::AsULE>::ULE }";
+  std::string before =
+      "struct Foo { a: u32 }"
+      "impl tarnvec::ule::AsULE for Foo {"
+      "  type ULE = FooULE;"
+      "  fn to_unaligned(self) -> Self::ULE { FooULE {"
+      "    a: <u32 as tarnvec::ule::AsULE>::to_unaligned(self.a) } }"
+      "  fn from_unaligned(unaligned: Self::ULE) -> Self { Self {"
+      "    a: <u32 as tarnvec::ule::AsULE>::from_unaligned(unaligned.a) } } }";
+  before += companion;
+  std::string after = std::string(kOrdImpls) + kDebugImpl + kKvImpl;
+  EXPECT_TRUE(TokensAreAround(expand(item), before, companion, after));
+}
+
+TEST(MakeUleStruct, SpansOfCopiedAndWrittenTokens) {
+  test::ParsedItem item =
+      parse_item("pub struct Foo { pub alpha: u32, beta: char }");
+  ASSERT_TRUE(item.ok);
+  TokenStream out = expand(item);
+  for (SpanId span : test::spans_of(out, "FooULE")) {
+    EXPECT_EQ(span, kUleNameSpan);
+  }
+  for (SpanId span : test::spans_of(out, "Foo")) {
+    EXPECT_EQ(span, input_span(item.source, "Foo"));
+  }
+  for (SpanId span : test::spans_of(out, "u32")) {
+    EXPECT_EQ(span, input_span(item.source, "u32"));
+  }
+  for (SpanId span : test::spans_of(out, "alpha")) {
+    EXPECT_EQ(span, input_span(item.source, "alpha"));
+  }
+  for (SpanId span : test::spans_of(out, "pub")) {
+    EXPECT_TRUE(span == input_span(item.source, "pub", 0) ||
+                span == input_span(item.source, "pub", 1));
+  }
+  for (SpanId span : test::spans_of(out, "tarnvec")) {
+    EXPECT_EQ(span, kCallSite);
+  }
+  EXPECT_FALSE(test::spans_of(out, "FooULE").empty());
+  EXPECT_FALSE(test::spans_of(out, "tarnvec").empty());
+}
+
+// The four enum items for a companion `FooULE` of a private or `vis` enum.
+std::string enum_expansion(std::string_view vis, std::string_view ord_derive,
+                           std::string_view patterns) {
+  std::string out =
+      "#[repr(transparent)] #[derive(Copy, Clone, PartialEq, Eq)]";
+  out += ord_derive;
+  out += "#[doc = \"[`ULE`](tarnvec::ule::ULE) type for Foo\"]";
+  out += vis;
+  out +=
+      " struct FooULE(u8);"
+      "unsafe impl tarnvec::ule::ULE for FooULE {"
+      "  #[inline]"
+      "  fn validate_bytes(bytes: &[u8]) -> Result<(), tarnvec::ule::UleError> "
+      "{"
+      "    for byte in bytes { match *byte {";
+  out += patterns;
+  out +=
+      " => {}"
+      "      _ => return Err(tarnvec::ule::UleError::parse::<Self>()) } }"
+      "    Ok(()) } }"
+      "impl tarnvec::ule::AsULE for Foo {"
+      "  type ULE = FooULE;"
+      "  fn to_unaligned(self) -> Self::ULE { FooULE(self as u8) }"
+      "  fn from_unaligned(other: Self::ULE) -> Self {"
+      "    unsafe { ::core::mem::transmute::<u8, Self>(other.0) } } }"
+      "impl Foo {"
+      "  #[doc = r\" Attempt to construct the value from its corresponding "
+      "integer,\"]"
+      "  #[doc = r\" returning `None` if not possible\"]"
+      "  pub(crate) fn new_from_u8(value: u8) -> Option<Self> {"
+      "    if <FooULE as tarnvec::ule::ULE>::validate_bytes(&[value]).is_ok() {"
+      "      Some(tarnvec::ule::AsULE::from_unaligned(FooULE(value)))"
+      "    } else { None } } }";
+  return out;
+}
+
+TEST(MakeUleEnum, CompanionValidatorConversionAndConstructor) {
+  struct Case {
+    const char* source;
+    const char* item;  // the item as re-emitted
+    const char* vis;
+    const char* ord_derive;
+    const char* patterns;
+    std::string extras;  // after the enum items
+  };
+  const Case cases[] = {
+      {"#[repr(u8)] #[derive(Copy, Clone)] pub enum Foo { A = 1, B = 0x3, "
+       "C = 0, D = 0b11 }",
+       "#[repr(u8)] #[derive(Copy, Clone)] pub enum Foo { A = 1, B = 0x3, "
+       "C = 0, D = 0b11 }",
+       "pub", "#[derive(Ord, PartialOrd)]", "0u8 | 1u8 | 3u8", kKvImpl},
+      // Hash is accepted for enums but adds nothing; Debug comes before the
+      // map binding.
+      {"#[tarnvec::skip_derive(Ord)] #[repr(u8)] #[tarnvec::derive(Debug, "
+       "Hash)] pub(crate) enum Foo { A = 200, B = 7u8, C = 0o10 }",
+       "#[repr(u8)] pub(crate) enum Foo { A = 200, B = 7u8, C = 0o10 }",
+       "pub(crate)", "", "7u8 | 8u8 | 200u8",
+       std::string(kDebugImpl) + kKvImpl},
+      {"#[tarnvec::skip_derive(TarnMapKV)] #[repr(u8)] enum Foo { A = 255, "
+       "B = 1_0 }",
+       "#[repr(u8)] enum Foo { A = 255, B = 1_0 }", "",
+       "#[derive(Ord, PartialOrd)]", "10u8 | 255u8", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    test::ParsedItem item = parse_item(c.source);
+    ASSERT_TRUE(item.ok);
+    std::string expected = c.item;
+    expected += enum_expansion(c.vis, c.ord_derive, c.patterns);
+    expected += c.extras;
+    TokenStream out = expand(item);
+    EXPECT_TRUE(TokensAre(out, expected));
+    for (const Token* token : test::flatten(out)) {
+      if (token->is_literal() && token->text.ends_with("u8") &&
+          token->text != "7u8") {
+        EXPECT_EQ(token->span, kCallSite) << token->text;
+      }
+    }
+  }
+}
+
+// Which token of the item an error is expected to point at.
+enum class At { Item, Generics, Variant, Discriminant };
+
+struct ErrorCase {
+  const char* source;  // the item, after its option attributes
+  const char* message;
+  At at;
+  std::size_t variant;  // for Variant and Discriminant
+  bool item_kept;       // false: the error is the whole output
+};
+
+const ErrorCase kErrorCases[] = {
+    // Driver errors replace everything.
+    {"struct Foo<'a> { a: &'a u8 }",
+     "#[make_ule] must be applied to a struct without any generics",
+     At::Generics, 0, false},
+    {"struct Foo<T> { a: T }",
+     "#[make_ule] must be applied to a struct without any generics",
+     At::Generics, 0, false},
+    {"#[repr(u8)] enum Foo<const N: usize> { A = 0 }",
+     "#[make_ule] must be applied to a struct without any generics",
+     At::Generics, 0, false},
+    {"#[tarnvec::derive(Nope)] struct Foo<T> { a: T }",
+     "#[make_ule] must be applied to a struct without any generics",
+     At::Generics, 0, false},
+    {"#[tarnvec::derive(Serialize)] struct Foo { a: u8 }",
+     "#[make_ule] does not support #[tarnvec::derive(Serialize, Deserialize)]",
+     At::Item, 0, false},
+    {"#[repr(C)] union Foo { a: u8 }",
+     "#[make_ule] must be applied to a struct", At::Item, 0, false},
+
+    // Generator errors stand between the item and the optional impls.
+    {"struct Foo;", "#[make_ule] must be applied to a non-empty struct",
+     At::Item, 0, true},
+    {"struct Foo {}", "#[make_ule] must be applied to a non-empty struct",
+     At::Item, 0, true},
+    {"struct Foo();", "#[make_ule] must be applied to a non-empty struct",
+     At::Item, 0, true},
+    {"enum Foo { A = 0 }",
+     "#[make_ule] can only be applied to #[repr(u8)] enums", At::Item, 0, true},
+    {"#[repr(u16)] enum Foo { A = 0 }",
+     "#[make_ule] can only be applied to #[repr(u8)] enums", At::Item, 0, true},
+    {"enum Foo {}", "#[make_ule] can only be applied to #[repr(u8)] enums",
+     At::Item, 0, true},
+    {"#[repr(u8)] enum Foo {}", "#[make_ule] cannot be applied to empty enums",
+     At::Item, 0, true},
+    {"#[repr(u8)] enum Foo { A = 1, B(u8) }",
+     "#[make_ule] can only be applied to enums with dataless variants",
+     At::Variant, 1, true},
+    {"#[repr(u8)] enum Foo { A() = 1 }",
+     "#[make_ule] can only be applied to enums with dataless variants",
+     At::Variant, 0, true},
+    {"#[repr(u8)] enum Foo { A {} }",
+     "#[make_ule] can only be applied to enums with dataless variants",
+     At::Variant, 0, true},
+    {"#[repr(u8)] enum Foo { A, B = 1 }",
+     "#[make_ule] must be applied to enums with explicit discriminants",
+     At::Variant, 0, true},
+    {"#[repr(u8)] enum Foo { A = 0, B = 256 }",
+     "#[make_ule] only supports discriminants from 0 to 255", At::Variant, 1,
+     true},
+    {"#[repr(u8)] enum Foo { /// doc\n A = 0x1_00 }",
+     "#[make_ule] only supports discriminants from 0 to 255", At::Variant, 0,
+     true},
+    {"#[repr(u8)] enum Foo { A = -1 }",
+     "#[make_ule] must be applied to enums with explicit integer discriminants",
+     At::Discriminant, 0, true},
+    {"#[repr(u8)] enum Foo { A = 1 + 1 }",
+     "#[make_ule] must be applied to enums with explicit integer discriminants",
+     At::Discriminant, 0, true},
+    {"#[repr(u8)] enum Foo { A = B::C }",
+     "#[make_ule] must be applied to enums with explicit integer discriminants",
+     At::Discriminant, 0, true},
+    // The first bad variant ends the checks.
+    {"#[repr(u8)] enum Foo { A = 300, B(u8), C }",
+     "#[make_ule] only supports discriminants from 0 to 255", At::Variant, 0,
+     true},
+    {"#[repr(u8)] enum Foo { A = 1, B = 'b', C = 300 }",
+     "#[make_ule] must be applied to enums with explicit integer discriminants",
+     At::Discriminant, 1, true},
+};
+
+// The output of a generator error: the item, the error, the map binding.
+TEST(MakeUleErrors, MessagesSpansAndWhatIsStillEmitted) {
+  for (const ErrorCase& c : kErrorCases) {
+    SCOPED_TRACE(c.source);
+    test::ParsedItem item = parse_item(c.source);
+    ASSERT_TRUE(item.ok);
+    const DeriveInput& input = item.input;
+    SpanRange span = input.span;
+    if (c.at == At::Generics) span = input.generics.span();
+    if (c.at == At::Variant) span = input.variants.at(c.variant).span;
+    if (c.at == At::Discriminant) {
+      span = span_of(input.variants.at(c.variant).discriminant);
+    }
+    TokenStream out = expand(item);
+    if (!c.item_kept) {
+      EXPECT_TRUE(IsCompileError(out, c.message, span));
+      continue;
+    }
+    // The item as written less its option attributes, then the error.
+    DeriveInput stripped = input;
+    utils::extract_tarnvec_attributes(stripped.attrs);
+    TokenStream expected = to_tokens(stripped);
+    append(expected, to_compile_error({c.message, span}));
+    append(expected, lex_with_span(kKvImpl));
+    EXPECT_EQ(test::first_difference(out, expected), "");
+    std::size_t error_at = to_tokens(stripped).size();
+    std::size_t error_size = to_compile_error({c.message, span}).size();
+    ASSERT_GE(out.size(), error_at + error_size);
+    EXPECT_TRUE(IsCompileError(TokenStream(out.begin() + error_at,
+                                           out.begin() + error_at + error_size),
+                               c.message, span));
+  }
+}
+
+TEST(MakeUleErrors, OptionalImplsSurroundGeneratorError) {
+  test::ParsedItem item =
+      parse_item("#[tarnvec::derive(Debug)] #[doc = \"d\"] struct Foo;");
+  ASSERT_TRUE(item.ok);
+  TokenStream out = expand(item);
+  TokenStream expected = lex_with_span("#[doc = \"d\"] struct Foo;");
+  append(expected,
+         to_compile_error(
+             {"#[make_ule] must be applied to a non-empty struct", {}}));
+  append(expected, lex_with_span(kDebugImpl));
+  append(expected, lex_with_span(kKvImpl));
+  EXPECT_EQ(test::first_difference(out, expected), "");
+}
+
+TEST(MakeUleDriver, WhereClauseAloneIsNotGenerics) {
+  test::ParsedItem item = parse_item("struct Foo where u8: Copy { a: u8 }");
+  ASSERT_TRUE(item.ok);
+  std::string text = to_string(expand(item));
+  EXPECT_EQ(text.find("compile_error"), std::string::npos) << text;
+  EXPECT_NE(text.find("struct FooULE"), std::string::npos) << text;
+}
+
+TEST(MakeUleDriver, SameInputSameOutput) {
+  test::ParsedItem item =
+      parse_item("#[tarnvec::derive(Debug, Hash)] struct Foo(u8, char, u32);");
+  ASSERT_TRUE(item.ok);
+  EXPECT_TRUE(same_tokens(expand(item), expand(item)));
+}
+
+TEST(GetExprInt, LiteralsRadixesSuffixesAndRejections) {
+  struct Case {
+    const char* expression;
+    std::optional<std::uint64_t> value;
+  };
+  const Case cases[] = {
+      {"7", 7},
+      {"7u8", 7},
+      {"7i32", 7},
+      {"0", 0},
+      {"255u8", 255},
+      {"0x1F", 31},
+      {"0xff_u8", 255},
+      {"0o17", 15},
+      {"0b1010_1010", 170},
+      {"1_000", 1000},
+      {"18446744073709551615", 18446744073709551615ull},
+      {"0xFFFF_FFFF_FFFF_FFFFu64", 18446744073709551615ull},
+      {"18446744073709551616", std::nullopt},
+      {"0x1_0000_0000_0000_0000", std::nullopt},
+      {"-1", std::nullopt},
+      {"1 + 1", std::nullopt},
+      {"(1)", std::nullopt},
+      {"CONST", std::nullopt},
+      {"a::B", std::nullopt},
+      {"1.0", std::nullopt},
+      {"1f32", std::nullopt},
+      {"'a'", std::nullopt},
+      {"b'a'", std::nullopt},
+      {"\"1\"", std::nullopt},
+      {"true", std::nullopt},
+      {"1 2", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expression);
+    EXPECT_EQ(get_expr_int(lex_with_span(c.expression)), c.value);
+  }
+}
+
+}  // namespace
+}  // namespace tarnvec::make_ule
