@@ -58,7 +58,7 @@ fn main() {
     }
     assert_eq!(borrowed.iter().collect::<Vec<_>>(), points);
 
-    let colors: TarnVec<Color> = TarnVec::from_slice(&[Color::Blue, Color::Red]);
+    let colors: TarnVec<Color> = TarnVec::from_slice(&[Color::Blue, Color::Green, Color::Red]);
     println!("colours as bytes: {:?}", colors.as_bytes());
     println!("validating colour bytes:");
     show("[2, 0, 1]", TarnVec::<Color>::parse_bytes(&[2, 0, 1]));
@@ -68,8 +68,14 @@ fn main() {
     show("5 bytes", TarnVec::<Point>::parse_bytes(&[0; 5]));
 
     println!("validating stamp bytes (flag must be 0 or 1):");
-    show("[1, 0x34, 0x12]", Stamp::parse_bytes_to_slice(&[1, 0x34, 0x12]));
-    show("[2, 0x34, 0x12]", Stamp::parse_bytes_to_slice(&[2, 0x34, 0x12]));
+    show(
+        "[1, 0x34, 0x12]",
+        Stamp::parse_bytes_to_slice(&[1, 0x34, 0x12]),
+    );
+    show(
+        "[2, 0x34, 0x12]",
+        Stamp::parse_bytes_to_slice(&[2, 0x34, 0x12]),
+    );
     show("[1, 0x34]", Stamp::parse_bytes_to_slice(&[1, 0x34]));
 
     // The companion converts both ways.
