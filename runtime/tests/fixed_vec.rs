@@ -147,6 +147,9 @@ where
     prop_assert_eq!(parsed.is_empty(), values.is_empty());
     for (index, value) in values.iter().enumerate() {
         prop_assert!(same(&parsed.get(index).unwrap(), value));
+        let mut rest = parsed.iter();
+        prop_assert!(same(&rest.nth(index).unwrap(), value));
+        prop_assert_eq!(rest.len(), values.len() - index - 1);
     }
     prop_assert!(parsed.get(values.len()).is_none());
     prop_assert_eq!(parsed.first().is_some(), !values.is_empty());
