@@ -85,7 +85,9 @@ inline std::string describe(const Token& token) {
 // Where `actual` first differs from `expected` in kinds, texts, raw flags and
 // delimiters, or empty when they agree. The spacing of a punctuation mark is
 // compared only where another punctuation mark follows it, the one place it
-// changes what the tokens mean (`::` against `: :`). Spans are not compared.
+// changes what the tokens mean (`::` against `: :`); angle brackets are the
+// exception, as the parser splits `<<` and `>>` around a copied type either
+// way. Spans are not compared.
 inline std::string first_difference(const TokenStream& actual,
                                     const TokenStream& expected,
                                     const std::string& path = "") {
@@ -99,8 +101,9 @@ inline std::string first_difference(const TokenStream& actual,
         (a.is_group() && a.delimiter != e.delimiter)) {
       return where + ": got " + describe(a) + ", expected " + describe(e);
     }
-    if (a.kind == TokenKind::Punct && i + 1 < expected.size() &&
-        expected[i + 1].kind == TokenKind::Punct && a.spacing != e.spacing) {
+    if (a.kind == TokenKind::Punct && !a.is_punct('<') && !a.is_punct('>') &&
+        i + 1 < expected.size() && expected[i + 1].kind == TokenKind::Punct &&
+        a.spacing != e.spacing) {
       return where + ": spacing of `" + a.text + "` differs";
     }
     if (a.is_group()) {

@@ -55,6 +55,11 @@ TEST(UleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
   ASSERT_TRUE(test::read_compile_error(out).message.empty());
   const std::vector<Field>& fields = item.input.fields.fields;
   SpanId name = test::input_span(item.source, "S");
+  std::vector<const Token*> type_tokens = test::flatten(fields[0].ty.tokens);
+  for (const Token* token : test::flatten(fields[1].ty.tokens)) {
+    type_tokens.push_back(token);
+  }
+  std::size_t copied_type_tokens = 0;
   for (const Token* token : test::flatten(out)) {
     SCOPED_TRACE(test::describe(*token));
     const std::string& t = token->text;
@@ -64,18 +69,24 @@ TEST(UleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
       EXPECT_EQ(token->span, fields[0].span.first);
     } else if (t == "SIZE_1" || t == "OFFSET_1") {
       EXPECT_EQ(token->span, fields[1].span.first);
-    } else if (t == "3" || t == "inner" || t == "B") {
-      EXPECT_EQ(token->span, test::input_span(item.source, t));
-    } else if (t == "u8" && token->span != kCallSite) {
-      // `&[u8]` of the signature is written; the array's `u8` is copied.
-      EXPECT_EQ(token->span, test::input_span(item.source, "u8"));
-    } else if (!token->is_group()) {
-      EXPECT_EQ(token->span, kCallSite);
+    } else if (token->span != kCallSite) {
+      // Anything else from the input is a token of a field type, unchanged.
+      bool from_a_type = false;
+      for (const Token* input : type_tokens) {
+        if (input->span == token->span && input->kind == token->kind &&
+            input->text == token->text) {
+          from_a_type = true;
+        }
+      }
+      EXPECT_TRUE(from_a_type);
+      ++copied_type_tokens;
     }
   }
-  // Both copies of the name and both field types are there.
+  // Each type is copied twice (size and validator): `[u8; 3]` is the group
+  // and three tokens, `inner::B` four.
+  EXPECT_EQ(copied_type_tokens, 2u * (4 + 4));
+  EXPECT_EQ(fields[1].span.first, test::input_span(item.source, "#", 1));
   EXPECT_EQ(test::spans_of(out, "S"), (std::vector<SpanId>{name, name}));
-  EXPECT_EQ(test::spans_of(out, "inner").size(), 2u);
 }
 
 TEST(UleDeriveTest, TransparentAndTupleStructsValidateByPosition) {

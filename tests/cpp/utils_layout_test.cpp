@@ -163,7 +163,7 @@ TEST(CompanionShapeTest, ReprAndSemicolonFollowTheFields) {
     const char* semi;
   };
   const Case cases[] = {
-      {"struct S(u8);", "transparent", ""},
+      {"struct S(u8);", "transparent", ";"},
       {"struct S(u8, u16);", "C, packed", ";"},
       {"struct S { a: u8 }", "transparent", ""},
       {"struct S { a: u8, b: u8, c: u8 }", "C, packed", ""},
