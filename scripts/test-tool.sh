@@ -7,11 +7,14 @@
 # Inputs named stdin-*.rs are fed on standard input instead of by name.
 # TARNVEC_BLESS=1 rewrites the expected files from the current output.
 #
-# Usage: scripts/test-tool.sh [path/to/tarnvec-expand]
+# Usage: scripts/test-tool.sh [path/to/tarnvec-expand [NAME...]]
+# With NAMEs, only those cases run (and are blessed).
 set -uo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 tool=${1:-$root/build/tarnvec-expand}
+shift || true
+only=("$@")
 case "$tool" in /*) ;; *) tool="$PWD/$tool" ;; esac
 if [ ! -x "$tool" ]; then
   echo "test-tool: $tool is not built" >&2
@@ -47,8 +50,17 @@ check_file() {
 }
 
 shopt -s nullglob
-for input in "$cases_dir"/*.rs; do
+inputs=("$cases_dir"/*.rs)
+if [ "${#only[@]}" -gt 0 ]; then
+  inputs=()
+  for name in "${only[@]}"; do inputs+=("$cases_dir/$name.rs"); done
+fi
+for input in "${inputs[@]}"; do
   name=$(basename "$input" .rs)
+  if [ ! -f "$input" ]; then
+    fail "$name (no such input)"
+    continue
+  fi
   (
     cd "$cases_dir" || exit 99
     if [[ $name == stdin-* ]]; then
