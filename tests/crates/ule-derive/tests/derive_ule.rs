@@ -6,8 +6,16 @@ use tarnvec_ule_derive_tests::{Bounded, Outer, Pair, Record, Wrapped};
 const RECORD: usize = 11; // bool, u8, 4 bytes, 3 bytes, 2 bytes
 const OUTER: usize = 2 + 2 * RECORD + 2;
 
+type Validate = fn(&[u8]) -> Result<(), UleError>;
+
 fn record(flag: bool, small: u8, wide: u32, letter: char, pair: [i8; 2]) -> Record {
-    Record { flag, small, wide: RawBytesULE(wide.to_le_bytes()), letter: CharULE::from_aligned(letter), pair }
+    Record {
+        flag,
+        small,
+        wide: RawBytesULE(wide.to_le_bytes()),
+        letter: CharULE::from_aligned(letter),
+        pair,
+    }
 }
 
 /// Whether `bytes` (one `Record`) is valid, worked out from the field rules
@@ -38,7 +46,10 @@ fn empty_input_has_zero_elements() {
     assert_eq!(Wrapped::validate_bytes(&[]), Ok(()));
     assert_eq!(Outer::validate_bytes(&[]), Ok(()));
     assert_eq!(Bounded::validate_bytes(&[]), Ok(()));
-    assert_eq!(Record::parse_bytes_to_slice(&[]).map(<[Record]>::len), Ok(0));
+    assert_eq!(
+        Record::parse_bytes_to_slice(&[]).map(<[Record]>::len),
+        Ok(0)
+    );
 }
 
 #[test]
@@ -46,14 +57,30 @@ fn length_is_checked_before_any_field() {
     // Every byte is also invalid for the fields (bool 0xff, char 0xffffff),
     // yet the error is the length error of the struct itself.
     let bad = [0xffu8; 2 * OUTER + 1];
-    let cases: [(fn(&[u8]) -> Result<(), UleError>, usize, UleError); 8] = [
-        (Record::validate_bytes, RECORD + 1, UleError::length::<Record>(RECORD + 1)),
-        (Record::validate_bytes, RECORD - 1, UleError::length::<Record>(RECORD - 1)),
+    let cases: [(Validate, usize, UleError); 8] = [
+        (
+            Record::validate_bytes,
+            RECORD + 1,
+            UleError::length::<Record>(RECORD + 1),
+        ),
+        (
+            Record::validate_bytes,
+            RECORD - 1,
+            UleError::length::<Record>(RECORD - 1),
+        ),
         (Record::validate_bytes, 1, UleError::length::<Record>(1)),
         (Pair::validate_bytes, 3, UleError::length::<Pair>(3)),
         (Wrapped::validate_bytes, 5, UleError::length::<Wrapped>(5)),
-        (Outer::validate_bytes, OUTER + 2, UleError::length::<Outer>(OUTER + 2)),
-        (Outer::validate_bytes, 2 * OUTER + 1, UleError::length::<Outer>(2 * OUTER + 1)),
+        (
+            Outer::validate_bytes,
+            OUTER + 2,
+            UleError::length::<Outer>(OUTER + 2),
+        ),
+        (
+            Outer::validate_bytes,
+            2 * OUTER + 1,
+            UleError::length::<Outer>(2 * OUTER + 1),
+        ),
         (Bounded::validate_bytes, 1, UleError::length::<Bounded>(1)),
     ];
     for (validate, len, expected) in cases {
@@ -68,15 +95,24 @@ fn field_errors_come_back_unchanged() {
 
     let mut bad_bool = good.clone();
     bad_bool[0] = 2;
-    assert_eq!(Record::validate_bytes(&bad_bool), Err(UleError::parse::<bool>()));
+    assert_eq!(
+        Record::validate_bytes(&bad_bool),
+        Err(UleError::parse::<bool>())
+    );
 
     let mut surrogate = good.clone();
     surrogate[6..9].copy_from_slice(&[0x00, 0xd8, 0x00]);
-    assert_eq!(Record::validate_bytes(&surrogate), Err(UleError::parse::<CharULE>()));
+    assert_eq!(
+        Record::validate_bytes(&surrogate),
+        Err(UleError::parse::<CharULE>())
+    );
 
     // A fault in the last of three elements is found too.
     let mut three = [good.as_slice(), &good, &bad_bool].concat();
-    assert_eq!(Record::validate_bytes(&three), Err(UleError::parse::<bool>()));
+    assert_eq!(
+        Record::validate_bytes(&three),
+        Err(UleError::parse::<bool>())
+    );
     three[2 * RECORD] = 0;
     assert_eq!(Record::validate_bytes(&three), Ok(()));
 
@@ -84,12 +120,21 @@ fn field_errors_come_back_unchanged() {
     let mut outer = [&[7u8, 1][..], &good, &good, &[0, 0]].concat();
     assert_eq!(Outer::validate_bytes(&outer), Ok(()));
     outer[1] = 3; // the bool of `pair`
-    assert_eq!(Outer::validate_bytes(&outer), Err(UleError::parse::<bool>()));
+    assert_eq!(
+        Outer::validate_bytes(&outer),
+        Err(UleError::parse::<bool>())
+    );
     outer[1] = 0;
     outer[2 + RECORD + 8] = 0x11; // the char of `records[1]`: above 0x10FFFF
-    assert_eq!(Outer::validate_bytes(&outer), Err(UleError::parse::<CharULE>()));
+    assert_eq!(
+        Outer::validate_bytes(&outer),
+        Err(UleError::parse::<CharULE>())
+    );
 
-    assert_eq!(Bounded::validate_bytes(&[5, 1, 5, 2]), Err(UleError::parse::<bool>()));
+    assert_eq!(
+        Bounded::validate_bytes(&[5, 1, 5, 2]),
+        Err(UleError::parse::<bool>())
+    );
 }
 
 #[test]
@@ -113,13 +158,17 @@ fn records_validate_like_their_fields() {
     const POOL: [u8; 8] = [0, 1, 2, 0x10, 0x11, 0xd8, 0xdf, 0xff];
     let mut state: u64 = 0x9e37_79b9_7f4a_7c15;
     let mut next = || {
-        state = state.wrapping_mul(6_364_136_223_846_793_005).wrapping_add(1_442_695_040_888_963_407);
+        state = state
+            .wrapping_mul(6_364_136_223_846_793_005)
+            .wrapping_add(1_442_695_040_888_963_407);
         (state >> 33) as usize
     };
     let (mut accepted, mut rejected) = (0, 0);
     for _ in 0..4000 {
         let count = 1 + next() % 3;
-        let bytes: Vec<u8> = (0..count * RECORD).map(|_| POOL[next() % POOL.len()]).collect();
+        let bytes: Vec<u8> = (0..count * RECORD)
+            .map(|_| POOL[next() % POOL.len()])
+            .collect();
         let expected = bytes.chunks(RECORD).all(record_is_valid);
         let result = Record::validate_bytes(&bytes);
         assert_eq!(result.is_ok(), expected, "{bytes:?}");
@@ -129,15 +178,24 @@ fn records_validate_like_their_fields() {
             rejected += 1;
         }
     }
-    assert!(accepted > 0 && rejected > 0, "{accepted} accepted, {rejected} rejected");
+    assert!(
+        accepted > 0 && rejected > 0,
+        "{accepted} accepted, {rejected} rejected"
+    );
 }
 
 #[test]
 fn slices_round_trip_through_bytes() {
-    let values = [record(true, 7, 0x1234_5678, '€', [-1, 2]), record(false, 0, u32::MAX, '\u{10ffff}', [0, -128])];
+    let values = [
+        record(true, 7, 0x1234_5678, '€', [-1, 2]),
+        record(false, 0, u32::MAX, '\u{10ffff}', [0, -128]),
+    ];
     let bytes = Record::slice_as_bytes(&values);
     assert_eq!(bytes.len(), 2 * RECORD);
-    assert_eq!(&bytes[..RECORD], &[1, 7, 0x78, 0x56, 0x34, 0x12, 0xac, 0x20, 0, 0xff, 2]);
+    assert_eq!(
+        &bytes[..RECORD],
+        &[1, 7, 0x78, 0x56, 0x34, 0x12, 0xac, 0x20, 0, 0xff, 2]
+    );
 
     let parsed = Record::parse_bytes_to_slice(bytes).expect("valid records");
     assert_eq!(parsed.len(), 2);
@@ -148,7 +206,11 @@ fn slices_round_trip_through_bytes() {
     assert_eq!({ second.letter }.to_char(), '\u{10ffff}');
     assert_eq!({ parsed[0].pair }, [-1, 2]);
 
-    let outer = Outer { pair: Pair(4, true), records: values, wrapped: Wrapped(RawBytesULE([9, 8])) };
+    let outer = Outer {
+        pair: Pair(4, true),
+        records: values,
+        wrapped: Wrapped(RawBytesULE([9, 8])),
+    };
     let bytes = Outer::slice_as_bytes(core::slice::from_ref(&outer));
     let parsed = Outer::parse_bytes_to_slice(bytes).expect("valid outer");
     assert_eq!(parsed.len(), 1);

@@ -2,7 +2,9 @@
 
 use core::mem::size_of_val;
 use tarnvec::ule::{CharULE, RawBytesULE, UleError, VarULE};
-use tarnvec_varule_derive_tests::{Bytes, Named, Nested, Numbers, OnlyText, Pair, Pairs, Tuple, Wide};
+use tarnvec_varule_derive_tests::{
+    Bytes, Named, Nested, Numbers, OnlyText, Pair, Pairs, Tuple, Wide,
+};
 
 /// Parses `bytes` as `T` and checks what every valid parse must give: the
 /// value covers exactly the input, in place, and survives `to_boxed`.
@@ -83,30 +85,84 @@ fn derived_tails_and_other_shapes() {
 #[test]
 fn short_or_corrupt_input_is_an_error() {
     // Too short for the sized prefix: the struct's own parse error.
-    assert_eq!(Named::parse_bytes(&[]).err(), Some(UleError::parse::<Named>()));
-    assert_eq!(Named::parse_bytes(&[1, 2]).err(), Some(UleError::parse::<Named>()));
-    assert_eq!(Bytes::parse_bytes(&[]).err(), Some(UleError::parse::<Bytes>()));
-    assert_eq!(Numbers::parse_bytes(&[]).err(), Some(UleError::parse::<Numbers>()));
-    assert_eq!(Wide::parse_bytes(&[0x41, 0]).err(), Some(UleError::parse::<Wide>()));
-    assert_eq!(Pairs::parse_bytes(&[1]).err(), Some(UleError::parse::<Pairs>()));
-    assert_eq!(Tuple::parse_bytes(&[]).err(), Some(UleError::parse::<Tuple>()));
+    assert_eq!(
+        Named::parse_bytes(&[]).err(),
+        Some(UleError::parse::<Named>())
+    );
+    assert_eq!(
+        Named::parse_bytes(&[1, 2]).err(),
+        Some(UleError::parse::<Named>())
+    );
+    assert_eq!(
+        Bytes::parse_bytes(&[]).err(),
+        Some(UleError::parse::<Bytes>())
+    );
+    assert_eq!(
+        Numbers::parse_bytes(&[]).err(),
+        Some(UleError::parse::<Numbers>())
+    );
+    assert_eq!(
+        Wide::parse_bytes(&[0x41, 0]).err(),
+        Some(UleError::parse::<Wide>())
+    );
+    assert_eq!(
+        Pairs::parse_bytes(&[1]).err(),
+        Some(UleError::parse::<Pairs>())
+    );
+    assert_eq!(
+        Tuple::parse_bytes(&[]).err(),
+        Some(UleError::parse::<Tuple>())
+    );
     // A derived tail reports its own shortness.
-    assert_eq!(Nested::parse_bytes(&[5, 1]).err(), Some(UleError::parse::<Named>()));
+    assert_eq!(
+        Nested::parse_bytes(&[5, 1]).err(),
+        Some(UleError::parse::<Named>())
+    );
 
     // A sized field's error passes through unchanged.
-    assert_eq!(Named::parse_bytes(&named_bytes(1, 2, b"x")).err(), Some(UleError::parse::<bool>()));
-    assert_eq!(Pairs::parse_bytes(&[1, 2, 3, 1]).err(), Some(UleError::parse::<bool>()));
-    assert_eq!(Tuple::parse_bytes(&[2]).err(), Some(UleError::parse::<bool>()));
-    assert_eq!(Wide::parse_bytes(&[0, 0xd8, 0, 1, 1]).err(), Some(UleError::parse::<CharULE>()));
+    assert_eq!(
+        Named::parse_bytes(&named_bytes(1, 2, b"x")).err(),
+        Some(UleError::parse::<bool>())
+    );
+    assert_eq!(
+        Pairs::parse_bytes(&[1, 2, 3, 1]).err(),
+        Some(UleError::parse::<bool>())
+    );
+    assert_eq!(
+        Tuple::parse_bytes(&[2]).err(),
+        Some(UleError::parse::<bool>())
+    );
+    assert_eq!(
+        Wide::parse_bytes(&[0, 0xd8, 0, 1, 1]).err(),
+        Some(UleError::parse::<CharULE>())
+    );
 
     // Faults in the tail.
     let rejected: [(&str, Result<(), UleError>); 7] = [
-        ("bad utf-8", Named::parse_bytes(&named_bytes(1, 0, &[0x61, 0xff])).map(drop)),
-        ("split code point", Named::parse_bytes(&named_bytes(1, 0, &"é".as_bytes()[..1])).map(drop)),
-        ("odd wide tail", Wide::parse_bytes(&[0x41, 0, 0, 1, 2, 3]).map(drop)),
-        ("odd numbers tail", Numbers::parse_bytes(&[1, 1, 0, 1]).map(drop)),
-        ("bad element", Pairs::parse_bytes(&[1, 1, 2, 0, 3, 7]).map(drop)),
-        ("bad nested flag", Nested::parse_bytes(&[5, 1, 0, 9, b'a']).map(drop)),
+        (
+            "bad utf-8",
+            Named::parse_bytes(&named_bytes(1, 0, &[0x61, 0xff])).map(drop),
+        ),
+        (
+            "split code point",
+            Named::parse_bytes(&named_bytes(1, 0, &"é".as_bytes()[..1])).map(drop),
+        ),
+        (
+            "odd wide tail",
+            Wide::parse_bytes(&[0x41, 0, 0, 1, 2, 3]).map(drop),
+        ),
+        (
+            "odd numbers tail",
+            Numbers::parse_bytes(&[1, 1, 0, 1]).map(drop),
+        ),
+        (
+            "bad element",
+            Pairs::parse_bytes(&[1, 1, 2, 0, 3, 7]).map(drop),
+        ),
+        (
+            "bad nested flag",
+            Nested::parse_bytes(&[5, 1, 0, 9, b'a']).map(drop),
+        ),
         ("bad text", OnlyText::parse_bytes(&[0xc3]).map(drop)),
     ];
     for (what, result) in rejected {
