@@ -93,3 +93,39 @@ fn skipped_ord_and_debug_on_enums() {
     assert!(Reversed::First.to_unaligned() > Reversed::Second.to_unaligned());
     assert_eq!(format!("{:?}", Reversed::Second.to_unaligned()), "Second");
 }
+
+/// Types declared through `macro_rules!`, whose fragments reach the macro
+/// wrapped in invisible groups.
+macro_rules! declare {
+    ($vis:vis $name:ident / $ule:ident = $first:expr, $second:expr; $holder:ident($field:ty)) => {
+        #[make_ule($ule)]
+        #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+        #[repr(u8)]
+        $vis enum $name {
+            First = $first,
+            Second = $second,
+        }
+
+        #[make_ule(HolderULE)]
+        #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+        $vis struct $holder($field, $name);
+    };
+}
+
+declare!(pub Declared / DeclaredULE = 0x10, 7; Holder(u32));
+
+#[test]
+fn fragments_from_declarative_macros() {
+    let accepted: Vec<u8> = (0..=255u8)
+        .filter(|b| DeclaredULE::validate_bytes(&[*b]).is_ok())
+        .collect();
+    assert_eq!(accepted, vec![7, 16]);
+    assert_eq!(Declared::new_from_u8(16), Some(Declared::First));
+    let holder = Holder(70000, Declared::Second);
+    let ule = holder.to_unaligned();
+    assert_eq!(
+        HolderULE::slice_as_bytes(&[ule]),
+        &[0x70, 0x11, 0x01, 0x00, 7]
+    );
+    assert_eq!(Holder::from_unaligned(ule), holder);
+}
