@@ -20,13 +20,17 @@ impl<'a, V: ?Sized> VarTarnCow<'a, V> {
     /// Borrows `value`.
     #[inline]
     pub const fn new_borrowed(value: &'a V) -> Self {
-        VarTarnCow { repr: Repr::Borrowed(value) }
+        VarTarnCow {
+            repr: Repr::Borrowed(value),
+        }
     }
 
     /// Takes ownership of `value`.
     #[inline]
     pub fn new_owned(value: Box<V>) -> Self {
-        VarTarnCow { repr: Repr::Owned(value) }
+        VarTarnCow {
+            repr: Repr::Owned(value),
+        }
     }
 
     /// Whether the value is owned rather than borrowed.

@@ -31,7 +31,10 @@ impl<const LEN: usize, Format: VarTarnVecFormat> MultiFieldsULE<LEN, Format> {
     }
 
     fn field_bytes(&self, index: usize) -> &[u8] {
-        assert!(index < LEN, "field index {index} out of range for {LEN} fields");
+        assert!(
+            index < LEN,
+            "field index {index} out of range for {LEN} fields"
+        );
         self.header().value(index)
     }
 
@@ -80,7 +83,11 @@ impl<const LEN: usize, Format: VarTarnVecFormat> MultiFieldsULE<LEN, Format> {
         output: &mut [u8],
     ) -> &mut Self {
         let expected = Self::compute_encoded_len_for(lengths);
-        assert_eq!(output.len(), expected, "MultiFieldsULE output has the wrong length");
+        assert_eq!(
+            output.len(),
+            expected,
+            "MultiFieldsULE output has the wrong length"
+        );
         layout::write_header::<Format>(lengths.into_iter(), output);
         debug_assert!(<Self as VarULE>::validate_bytes(output).is_ok());
         // SAFETY: Self is repr(transparent) over [u8] and has the same
@@ -106,7 +113,10 @@ impl<const LEN: usize, Format: VarTarnVecFormat> MultiFieldsULE<LEN, Format> {
         T: VarULE + ?Sized,
         A: EncodeAsVarULE<T> + ?Sized,
     {
-        assert!(index < LEN, "field index {index} out of range for {LEN} fields");
+        assert!(
+            index < LEN,
+            "field index {index} out of range for {LEN} fields"
+        );
         let header = self.header();
         let offset = header.data_offset();
         let range = header.range(index);

@@ -101,10 +101,17 @@ pub(crate) unsafe fn box_from_valid_bytes<T: VarULE + ?Sized>(bytes: Box<[u8]>) 
     // above), so writing one thin pointer at its start is in bounds and
     // aligned. Rust places the address in the first word; the check below
     // catches any other order before the pointer is used.
-    unsafe { (&mut owned as *mut *mut T).cast::<*mut u8>().write(raw.cast::<u8>()) };
+    unsafe {
+        (&mut owned as *mut *mut T)
+            .cast::<*mut u8>()
+            .write(raw.cast::<u8>())
+    };
     // Same address and metadata as before (ptr::eq compares both): only the
     // provenance changed.
-    assert!(core::ptr::eq(owned, borrowed), "unexpected layout of a wide pointer");
+    assert!(
+        core::ptr::eq(owned, borrowed),
+        "unexpected layout of a wide pointer"
+    );
     // SAFETY: `owned` points to the allocation that Box::into_raw gave up,
     // with alignment 1 and size `len` (checked above), which is the layout
     // that Box<T> frees; the bytes are a valid T (caller).
@@ -117,7 +124,9 @@ pub(crate) unsafe fn box_from_valid_bytes<T: VarULE + ?Sized>(bytes: Box<[u8]>) 
 unsafe impl VarULE for str {
     #[inline]
     fn validate_bytes(bytes: &[u8]) -> Result<(), UleError> {
-        core::str::from_utf8(bytes).map(|_| ()).map_err(|_| UleError::parse::<str>())
+        core::str::from_utf8(bytes)
+            .map(|_| ())
+            .map_err(|_| UleError::parse::<str>())
     }
 
     #[inline]
@@ -133,7 +142,11 @@ unsafe impl VarULE for str {
 /// it).
 fn validate_ule_slice<T: ULE, S: ?Sized>(bytes: &[u8]) -> Result<(), UleError> {
     if size_of::<T>() == 0 {
-        return if bytes.is_empty() { Ok(()) } else { Err(UleError::length::<S>(bytes.len())) };
+        return if bytes.is_empty() {
+            Ok(())
+        } else {
+            Err(UleError::length::<S>(bytes.len()))
+        };
     }
     T::validate_bytes(bytes)
 }

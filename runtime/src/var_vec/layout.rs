@@ -39,7 +39,12 @@ impl<'a, F: VarTarnVecFormat> Header<'a, F> {
     /// non-empty buffer.
     pub(crate) fn split(bytes: &'a [u8]) -> Option<Self> {
         if bytes.is_empty() {
-            return Some(Header { count: 0, starts: &[], data: &[], format: PhantomData });
+            return Some(Header {
+                count: 0,
+                starts: &[],
+                data: &[],
+                format: PhantomData,
+            });
         }
         let width = F::INDEX_WIDTH;
         let count = F::read_index(bytes.get(..width)?);
@@ -52,7 +57,12 @@ impl<'a, F: VarTarnVecFormat> Header<'a, F> {
             return None;
         }
         let (starts, data) = rest.split_at(table_len);
-        Some(Header { count, starts, data, format: PhantomData })
+        Some(Header {
+            count,
+            starts,
+            data,
+            format: PhantomData,
+        })
     }
 
     /// Checks that the starts begin at zero, never decrease and stay within
@@ -115,7 +125,10 @@ pub(crate) fn encoded_len<F: VarTarnVecFormat>(
     if count == 0 {
         return Ok(0);
     }
-    let overflow = |value| IndexOverflowError { value, max: F::MAX_VALUE };
+    let overflow = |value| IndexOverflowError {
+        value,
+        max: F::MAX_VALUE,
+    };
     if count > F::MAX_VALUE {
         return Err(overflow(count));
     }

@@ -73,7 +73,12 @@ impl<T: VarULE + ?Sized, F: VarTarnVecFormat> VarTarnSlice<T, F> {
     #[inline]
     pub fn iter(&self) -> VarTarnSliceIter<'_, T, F> {
         let header = self.header();
-        VarTarnSliceIter { header, front: 0, back: header.count(), elements: PhantomData }
+        VarTarnSliceIter {
+            header,
+            front: 0,
+            back: header.count(),
+            elements: PhantomData,
+        }
     }
 
     /// The encoded bytes.
@@ -263,6 +268,9 @@ impl<T: VarULE + ?Sized, F: VarTarnVecFormat> FusedIterator for VarTarnSliceIter
 
 impl<T: ?Sized, F> Clone for VarTarnSliceIter<'_, T, F> {
     fn clone(&self) -> Self {
-        VarTarnSliceIter { header: self.header, ..*self }
+        VarTarnSliceIter {
+            header: self.header,
+            ..*self
+        }
     }
 }

@@ -21,12 +21,16 @@ impl<T: VarULE + ?Sized, F: VarTarnVecFormat> VarTarnVec<'_, T, F> {
     /// The empty sequence.
     #[inline]
     pub fn new() -> Self {
-        VarTarnVec { slice: VarTarnCow::new_borrowed(VarTarnSlice::new_empty()) }
+        VarTarnVec {
+            slice: VarTarnCow::new_borrowed(VarTarnSlice::new_empty()),
+        }
     }
 
     /// Encodes `values` into an owned sequence, or fails when the count or
     /// an offset does not fit format `F`.
-    pub fn try_from_elements<A>(values: &[A]) -> Result<VarTarnVec<'static, T, F>, IndexOverflowError>
+    pub fn try_from_elements<A>(
+        values: &[A],
+    ) -> Result<VarTarnVec<'static, T, F>, IndexOverflowError>
     where
         A: EncodeAsVarULE<T>,
     {
@@ -34,7 +38,9 @@ impl<T: VarULE + ?Sized, F: VarTarnVecFormat> VarTarnVec<'_, T, F> {
         // overflow) succeed.
         try_encoded_len::<T, F, A>(values)?;
         let slice = encode_varule_to_box::<[A], VarTarnSlice<T, F>>(values);
-        Ok(VarTarnVec { slice: VarTarnCow::new_owned(slice) })
+        Ok(VarTarnVec {
+            slice: VarTarnCow::new_owned(slice),
+        })
     }
 
     /// The sequence as a slice.
@@ -51,7 +57,9 @@ impl<T: VarULE + ?Sized, F: VarTarnVecFormat> VarTarnVec<'_, T, F> {
 
     /// The same sequence owning its bytes, copied if they were borrowed.
     pub fn into_owned(self) -> VarTarnVec<'static, T, F> {
-        VarTarnVec { slice: VarTarnCow::new_owned(self.slice.into_owned()) }
+        VarTarnVec {
+            slice: VarTarnCow::new_owned(self.slice.into_owned()),
+        }
     }
 }
 
@@ -81,7 +89,9 @@ impl<T: VarULE + ?Sized, F: VarTarnVecFormat> Default for VarTarnVec<'_, T, F> {
 impl<T: VarULE + ?Sized, F: VarTarnVecFormat> Clone for VarTarnVec<'_, T, F> {
     #[inline]
     fn clone(&self) -> Self {
-        VarTarnVec { slice: self.slice.clone() }
+        VarTarnVec {
+            slice: self.slice.clone(),
+        }
     }
 }
 
@@ -106,7 +116,9 @@ impl<'a, T: VarULE + ?Sized, F: VarTarnVecFormat> From<&'a VarTarnSlice<T, F>>
 {
     #[inline]
     fn from(slice: &'a VarTarnSlice<T, F>) -> Self {
-        VarTarnVec { slice: VarTarnCow::new_borrowed(slice) }
+        VarTarnVec {
+            slice: VarTarnCow::new_borrowed(slice),
+        }
     }
 }
 
@@ -119,7 +131,9 @@ where
 {
     fn from(values: &[A]) -> Self {
         let slice = encode_varule_to_box::<[A], VarTarnSlice<T, F>>(values);
-        VarTarnVec { slice: VarTarnCow::new_owned(slice) }
+        VarTarnVec {
+            slice: VarTarnCow::new_owned(slice),
+        }
     }
 }
 

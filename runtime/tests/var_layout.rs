@@ -1,0 +1,393 @@
+//! Byte layout, validation and construction limits of the variable-length
+//! containers, checked on hand-made buffers.
+
+use std::panic::{catch_unwind, AssertUnwindSafe};
+use tarnvec::ule::{MultiFieldsULE, RawBytesULE, UleError, VarULE};
+use tarnvec::vecs::{Index16, Index32, Index8, IndexOverflowError, VarTarnVecFormat};
+use tarnvec::{TarnSlice, VarTarnCow, VarTarnSlice, VarTarnVec};
+
+/// The message of a panic, when `f` panics.
+fn panic_message(f: impl FnOnce()) -> Option<String> {
+    let payload = catch_unwind(AssertUnwindSafe(f)).err()?;
+    Some(match payload.downcast::<String>() {
+        Ok(text) => *text,
+        Err(payload) => payload
+            .downcast::<&str>()
+            .map(|s| s.to_string())
+            .unwrap_or_default(),
+    })
+}
+
+#[test]
+fn encodes_count_starts_then_data() {
+    let v = VarTarnVec::<str>::from(&["ab", "", "c"][..]);
+    assert_eq!(v.as_bytes(), [3, 0, 0, 0, 2, 0, 2, 0, b'a', b'b', b'c']);
+    let v8 = VarTarnVec::<str, Index8>::from(&["ab", "c"][..]);
+    assert_eq!(v8.as_bytes(), [2, 0, 2, b'a', b'b', b'c']);
+    let v32 = VarTarnVec::<str, Index32>::from(&["x"][..]);
+    assert_eq!(v32.as_bytes(), [1, 0, 0, 0, 0, 0, 0, 0, b'x']);
+    // The empty sequence is no bytes at all.
+    assert_eq!(VarTarnVec::<str>::from(&[] as &[&str]).as_bytes(), []);
+    assert_eq!(VarTarnVec::<str>::new().as_bytes(), []);
+}
+
+#[test]
+fn accessors_agree_with_the_values() {
+    let words = ["zero", "", "twö", "three"];
+    let v = VarTarnVec::<str>::from(&words[..]);
+    assert_eq!((v.len(), v.is_empty()), (4, false));
+    for (i, word) in words.iter().enumerate() {
+        assert_eq!(v.get(i), Some(*word));
+    }
+    assert_eq!(v.get(4), None);
+    assert_eq!(v.iter().collect::<Vec<_>>(), words);
+    assert_eq!(
+        v.iter().rev().collect::<Vec<_>>(),
+        ["three", "twö", "", "zero"]
+    );
+    let mut it = v.iter();
+    assert_eq!(
+        (it.next(), it.next_back(), it.len()),
+        (Some("zero"), Some("three"), 2)
+    );
+    assert_eq!(format!("{v:?}"), r#"["zero", "", "twö", "three"]"#);
+    let boxes = v.to_vec();
+    assert_eq!(boxes.iter().map(|b| &**b).collect::<Vec<_>>(), words);
+
+    let empty = VarTarnVec::<[u8]>::default();
+    assert_eq!(
+        (empty.len(), empty.is_empty(), empty.get(0)),
+        (0, true, None)
+    );
+    assert_eq!(empty.iter().next(), None);
+}
+
+#[test]
+fn borrowed_and_owned_vectors() {
+    let owned = VarTarnVec::<[u8]>::from(&vec![vec![1u8, 2], vec![3]]);
+    assert!(owned.is_owned());
+    let borrowed = VarTarnVec::<[u8]>::parse_bytes(owned.as_bytes()).unwrap();
+    assert!(!borrowed.is_owned());
+    assert_eq!(borrowed, owned);
+    assert_eq!(borrowed.as_bytes().as_ptr(), owned.as_bytes().as_ptr());
+    let cloned = borrowed.clone();
+    assert!(!cloned.is_owned());
+    let copied = borrowed.into_owned();
+    assert!(copied.is_owned());
+    assert_ne!(copied.as_bytes().as_ptr(), owned.as_bytes().as_ptr());
+    assert_eq!(copied, owned);
+    assert_ne!(copied, VarTarnVec::<[u8]>::from(&[vec![1u8, 2]][..]));
+    let clone_of_owned = copied.clone();
+    assert!(clone_of_owned.is_owned());
+    assert_eq!(clone_of_owned, owned);
+}
+
+/// A buffer of index words of `F`'s width (truncated to it), then `data`,
+/// with the last `trim` bytes cut off.
+fn build<F: VarTarnVecFormat>(words: &[u64], data: &[u8], trim: usize) -> Vec<u8> {
+    let mut out: Vec<u8> = words
+        .iter()
+        .flat_map(|w| w.to_le_bytes()[..F::INDEX_WIDTH].to_vec())
+        .collect();
+    out.extend_from_slice(data);
+    out.truncate(out.len() - trim);
+    out
+}
+
+#[test]
+fn malformed_sequences_are_rejected_in_every_format() {
+    const CASES: &[(&str, &[u64], &[u8], usize)] = &[
+        ("count without table", &[1], &[], 0),
+        ("a lone byte", &[], &[1], 0),
+        ("table cut short", &[2, 0, 0], &[], 1),
+        ("zero count in a non-empty buffer", &[0], &[], 0),
+        ("zero count with data", &[0], b"a", 0),
+        ("first start not zero", &[1, 1], b"ab", 0),
+        ("start past the data", &[2, 0, 3], b"ab", 0),
+        ("starts run backwards", &[3, 0, 2, 1], b"abc", 0),
+        ("start splits a code point", &[2, 0, 1], &[0xC3, 0xA9], 0),
+        ("invalid UTF-8 element", &[1, 0], &[0xFF], 0),
+        ("largest count", &[u64::MAX, 0], &[], 0),
+    ];
+    fn check<F: VarTarnVecFormat>() {
+        for &(what, words, data, trim) in CASES {
+            let bytes = build::<F>(words, data, trim);
+            assert!(
+                VarTarnSlice::<str, F>::parse_bytes(&bytes).is_err(),
+                "{what}: {bytes:?}"
+            );
+            assert!(
+                VarTarnVec::<str, F>::parse_bytes(&bytes).is_err(),
+                "{what}: {bytes:?}"
+            );
+        }
+        // The builder makes valid buffers too.
+        let good = build::<F>(&[2, 0, 2], b"abc", 0);
+        let parsed = VarTarnSlice::<str, F>::parse_bytes(&good).unwrap();
+        assert_eq!(parsed.iter().collect::<Vec<_>>(), ["ab", "c"]);
+    }
+    check::<Index8>();
+    check::<Index16>();
+    check::<Index32>();
+}
+
+#[test]
+fn element_errors_fail_the_whole_sequence() {
+    // Elements of [bool] must each be valid bools; [RawBytesULE<2>]
+    // elements must be whole values.
+    let bools = VarTarnVec::<[bool]>::from(&[vec![true], vec![false, true]][..]);
+    let mut bad = bools.as_bytes().to_vec();
+    *bad.last_mut().unwrap() = 2;
+    assert!(VarTarnSlice::<[bool]>::parse_bytes(&bad).is_err());
+
+    let pairs = [2u8, 0, 0, 0, 1, 0, 7, 8, 9];
+    assert!(VarTarnSlice::<[RawBytesULE<2>]>::parse_bytes(&pairs).is_err());
+    assert!(
+        VarTarnSlice::<[RawBytesULE<2>]>::parse_bytes(&[2, 0, 0, 0, 2, 0, 7, 8, 9, 10]).is_ok()
+    );
+
+    // Nested sequences validate all the way down.
+    let inner = VarTarnVec::<str>::from(&["q"][..]);
+    let outer = VarTarnVec::<VarTarnSlice<str>>::from(&[&*inner, &*inner][..]);
+    let mut bad = outer.as_bytes().to_vec();
+    *bad.last_mut().unwrap() = 0xFF;
+    assert!(VarTarnSlice::<VarTarnSlice<str>>::parse_bytes(&bad).is_err());
+    let parsed = VarTarnSlice::<VarTarnSlice<str>>::parse_bytes(outer.as_bytes()).unwrap();
+    assert_eq!(parsed.get(1).unwrap().get(0), Some("q"));
+}
+
+#[test]
+fn basic_var_ule_types_validate_their_bytes() {
+    assert!(str::parse_bytes(b"ok").is_ok());
+    assert_eq!(
+        str::parse_bytes(&[0xE2, 0x82]),
+        Err(UleError::parse::<str>())
+    );
+    assert!(<[RawBytesULE<2>]>::parse_bytes(&[1, 2, 3]).is_err());
+    assert_eq!(
+        <[RawBytesULE<2>]>::parse_bytes(&[1, 2, 3, 4])
+            .unwrap()
+            .len(),
+        2
+    );
+    assert!(<[bool]>::parse_bytes(&[1, 3]).is_err());
+    assert!(TarnSlice::<u16>::parse_bytes(&[1]).is_err());
+    assert!(<TarnSlice<char> as VarULE>::parse_bytes(&[0, 0xD8, 0]).is_err());
+    // A slice of a zero-sized type only covers empty input.
+    assert!(<[[u8; 0]]>::parse_bytes(&[]).is_ok());
+    assert!(<[[u8; 0]]>::parse_bytes(&[1]).is_err());
+}
+
+#[test]
+fn too_large_values_fail_loudly() {
+    // 256 elements do not fit a one-byte count.
+    let many = vec![""; 256];
+    assert_eq!(
+        VarTarnVec::<str, Index8>::try_from_elements(&many),
+        Err(IndexOverflowError {
+            value: 256,
+            max: 255
+        })
+    );
+    let message = panic_message(|| drop(VarTarnVec::<str, Index8>::from(&many[..]))).unwrap();
+    assert!(
+        message.contains("256") && message.contains("255"),
+        "{message}"
+    );
+    assert_eq!(
+        VarTarnVec::<str, Index8>::try_from_elements(&many[..255])
+            .unwrap()
+            .len(),
+        255
+    );
+
+    // A start offset of 256 does not fit either, but the last element may
+    // end past 255 because ends are not stored.
+    let long = "x".repeat(256);
+    let late_start = [long.as_str(), "y"];
+    assert_eq!(
+        VarTarnVec::<str, Index8>::try_from_elements(&late_start),
+        Err(IndexOverflowError {
+            value: 256,
+            max: 255
+        })
+    );
+    let long_last = ["y", long.as_str()];
+    let v = VarTarnVec::<str, Index8>::try_from_elements(&long_last).unwrap();
+    assert_eq!(v.get(1), Some(long.as_str()));
+    assert_eq!(
+        VarTarnVec::<str>::try_from_elements(&late_start)
+            .unwrap()
+            .get(0),
+        Some(long.as_str())
+    );
+
+    let wide = vec![0u8; 70_000];
+    let two = [&wide[..], &[1][..]];
+    assert!(VarTarnVec::<[u8], Index16>::try_from_elements(&two).is_err());
+    assert_eq!(
+        VarTarnVec::<[u8], Index32>::try_from_elements(&two)
+            .unwrap()
+            .get(1),
+        Some(&[1u8][..])
+    );
+}
+
+type Multi3 = MultiFieldsULE<3, Index16>;
+
+#[test]
+fn multi_fields_write_and_read_back() {
+    let lengths = [3, 0, 2];
+    let len = Multi3::compute_encoded_len_for(lengths);
+    assert_eq!(len, 2 * 4 + 5);
+    let mut buffer = vec![0xAA; len];
+    let multi = Multi3::new_from_lengths_partially_initialized(lengths, &mut buffer);
+    unsafe {
+        multi.set_field_at::<str, str>(0, "abc");
+        multi.set_field_at::<[u8], [u8]>(1, &[][..]);
+        multi.set_field_at::<str, String>(2, &"dé"[..1].repeat(2));
+    }
+    assert_eq!(
+        buffer,
+        [3, 0, 0, 0, 3, 0, 3, 0, b'a', b'b', b'c', b'd', b'd']
+    );
+    let multi = Multi3::parse_bytes(&buffer).unwrap();
+    unsafe {
+        multi.validate_field::<str>(0).unwrap();
+        multi.validate_field::<[u8]>(1).unwrap();
+        assert_eq!(multi.get_field::<str>(0), "abc");
+        assert_eq!(multi.get_field::<[u8]>(1), []);
+        assert_eq!(multi.get_field::<str>(2), "dd");
+        // The fields are raw bytes to the layout check: field 0 is not a
+        // valid bool slice, which only validate_field notices.
+        assert!(multi.validate_field::<[bool]>(0).is_err());
+    }
+    assert_eq!(size_of_val(multi), buffer.len());
+}
+
+#[test]
+fn multi_fields_reject_bad_layouts() {
+    let good = [2u8, 0, 0, 0, 1, 0, b'a', b'b'];
+    assert!(MultiFieldsULE::<2, Index16>::parse_bytes(&good).is_ok());
+    let cases: &[(&str, &[u8])] = &[
+        ("empty", &[]),
+        ("one field", &[1, 0, 0, 0, b'a']),
+        ("three fields", &[3, 0, 0, 0, 1, 0, 1, 0, b'a']),
+        ("truncated", &good[..5]),
+        ("start past the end", &[2, 0, 0, 0, 9, 0, b'a']),
+        ("backwards", &[2, 0, 1, 0, 0, 0, b'a']),
+    ];
+    for (what, bytes) in cases {
+        assert!(
+            MultiFieldsULE::<2, Index16>::parse_bytes(bytes).is_err(),
+            "{what}"
+        );
+    }
+    let multi = MultiFieldsULE::<2, Index16>::parse_bytes(&[2, 0, 0, 0, 1, 0, 0xC3, 0xA9]).unwrap();
+    unsafe {
+        assert!(multi.validate_field::<str>(0).is_err());
+        assert!(multi.validate_field::<str>(1).is_err());
+        assert!(multi.validate_field::<[u8]>(1).is_ok());
+    }
+}
+
+#[test]
+fn multi_fields_misuse_panics_instead_of_corrupting() {
+    let lengths = [1, 1];
+    let expected = MultiFieldsULE::<2, Index16>::compute_encoded_len_for(lengths);
+    type Case = (&'static str, Box<dyn FnOnce()>);
+    let cases: Vec<Case> = vec![
+        (
+            "short output",
+            Box::new(move || {
+                let mut out = vec![0; expected - 1];
+                MultiFieldsULE::<2, Index16>::new_from_lengths_partially_initialized(
+                    lengths, &mut out,
+                );
+            }),
+        ),
+        (
+            "long output",
+            Box::new(move || {
+                let mut out = vec![0; expected + 1];
+                MultiFieldsULE::<2, Index16>::new_from_lengths_partially_initialized(
+                    lengths, &mut out,
+                );
+            }),
+        ),
+        (
+            "value longer than its field",
+            Box::new(move || {
+                let mut out = vec![0; expected];
+                let multi = MultiFieldsULE::<2, Index16>::new_from_lengths_partially_initialized(
+                    lengths, &mut out,
+                );
+                unsafe { multi.set_field_at::<str, str>(0, "ab") };
+            }),
+        ),
+        (
+            "field index out of range",
+            Box::new(move || {
+                let mut out = vec![0; expected];
+                let multi = MultiFieldsULE::<2, Index16>::new_from_lengths_partially_initialized(
+                    lengths, &mut out,
+                );
+                unsafe { multi.set_field_at::<str, str>(2, "a") };
+            }),
+        ),
+        (
+            "offset too large for the format",
+            Box::new(|| {
+                MultiFieldsULE::<2, Index8>::compute_encoded_len_for([300, 1]);
+            }),
+        ),
+    ];
+    for (what, case) in cases {
+        assert!(panic_message(case).is_some(), "{what} did not panic");
+    }
+}
+
+#[test]
+fn boxes_cover_exactly_their_bytes() {
+    fn check<T: VarULE + ?Sized>(value: &T) {
+        let boxed = value.to_boxed();
+        assert_eq!(size_of_val(&*boxed), size_of_val(value));
+        assert_eq!(boxed.as_bytes(), value.as_bytes());
+        let encoded: Box<T> = tarnvec::ule::encode_varule_to_box(value);
+        assert_eq!(encoded.as_bytes(), value.as_bytes());
+    }
+    check::<str>("");
+    check::<str>("boxed ✓");
+    check::<[RawBytesULE<2>]>(<[RawBytesULE<2>]>::parse_bytes(&[1, 2, 3, 4]).unwrap());
+    check::<VarTarnSlice<str>>(&VarTarnVec::<str>::from(&["a", "bc"][..]));
+    check::<VarTarnSlice<str>>(VarTarnSlice::new_empty());
+    check::<TarnSlice<u32>>(TarnSlice::parse_bytes(&[1, 0, 0, 0]).unwrap());
+
+    let from_string: Box<str> = tarnvec::ule::encode_varule_to_box(&String::from("owned"));
+    assert_eq!(&*from_string, "owned");
+    let from_vec: Box<[u8]> = tarnvec::ule::encode_varule_to_box(&vec![1u8, 2, 3]);
+    assert_eq!(&*from_vec, [1, 2, 3]);
+    let from_strings: Box<VarTarnSlice<str, Index8>> =
+        tarnvec::ule::encode_varule_to_box(&vec![String::from("p"), String::new()]);
+    assert_eq!(from_strings.iter().collect::<Vec<_>>(), ["p", ""]);
+}
+
+#[test]
+fn var_cow_borrows_or_owns() {
+    let borrowed = VarTarnCow::<str>::from("text");
+    let owned = VarTarnCow::<str>::from(Box::<str>::from("text"));
+    assert!(!borrowed.is_owned() && owned.is_owned());
+    assert_eq!(borrowed, owned);
+    assert_ne!(borrowed, VarTarnCow::new_borrowed("other"));
+    assert_eq!(format!("{owned:?}"), r#""text""#);
+    let cloned = owned.clone();
+    assert!(cloned.is_owned());
+    assert_ne!(cloned.as_ptr(), owned.as_ptr());
+    assert!(!borrowed.clone().is_owned());
+    assert_eq!(&*borrowed.into_owned(), "text");
+    let slice = VarTarnVec::<str>::from(&["a"][..]);
+    let cow = VarTarnCow::new_borrowed(&*slice);
+    assert_eq!(cow.get(0), Some("a"));
+}
+
+use std::mem::size_of_val;

@@ -1,0 +1,213 @@
+//! Property tests: encodings of random values parse back to the values, and
+//! random or damaged bytes never panic and, when accepted, are exactly the
+//! encoding of what they parse to.
+
+use proptest::collection::vec;
+use proptest::prelude::*;
+use tarnvec::ule::{MultiFieldsULE, RawBytesULE, VarULE};
+use tarnvec::vecs::{Index16, Index32, Index8, VarTarnVecFormat};
+use tarnvec::{TarnSlice, TarnVec, VarTarnSlice, VarTarnVec};
+
+fn strings_round_trip<F: VarTarnVecFormat>(values: &[String]) {
+    // Encoding must fail exactly when the count or the last (largest) start
+    // offset does not fit the format.
+    let last_start: usize = values.iter().rev().skip(1).map(String::len).sum();
+    let fits = values.len() <= F::MAX_VALUE && last_start <= F::MAX_VALUE;
+    let Ok(encoded) = VarTarnVec::<str, F>::try_from_elements(values) else {
+        assert!(!fits, "encoding failed although the indices fit");
+        return;
+    };
+    assert!(fits, "encoding succeeded although an index does not fit");
+    let parsed = VarTarnVec::<str, F>::parse_bytes(encoded.as_bytes()).unwrap();
+    assert_eq!(parsed.len(), values.len());
+    assert!(parsed.iter().eq(values.iter().map(String::as_str)));
+    for (i, value) in values.iter().enumerate() {
+        assert_eq!(parsed.get(i), Some(value.as_str()));
+    }
+    assert!(parsed
+        .iter()
+        .rev()
+        .eq(values.iter().rev().map(String::as_str)));
+}
+
+fn bytes_round_trip<F: VarTarnVecFormat>(values: &[Vec<u8>]) {
+    let encoded = VarTarnVec::<[u8], F>::from(values);
+    let parsed = VarTarnSlice::<[u8], F>::parse_bytes(encoded.as_bytes()).unwrap();
+    assert!(parsed.iter().eq(values.iter().map(Vec::as_slice)));
+}
+
+fn u16s_round_trip<F: VarTarnVecFormat>(values: &[Vec<u16>]) {
+    // As slices of raw two-byte forms...
+    let raw: Vec<Vec<RawBytesULE<2>>> = values
+        .iter()
+        .map(|v| v.iter().map(|&n| RawBytesULE(n.to_le_bytes())).collect())
+        .collect();
+    let encoded = VarTarnVec::<[RawBytesULE<2>], F>::from(&raw);
+    let parsed = VarTarnSlice::<[RawBytesULE<2>], F>::parse_bytes(encoded.as_bytes()).unwrap();
+    assert!(parsed.iter().eq(raw.iter().map(Vec::as_slice)));
+    // ...and as TarnSlice<u16>, which must give the same bytes.
+    let tarn: Vec<TarnVec<u16>> = values.iter().map(|v| TarnVec::from_slice(v)).collect();
+    let encoded_tarn = VarTarnVec::<TarnSlice<u16>, F>::from(&tarn);
+    assert_eq!(encoded_tarn.as_bytes(), encoded.as_bytes());
+    let parsed = VarTarnSlice::<TarnSlice<u16>, F>::parse_bytes(encoded_tarn.as_bytes()).unwrap();
+    assert!(parsed
+        .iter()
+        .map(TarnSlice::to_vec)
+        .eq(values.iter().cloned()));
+}
+
+/// Parses `bytes` as strings; when that succeeds, encoding the values must
+/// give the same bytes back.
+fn accepted_strings_are_canonical<F: VarTarnVecFormat>(bytes: &[u8]) {
+    if let Ok(parsed) = VarTarnSlice::<str, F>::parse_bytes(bytes) {
+        let values: Vec<&str> = parsed.iter().collect();
+        assert_eq!(VarTarnVec::<str, F>::from(&values).as_bytes(), bytes);
+    }
+}
+
+fn accepted_nested_are_canonical<F: VarTarnVecFormat>(bytes: &[u8]) {
+    if let Ok(parsed) = VarTarnSlice::<VarTarnSlice<[u8], F>, F>::parse_bytes(bytes) {
+        let values: Vec<&VarTarnSlice<[u8], F>> = parsed.iter().collect();
+        assert_eq!(
+            VarTarnVec::<VarTarnSlice<[u8], F>, F>::from(&values).as_bytes(),
+            bytes
+        );
+        for inner in parsed {
+            assert_eq!(inner.iter().count(), inner.len());
+        }
+    }
+}
+
+fn accepted_multi_fields_are_usable(bytes: &[u8]) {
+    if let Ok(multi) = MultiFieldsULE::<3, Index8>::parse_bytes(bytes) {
+        let mut lengths = [0; 3];
+        for (i, length) in lengths.iter_mut().enumerate() {
+            // Every layout-valid buffer has three in-range byte fields.
+            unsafe {
+                multi.validate_field::<[u8]>(i).unwrap();
+                *length = multi.get_field::<[u8]>(i).len();
+                if multi.validate_field::<str>(i).is_ok() {
+                    assert!(std::str::from_utf8(multi.get_field::<[u8]>(i)).is_ok());
+                }
+            }
+        }
+        assert_eq!(
+            MultiFieldsULE::<3, Index8>::compute_encoded_len_for(lengths),
+            bytes.len()
+        );
+        assert_eq!(size_of_val(multi), bytes.len());
+    }
+}
+
+/// Valid encodings of short strings, damaged by one change: a byte
+/// replaced, bytes cut off the end, or a byte appended.
+fn damaged_encoding<F: VarTarnVecFormat>() -> impl Strategy<Value = Vec<u8>> {
+    (
+        vec("[a-cé]{0,3}", 0..5),
+        any::<prop::sample::Index>(),
+        any::<u8>(),
+        0..3u8,
+    )
+        .prop_map(|(values, at, byte, how)| {
+            let mut bytes = VarTarnVec::<str, F>::from(&values).as_bytes().to_vec();
+            match how {
+                0 if !bytes.is_empty() => {
+                    let i = at.index(bytes.len());
+                    bytes[i] = byte;
+                }
+                1 => bytes.truncate(at.index(bytes.len() + 1)),
+                _ => bytes.push(byte),
+            }
+            bytes
+        })
+}
+
+fn nested_damaged<F: VarTarnVecFormat>() -> impl Strategy<Value = Vec<u8>> {
+    (
+        vec(vec(vec(any::<u8>(), 0..3), 0..3), 0..4),
+        any::<prop::sample::Index>(),
+        any::<u8>(),
+    )
+        .prop_map(|(values, at, byte)| {
+            let inner: Vec<VarTarnVec<[u8], F>> = values.iter().map(VarTarnVec::from).collect();
+            let mut bytes = VarTarnVec::<VarTarnSlice<[u8], F>, F>::from(&inner)
+                .as_bytes()
+                .to_vec();
+            if !bytes.is_empty() {
+                let i = at.index(bytes.len());
+                bytes[i] = byte;
+            }
+            bytes
+        })
+}
+
+proptest! {
+    #![proptest_config(ProptestConfig { failure_persistence: None, ..ProptestConfig::default() })]
+
+    #[test]
+    fn strings_encode_and_parse_back(values in vec(any::<String>(), 0..12)) {
+        strings_round_trip::<Index8>(&values);
+        strings_round_trip::<Index16>(&values);
+        strings_round_trip::<Index32>(&values);
+    }
+
+    #[test]
+    fn byte_strings_encode_and_parse_back(values in vec(vec(any::<u8>(), 0..20), 0..12)) {
+        bytes_round_trip::<Index8>(&values);
+        bytes_round_trip::<Index16>(&values);
+        bytes_round_trip::<Index32>(&values);
+    }
+
+    #[test]
+    fn u16_lists_encode_and_parse_back(values in vec(vec(any::<u16>(), 0..10), 0..10)) {
+        u16s_round_trip::<Index8>(&values);
+        u16s_round_trip::<Index16>(&values);
+        u16s_round_trip::<Index32>(&values);
+    }
+
+    #[test]
+    fn boxes_keep_bytes_and_size(values in vec(any::<String>(), 0..6)) {
+        let vec = VarTarnVec::<str>::from(&values);
+        let boxed = vec.to_boxed();
+        prop_assert_eq!(size_of_val(&*boxed), vec.as_bytes().len());
+        prop_assert_eq!(boxed.as_bytes(), vec.as_bytes());
+        let encoded: Box<VarTarnSlice<str>> = tarnvec::ule::encode_varule_to_box(&values);
+        prop_assert_eq!(encoded.as_bytes(), vec.as_bytes());
+        for (value, item) in values.iter().zip(vec.iter()) {
+            let item_box = item.to_boxed();
+            prop_assert_eq!(size_of_val(&*item_box), value.len());
+            prop_assert_eq!(&*item_box, value.as_str());
+        }
+    }
+
+    #[test]
+    fn random_bytes_never_panic(bytes in vec(any::<u8>(), 0..24)) {
+        accepted_strings_are_canonical::<Index8>(&bytes);
+        accepted_strings_are_canonical::<Index16>(&bytes);
+        accepted_strings_are_canonical::<Index32>(&bytes);
+        accepted_nested_are_canonical::<Index8>(&bytes);
+        accepted_multi_fields_are_usable(&bytes);
+        let _ = <[RawBytesULE<2>]>::parse_bytes(&bytes);
+        let _ = TarnSlice::<char>::parse_bytes(&bytes);
+    }
+
+    #[test]
+    fn damaged_strings_never_panic(
+        bytes8 in damaged_encoding::<Index8>(),
+        bytes16 in damaged_encoding::<Index16>(),
+        bytes32 in damaged_encoding::<Index32>(),
+    ) {
+        accepted_strings_are_canonical::<Index8>(&bytes8);
+        accepted_strings_are_canonical::<Index16>(&bytes16);
+        accepted_strings_are_canonical::<Index32>(&bytes32);
+        accepted_multi_fields_are_usable(&bytes8);
+    }
+
+    #[test]
+    fn damaged_nested_never_panic(bytes8 in nested_damaged::<Index8>(), bytes16 in nested_damaged::<Index16>()) {
+        accepted_nested_are_canonical::<Index8>(&bytes8);
+        accepted_nested_are_canonical::<Index16>(&bytes16);
+    }
+}
+
+use std::mem::size_of_val;
