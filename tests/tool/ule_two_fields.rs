@@ -1,0 +1,6 @@
+#[derive(ULE)]
+#[repr(C, packed)]
+struct S {
+    a: A,
+    b: B,
+}

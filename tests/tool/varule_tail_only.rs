@@ -1,0 +1,3 @@
+#[derive(VarULE)]
+#[repr(transparent)]
+struct Text(str);

@@ -1,0 +1,6 @@
+#[derive(VarULE)]
+#[repr(C, packed)]
+struct Foo {
+    a: A,
+    b: [u8],
+}
