@@ -88,8 +88,8 @@ struct Type {
   // the segments after `>::`.
   Path path;
   std::vector<Type> qself;  // Kind::Path with `<T as Tr>::`: one element
-  std::vector<Type>
-      elems;             // Reference, Ptr, Slice, Array, Paren: one; Tuple: all
+  // Reference, Ptr, Slice, Array, Paren: one; Tuple: all.
+  std::vector<Type> elems;
   TokenStream lifetime;  // Reference: `'a` or empty
   bool is_mut = false;   // Reference, Ptr
   TokenStream len;       // Array: the length expression

@@ -112,6 +112,7 @@ bool parse_outer_attrs(Cursor& cursor, std::vector<Attribute>& out) {
     Attribute attr;
     Cursor content(brackets.children, cursor.state());
     if (!parse_attr_content(content, attr)) return false;
+    cursor.state().last_span = brackets.span;
     attr.tokens = cursor.since(start);
     attr.span = SpanRange{pound.span, brackets.span};
     out.push_back(std::move(attr));

@@ -57,13 +57,15 @@ bool parse_fields(Cursor& outer, Fields& out) {
     }
     field.rest = cursor.since(rest_start);
   }
+  outer.state().last_span = group.span;
   return true;
 }
 
 bool parse_variants(Cursor& outer, std::vector<Variant>& out) {
   NestingGuard guard(outer.state());
   if (guard.too_deep()) return fail_nesting(outer);
-  const TokenStream& tokens = outer.bump().children;
+  const Token& group = outer.bump();
+  const TokenStream& tokens = group.children;
   Cursor cursor(tokens, outer.state());
   while (!cursor.at_end()) {
     Variant& variant = out.emplace_back();
@@ -90,6 +92,7 @@ bool parse_variants(Cursor& outer, std::vector<Variant>& out) {
     }
     variant.rest = cursor.since(rest_start);
   }
+  outer.state().last_span = group.span;
   return true;
 }
 

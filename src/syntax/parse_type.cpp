@@ -168,10 +168,13 @@ bool parse_segment(Cursor& cursor, PathSegment& segment) {
     NestingGuard guard(cursor.state());
     if (guard.too_deep()) return fail_nesting(cursor);
     segment.args_kind = PathSegment::Args::Parenthesized;
-    Cursor inside(cursor.bump().children, cursor.state());
+    const Token& group = cursor.bump();
+    SpanId inside_span = group.span;
+    Cursor inside(group.children, cursor.state());
     std::size_t commas = 0;
-    return parse_type_list(inside, segment.inputs, commas) &&
-           parse_return_type(cursor, segment.output);
+    if (!parse_type_list(inside, segment.inputs, commas)) return false;
+    cursor.state().last_span = inside_span;
+    return parse_return_type(cursor, segment.output);
   }
   return true;
 }
@@ -213,6 +216,7 @@ bool parse_bare_fn_rest(Cursor& cursor) {
     if (inside.at_end()) break;
     if (!inside.eat_punct(',')) return inside.fail_expected("`,`");
   }
+  cursor.state().last_span = cursor.tokens()[cursor.pos() - 1].span;
   std::vector<Type> output;
   return parse_return_type(cursor, output);
 }
@@ -242,7 +246,7 @@ bool starts_bound(const Cursor& cursor) {
   const Token* token = cursor.peek();
   if (token == nullptr) return false;
   return cursor.peek_lifetime() || token->is_punct('?') ||
-         token->is_group(Delimiter::Parenthesis) ||
+         token->is_ident("for") || token->is_group(Delimiter::Parenthesis) ||
          token->is_group(Delimiter::None) || starts_path(cursor);
 }
 
@@ -260,6 +264,7 @@ bool parse_type_kind(Cursor& cursor, Type& out, bool allow_plus) {
     Cursor inside(token.children, cursor.state());
     std::size_t commas = 0;
     if (!parse_type_list(inside, out.elems, commas)) return false;
+    cursor.state().last_span = token.span;
     out.kind = out.elems.size() == 1 && commas == 0 ? Type::Kind::Paren
                                                     : Type::Kind::Tuple;
     return true;
@@ -271,12 +276,14 @@ bool parse_type_kind(Cursor& cursor, Type& out, bool allow_plus) {
     if (!parse_type(inside, out.elems.back(), true)) return false;
     if (inside.at_end()) {
       out.kind = Type::Kind::Slice;
+      cursor.state().last_span = token.span;
       return true;
     }
     if (!inside.expect_punct(';')) return false;
     if (inside.at_end()) return inside.fail_expected("expression");
     out.kind = Type::Kind::Array;
     out.len = inside.slice(inside.pos(), token.children.size());
+    cursor.state().last_span = token.span;
     return true;
   }
   if (token.is_punct('&')) {
