@@ -184,6 +184,10 @@ const ItemCase kItemCases[] = {
     {"#[tarnvec::format(A)] #[tarnvec::format(B)] #[tarnvec::format]", true, "",
      "Can only specify a single VarTarnVecFormat via #[tarnvec::format(..)]",
      "attr:2"},
+    // A malformed format stays reported after a good one follows it.
+    {"#[tarnvec::format] #[tarnvec::format(A)]", true, "",
+     "#[tarnvec::format(..)] takes in a comma separated list of identifiers",
+     "attr:0"},
     {"#[tarnvec::format(some::Format<u8>)]", false, "",
      "Found unknown derive attribute for #[make_ule]: "
      "#[tarnvec::format(some::Format<u8>)]",
