@@ -83,7 +83,7 @@ fn compile_fail_cases() {
                 .unwrap_or_else(|e| panic!("cannot write {}: {e}", case.expected.display()));
             continue;
         }
-        let expected = match fs::read_to_string(&case.expected) {
+        let expected: Vec<String> = match fs::read_to_string(&case.expected) {
             Ok(text) => text
                 .lines()
                 .map(|l| l.trim_end_matches('\r').to_owned())
