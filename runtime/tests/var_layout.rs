@@ -1,6 +1,7 @@
 //! Byte layout, validation and construction limits of the variable-length
 //! containers, checked on hand-made buffers.
 
+use std::mem::size_of_val;
 use std::panic::{catch_unwind, AssertUnwindSafe};
 use tarnvec::ule::{MultiFieldsULE, RawBytesULE, UleError, VarULE};
 use tarnvec::vecs::{Index16, Index32, Index8, IndexOverflowError, VarTarnVecFormat};
@@ -390,4 +391,28 @@ fn var_cow_borrows_or_owns() {
     assert_eq!(cow.get(0), Some("a"));
 }
 
-use std::mem::size_of_val;
+/// Breaks the VarULE contract on purpose: its reference covers one byte
+/// less than its input.
+#[repr(transparent)]
+struct ShortByOne([u8]);
+
+unsafe impl VarULE for ShortByOne {
+    fn validate_bytes(_: &[u8]) -> Result<(), UleError> {
+        Ok(())
+    }
+    unsafe fn from_bytes_unchecked(bytes: &[u8]) -> &Self {
+        let shorter = &bytes[..bytes.len().saturating_sub(1)];
+        unsafe { &*(shorter as *const [u8] as *const Self) }
+    }
+}
+
+#[test]
+fn boxing_stops_on_a_reference_of_the_wrong_size() {
+    let value = ShortByOne::parse_bytes(&[1, 2, 3]).unwrap();
+    assert_eq!(value.as_bytes(), [1, 2]);
+    let message = panic_message(|| drop(value.to_boxed())).unwrap();
+    assert!(
+        message.contains("did not return a reference to its input"),
+        "{message}"
+    );
+}

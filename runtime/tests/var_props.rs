@@ -4,6 +4,7 @@
 
 use proptest::collection::vec;
 use proptest::prelude::*;
+use std::mem::size_of_val;
 use tarnvec::ule::{MultiFieldsULE, RawBytesULE, VarULE};
 use tarnvec::vecs::{Index16, Index32, Index8, VarTarnVecFormat};
 use tarnvec::{TarnSlice, TarnVec, VarTarnSlice, VarTarnVec};
@@ -209,5 +210,3 @@ proptest! {
         accepted_nested_are_canonical::<Index16>(&bytes16);
     }
 }
-
-use std::mem::size_of_val;
