@@ -30,9 +30,13 @@ struct LexError {
   SourcePosition position;
 };
 
-// Lexes `source`. Doc comments become `#[doc = "..."]` (`#![doc = ...]` for
-// inner ones) exactly as the compiler hands them to macros. Returns false and
-// fills `error` for input that is not valid Rust at the token level.
+// Lexes `source` as the 2021 edition does. Doc comments become
+// `#[doc = "..."]` (`#![doc = ...]` for inner ones) exactly as the compiler
+// hands them to macros, every token of one carrying the comment's position.
+// A punct is joint when the next character starts another punct token. A
+// number right after `.` is a tuple index, never a float (`t.0.1`). Returns
+// false and fills `error` for input that is not valid Rust at the token
+// level, and for delimiters nested deeper than kMaxWireNesting.
 bool lex(std::string_view source, LexedSource& out, LexError& error);
 
 // For templates and tests: lexes with every span set to `span`. Throws

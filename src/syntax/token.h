@@ -28,8 +28,8 @@ struct Token {
   SpanId span = kCallSite;
   // Ident: the name without `r#`. Literal: the source text. Punct: one char.
   std::string text;
-  bool raw = false;                  // Ident written as `r#name`
-  Spacing spacing = Spacing::Alone;  // Punct only
+  bool raw = false;                       // Ident written as `r#name`
+  Spacing spacing = Spacing::Alone;       // Punct only
   Delimiter delimiter = Delimiter::None;  // Group only
   TokenStream children;                   // Group only
 
@@ -54,7 +54,10 @@ struct Token {
 bool is_keyword(std::string_view word);
 
 // True when `text` is a valid identifier for `Ident::new` (raw = false) or
-// `Ident::new_raw` (raw = true).
+// `Ident::new_raw` (raw = true): valid UTF-8, `_` or an XID_Start character
+// followed by XID_Continue characters (the Unicode classes of the language's
+// identifiers). Keywords pass (`Ident::new("struct")` is accepted); the raw
+// form refuses `_`, `crate`, `self`, `super` and `Self`.
 bool is_valid_ident(std::string_view text, bool raw);
 
 // Builders. `make_ident` throws InternalError for text the language does not

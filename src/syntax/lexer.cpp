@@ -1,0 +1,782 @@
+#include "syntax/lexer.h"
+
+#include <cstddef>
+#include <string>
+#include <utility>
+
+#include "syntax/token.h"
+#include "syntax/unicode.h"
+#include "syntax/wire.h"
+
+namespace tarnvec {
+namespace {
+
+// Deeper source is refused rather than risk the stack: the token tree is
+// destroyed recursively, and every later pass walks it recursively too.
+constexpr std::size_t kMaxLexNesting = kMaxWireNesting;
+constexpr std::size_t kMaxRawStringHashes = 255;
+
+bool is_punct_char(char c) {
+  switch (c) {
+    case '=':
+    case '<':
+    case '>':
+    case '!':
+    case '~':
+    case '+':
+    case '-':
+    case '*':
+    case '/':
+    case '%':
+    case '^':
+    case '&':
+    case '|':
+    case '@':
+    case '.':
+    case ',':
+    case ';':
+    case ':':
+    case '#':
+    case '$':
+    case '?':
+    case '\'':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool is_hex_digit(char c) {
+  return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+int hex_value(char c) {
+  if (is_ascii_digit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return c - 'A' + 10;
+}
+
+// Rust's Pattern_White_Space.
+bool is_whitespace(char32_t c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' ||
+         c == '\f' || c == 0x85 || c == 0x200E || c == 0x200F || c == 0x2028 ||
+         c == 0x2029;
+}
+
+bool is_ident_start(char32_t c) { return c == '_' || is_xid_start(c); }
+
+// What a literal's body may hold, for the escape and character checks.
+enum class TextKind { Char, String, Byte, ByteString, CString };
+
+bool is_byte_kind(TextKind kind) {
+  return kind == TextKind::Byte || kind == TextKind::ByteString;
+}
+
+struct OpenGroup {
+  Delimiter delimiter;
+  char open_char;
+  SpanId span;
+  SourcePosition position;
+  TokenStream enclosing;  // the stream the group will be appended to
+};
+
+class Lexer {
+ public:
+  // With `fixed_span` set, every token gets that span and no positions are
+  // recorded.
+  Lexer(std::string_view source, LexedSource* out, bool fixed_span, SpanId span)
+      : src_(source), out_(out), fixed_span_(fixed_span), span_(span) {}
+
+  bool run(TokenStream& tokens, LexError& error);
+
+ private:
+  // ---- reading ----
+  bool at_end(std::size_t offset = 0) const {
+    return pos_ + offset >= src_.size();
+  }
+  char peek(std::size_t offset = 0) const {
+    return at_end(offset) ? '\0' : src_[pos_ + offset];
+  }
+  // The scalar value at `pos_ + offset` (0 past the end or when malformed,
+  // which cannot happen: the source is checked to be UTF-8 up front).
+  char32_t peek_char(std::size_t offset, std::size_t* size = nullptr) const {
+    char32_t c = 0;
+    std::size_t n = 0;
+    if (!decode_utf8(src_, pos_ + offset, c, n)) c = 0;
+    if (size) *size = n;
+    return c;
+  }
+  SourcePosition here() const { return {line_, column_}; }
+  void advance(std::size_t bytes);
+  void advance_char();
+
+  // ---- output ----
+  SpanId new_span(SourcePosition position);
+  void push(Token token) { current_.push_back(std::move(token)); }
+  bool fail(std::string message, SourcePosition position) {
+    error_->message = std::move(message);
+    error_->position = position;
+    return false;
+  }
+
+  // ---- pieces ----
+  void skip_shebang();
+  bool lex_comment(bool& handled);
+  void push_doc(std::string_view text, bool inner, SourcePosition position);
+  bool lex_open(char c);
+  bool lex_close(char c);
+  bool lex_ident_or_prefixed();
+  bool lex_number();
+  bool lex_quote();
+  bool lex_punct();
+  bool lex_quoted(TextKind kind, std::size_t start, SourcePosition position);
+  bool lex_raw_string(TextKind kind, std::size_t start,
+                      SourcePosition position);
+  bool lex_escape(TextKind kind);
+  bool check_plain_char(TextKind kind, char32_t c, SourcePosition position);
+  void eat_suffix();
+  void push_literal(std::size_t start, SourcePosition position);
+  bool quote_starts_lifetime(std::size_t offset) const;
+  bool next_is_punct_token(std::size_t offset) const;
+
+  std::string_view src_;
+  LexedSource* out_;
+  bool fixed_span_;
+  SpanId span_;
+  LexError* error_ = nullptr;
+  std::size_t pos_ = 0;
+  std::uint32_t line_ = 1;
+  std::uint32_t column_ = 1;
+  TokenStream current_;
+  std::vector<OpenGroup> stack_;
+};
+
+void Lexer::advance(std::size_t bytes) {
+  for (std::size_t i = 0; i < bytes && pos_ < src_.size(); ++i, ++pos_) {
+    unsigned char b = static_cast<unsigned char>(src_[pos_]);
+    if (b == '\n') {
+      ++line_;
+      column_ = 1;
+    } else if ((b & 0xC0) != 0x80) {
+      ++column_;
+    }
+  }
+}
+
+void Lexer::advance_char() {
+  std::size_t size = 1;
+  peek_char(0, &size);
+  advance(size == 0 ? 1 : size);
+}
+
+SpanId Lexer::new_span(SourcePosition position) {
+  if (fixed_span_) return span_;
+  out_->positions.push_back(position);
+  return static_cast<SpanId>(out_->positions.size() - 1);
+}
+
+void Lexer::skip_shebang() {
+  if (src_.substr(pos_, 2) != "#!") return;
+  // `#![attr]` is an inner attribute, not a shebang, even with whitespace
+  // or comments between `#!` and `[`.
+  std::size_t p = pos_ + 2;
+  while (p < src_.size()) {
+    char c = src_[p];
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      ++p;
+    } else if (src_.substr(p, 2) == "//") {
+      while (p < src_.size() && src_[p] != '\n') ++p;
+    } else if (src_.substr(p, 2) == "/*") {
+      std::size_t end = src_.find("*/", p + 2);
+      p = end == std::string_view::npos ? src_.size() : end + 2;
+    } else {
+      break;
+    }
+  }
+  if (p < src_.size() && src_[p] == '[') return;
+  std::size_t end = src_.find('\n', pos_);
+  advance((end == std::string_view::npos ? src_.size() : end) - pos_);
+}
+
+bool Lexer::run(TokenStream& tokens, LexError& error) {
+  error_ = &error;
+  if (!is_valid_utf8(src_)) {
+    // Point at the first bad byte.
+    std::size_t p = 0;
+    while (p < src_.size()) {
+      char32_t c;
+      std::size_t size;
+      if (!decode_utf8(src_, p, c, size)) break;
+      p += size;
+    }
+    advance(p);
+    return fail("source is not valid UTF-8", here());
+  }
+  if (src_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
+  skip_shebang();
+
+  while (true) {
+    // Whitespace and comments.
+    while (!at_end()) {
+      std::size_t size;
+      char32_t c = peek_char(0, &size);
+      if (is_whitespace(c)) {
+        advance(size);
+        continue;
+      }
+      bool handled = false;
+      if (!lex_comment(handled)) return false;
+      if (!handled) break;
+    }
+    if (at_end()) break;
+
+    char c = peek();
+    bool ok;
+    if (c == '(' || c == '[' || c == '{') {
+      ok = lex_open(c);
+    } else if (c == ')' || c == ']' || c == '}') {
+      ok = lex_close(c);
+    } else if (is_ascii_digit(c)) {
+      ok = lex_number();
+    } else if (c == '\'') {
+      ok = lex_quote();
+    } else if (c == '"') {
+      std::size_t start = pos_;
+      SourcePosition position = here();
+      ok = lex_quoted(TextKind::String, start, position);
+    } else if (is_punct_char(c)) {
+      ok = lex_punct();
+    } else if (is_ident_start(peek_char(0))) {
+      ok = lex_ident_or_prefixed();
+    } else {
+      std::size_t size;
+      char32_t u = peek_char(0, &size);
+      std::string shown(src_.substr(pos_, size));
+      if (u < 0x20 || u == 0x7F) shown = "control character";
+      ok = fail("unknown start of token: " + shown, here());
+    }
+    if (!ok) return false;
+  }
+
+  if (!stack_.empty()) {
+    const OpenGroup& open = stack_.back();
+    return fail(std::string("unclosed delimiter `") + open.open_char + "`",
+                open.position);
+  }
+  tokens = std::move(current_);
+  return true;
+}
+
+// Comments at the cursor. Sets `handled` when one was consumed; doc
+// comments become `#[doc = "..."]` tokens.
+bool Lexer::lex_comment(bool& handled) {
+  if (peek() != '/' || (peek(1) != '/' && peek(1) != '*')) return true;
+  handled = true;
+  SourcePosition position = here();
+  std::size_t start = pos_;
+  if (peek(1) == '/') {
+    std::size_t end = src_.find('\n', pos_);
+    if (end == std::string_view::npos) end = src_.size();
+    std::string_view body = src_.substr(start, end - start);
+    advance(end - start);
+    bool outer = body.size() >= 3 && body[2] == '/' &&
+                 (body.size() < 4 || body[3] != '/');
+    bool inner = body.size() >= 3 && body[2] == '!';
+    if (outer || inner) {
+      std::string_view text = body.substr(3);
+      if (text.find('\r') != std::string_view::npos) {
+        return fail("bare CR not allowed in doc comment", position);
+      }
+      push_doc(text, inner, position);
+    }
+    return true;
+  }
+
+  // Block comment, nested.
+  advance(2);
+  int depth = 1;
+  while (depth > 0) {
+    if (at_end()) return fail("unterminated block comment", position);
+    if (peek() == '/' && peek(1) == '*') {
+      ++depth;
+      advance(2);
+    } else if (peek() == '*' && peek(1) == '/') {
+      --depth;
+      advance(2);
+    } else {
+      advance_char();
+    }
+  }
+  std::string_view whole = src_.substr(start, pos_ - start);
+  // `/**/` and `/***...` are ordinary comments.
+  bool outer = whole.size() >= 5 && whole[2] == '*' && whole[3] != '*';
+  bool inner = whole[2] == '!';
+  if (outer || inner) {
+    std::string_view text = whole.substr(3, whole.size() - 5);
+    if (text.find('\r') != std::string_view::npos) {
+      return fail("bare CR not allowed in doc comment", position);
+    }
+    push_doc(text, inner, position);
+  }
+  return true;
+}
+
+void Lexer::push_doc(std::string_view text, bool inner,
+                     SourcePosition position) {
+  push(make_punct('#', inner ? Spacing::Joint : Spacing::Alone,
+                  new_span(position)));
+  if (inner) push(make_punct('!', Spacing::Alone, new_span(position)));
+  SpanId group_span = new_span(position);
+  TokenStream body;
+  body.reserve(3);
+  Token doc;
+  doc.kind = TokenKind::Ident;
+  doc.text = "doc";
+  doc.span = new_span(position);
+  body.push_back(std::move(doc));
+  body.push_back(make_punct('=', Spacing::Alone, new_span(position)));
+  body.push_back(make_string_literal(text, new_span(position)));
+  push(make_group(Delimiter::Bracket, std::move(body), group_span));
+}
+
+bool Lexer::lex_open(char c) {
+  SourcePosition position = here();
+  if (stack_.size() >= kMaxLexNesting) {
+    return fail("delimiters nested too deeply", position);
+  }
+  Delimiter delimiter = c == '('   ? Delimiter::Parenthesis
+                        : c == '[' ? Delimiter::Bracket
+                                   : Delimiter::Brace;
+  SpanId span = new_span(position);
+  stack_.push_back({delimiter, c, span, position, std::move(current_)});
+  current_ = TokenStream();
+  advance(1);
+  return true;
+}
+
+bool Lexer::lex_close(char c) {
+  SourcePosition position = here();
+  if (stack_.empty()) {
+    return fail(std::string("unexpected closing delimiter `") + c + "`",
+                position);
+  }
+  OpenGroup& open = stack_.back();
+  char expected = open.open_char == '('   ? ')'
+                  : open.open_char == '[' ? ']'
+                                          : '}';
+  if (c != expected) {
+    return fail(std::string("mismatched closing delimiter `") + c + "` for `" +
+                    open.open_char + "` opened at line " +
+                    std::to_string(open.position.line) + ", column " +
+                    std::to_string(open.position.column),
+                position);
+  }
+  Token group = make_group(open.delimiter, std::move(current_), open.span);
+  current_ = std::move(open.enclosing);
+  stack_.pop_back();
+  push(std::move(group));
+  advance(1);
+  return true;
+}
+
+void Lexer::eat_suffix() {
+  if (!is_ident_start(peek_char(0))) return;
+  while (!at_end()) {
+    std::size_t size;
+    char32_t c = peek_char(0, &size);
+    if (!is_xid_continue(c)) break;
+    advance(size);
+  }
+}
+
+void Lexer::push_literal(std::size_t start, SourcePosition position) {
+  push(make_literal(std::string(src_.substr(start, pos_ - start)),
+                    new_span(position)));
+}
+
+bool Lexer::lex_ident_or_prefixed() {
+  SourcePosition position = here();
+  std::size_t start = pos_;
+  while (!at_end()) {
+    std::size_t size;
+    char32_t c = peek_char(0, &size);
+    if (!is_xid_continue(c)) break;
+    advance(size);
+  }
+  std::string_view word = src_.substr(start, pos_ - start);
+  char next = peek();
+
+  if (word == "r" && next == '#' && is_ident_start(peek_char(1))) {
+    advance(1);
+    std::size_t name_start = pos_;
+    while (!at_end()) {
+      std::size_t size;
+      char32_t c = peek_char(0, &size);
+      if (!is_xid_continue(c)) break;
+      advance(size);
+    }
+    std::string_view name = src_.substr(name_start, pos_ - name_start);
+    if (!is_valid_ident(name, true)) {
+      return fail("`" + std::string(name) + "` cannot be a raw identifier",
+                  position);
+    }
+    Token token;
+    token.kind = TokenKind::Ident;
+    token.text = name;
+    token.raw = true;
+    token.span = new_span(position);
+    push(std::move(token));
+    return true;
+  }
+  if ((word == "r" || word == "br" || word == "cr") &&
+      (next == '"' || next == '#')) {
+    TextKind kind = word == "r"    ? TextKind::String
+                    : word == "br" ? TextKind::ByteString
+                                   : TextKind::CString;
+    return lex_raw_string(kind, start, position);
+  }
+  if (word == "b" && next == '\'') {
+    return lex_quoted(TextKind::Byte, start, position);
+  }
+  if (word == "b" && next == '"') {
+    return lex_quoted(TextKind::ByteString, start, position);
+  }
+  if (word == "c" && next == '"') {
+    return lex_quoted(TextKind::CString, start, position);
+  }
+  if (next == '#' || next == '"' || next == '\'') {
+    // The 2021 edition reserves every other `prefix#`, `prefix"` and
+    // `prefix'`.
+    return fail("unknown prefix `" + std::string(word) + "`", position);
+  }
+  Token token;
+  token.kind = TokenKind::Ident;
+  token.text = word;
+  token.span = new_span(position);
+  push(std::move(token));
+  return true;
+}
+
+bool Lexer::lex_number() {
+  SourcePosition position = here();
+  std::size_t start = pos_;
+  // A number right after `.` is a tuple index (`t.0.1`): never a float.
+  bool after_dot = start > 0 && src_[start - 1] == '.';
+  char radix_char = peek(1);
+  if (peek() == '0' &&
+      (radix_char == 'x' || radix_char == 'o' || radix_char == 'b')) {
+    int radix = radix_char == 'x' ? 16 : radix_char == 'o' ? 8 : 2;
+    advance(2);
+    bool any_digit = false;
+    while (!at_end()) {
+      char c = peek();
+      if (c == '_') {
+        advance(1);
+        continue;
+      }
+      bool digit = radix == 16 ? is_hex_digit(c) : is_ascii_digit(c);
+      if (!digit) break;
+      if (hex_value(c) >= radix) {
+        return fail(std::string("invalid digit `") + c + "` for a base " +
+                        std::to_string(radix) + " literal",
+                    here());
+      }
+      any_digit = true;
+      advance(1);
+    }
+    if (!any_digit) return fail("no valid digits found for number", position);
+    eat_suffix();
+    push_literal(start, position);
+    return true;
+  }
+
+  while (is_ascii_digit(peek()) || peek() == '_') advance(1);
+  if (!after_dot) {
+    if (peek() == '.' && peek(1) != '.' && !is_ident_start(peek_char(1))) {
+      advance(1);
+      if (is_ascii_digit(peek())) {
+        while (is_ascii_digit(peek()) || peek() == '_') advance(1);
+      }
+    }
+    if (peek() == 'e' || peek() == 'E') {
+      std::size_t offset = 1;
+      if (peek(offset) == '+' || peek(offset) == '-') ++offset;
+      bool digit = false;
+      std::size_t end = offset;
+      while (is_ascii_digit(peek(end)) || peek(end) == '_') {
+        digit = digit || is_ascii_digit(peek(end));
+        ++end;
+      }
+      // Without a digit the `e` starts a suffix instead.
+      if (digit) advance(end);
+    }
+  }
+  eat_suffix();
+  push_literal(start, position);
+  return true;
+}
+
+bool Lexer::quote_starts_lifetime(std::size_t offset) const {
+  std::size_t size;
+  char32_t c = peek_char(offset + 1, &size);
+  if (size == 0 || !is_ident_start(c)) return false;
+  return peek(offset + 1 + size) != '\'';
+}
+
+bool Lexer::lex_quote() {
+  SourcePosition position = here();
+  if (quote_starts_lifetime(0)) {
+    push(make_punct('\'', Spacing::Joint, new_span(position)));
+    advance(1);
+    SourcePosition name_position = here();
+    std::size_t name_start = pos_;
+    while (!at_end()) {
+      std::size_t size;
+      char32_t c = peek_char(0, &size);
+      if (!is_xid_continue(c)) break;
+      advance(size);
+    }
+    if (peek() == '\'') {
+      return fail("character literal may only contain one codepoint", position);
+    }
+    Token name;
+    name.kind = TokenKind::Ident;
+    name.text = src_.substr(name_start, pos_ - name_start);
+    name.span = new_span(name_position);
+    push(std::move(name));
+    return true;
+  }
+  return lex_quoted(TextKind::Char, pos_, position);
+}
+
+bool Lexer::check_plain_char(TextKind kind, char32_t c,
+                             SourcePosition position) {
+  if (c == '\r' && peek(1) != '\n') {
+    return fail("bare CR not allowed in literal", position);
+  }
+  if (is_byte_kind(kind) && c >= 0x80) {
+    return fail("non-ASCII character in byte literal", position);
+  }
+  if (kind == TextKind::CString && c == 0) {
+    return fail("null character in C string literal", position);
+  }
+  if ((kind == TextKind::Char || kind == TextKind::Byte) &&
+      (c == '\n' || c == '\r' || c == '\t')) {
+    return fail("character literal must escape newlines and tabs", position);
+  }
+  return true;
+}
+
+// The escape at the cursor (which is at `\`), for a literal of `kind`.
+bool Lexer::lex_escape(TextKind kind) {
+  SourcePosition position = here();
+  char c = peek(1);
+  switch (c) {
+    case 'n':
+    case 'r':
+    case 't':
+    case '\\':
+    case '\'':
+    case '"':
+      advance(2);
+      return true;
+    case '0':
+      if (kind == TextKind::CString) {
+        return fail("null character in C string literal", position);
+      }
+      advance(2);
+      return true;
+    case '\n':
+      if (kind == TextKind::Char || kind == TextKind::Byte) break;
+      advance(2);  // line continuation; the whitespace after is skipped
+      return true;
+    case 'x': {
+      if (!is_hex_digit(peek(2)) || !is_hex_digit(peek(3))) {
+        return fail("invalid `\\x` escape", position);
+      }
+      int value = hex_value(peek(2)) * 16 + hex_value(peek(3));
+      bool ascii_only = kind == TextKind::Char || kind == TextKind::String;
+      if (ascii_only && value > 0x7F) {
+        return fail("`\\x` escape out of range: must be at most \\x7F",
+                    position);
+      }
+      if (kind == TextKind::CString && value == 0) {
+        return fail("null character in C string literal", position);
+      }
+      advance(4);
+      return true;
+    }
+    case 'u': {
+      if (is_byte_kind(kind)) {
+        return fail("unicode escape in byte literal", position);
+      }
+      if (peek(2) != '{') return fail("invalid unicode escape", position);
+      std::size_t offset = 3;
+      std::uint32_t value = 0;
+      int digits = 0;
+      while (peek(offset) != '}') {
+        char d = peek(offset);
+        if (d == '_' && digits > 0) {
+          ++offset;
+          continue;
+        }
+        if (!is_hex_digit(d) || digits == 6) {
+          return fail("invalid unicode escape", position);
+        }
+        value = value * 16 + hex_value(d);
+        ++digits;
+        ++offset;
+      }
+      if (digits == 0 || value > 0x10FFFF ||
+          (value >= 0xD800 && value <= 0xDFFF)) {
+        return fail("invalid unicode escape", position);
+      }
+      if (kind == TextKind::CString && value == 0) {
+        return fail("null character in C string literal", position);
+      }
+      advance(offset + 1);
+      return true;
+    }
+    default:
+      break;
+  }
+  return fail("unknown character escape", position);
+}
+
+// A quoted literal whose prefix (`b`, `c` or nothing) starts at `start`; the
+// cursor is at the opening quote.
+bool Lexer::lex_quoted(TextKind kind, std::size_t start,
+                       SourcePosition position) {
+  bool single = kind == TextKind::Char || kind == TextKind::Byte;
+  char quote = single ? '\'' : '"';
+  advance(1);
+  std::size_t count = 0;
+  while (true) {
+    if (at_end() || (single && peek() == '\n')) {
+      return fail(single ? "unterminated character literal"
+                         : "unterminated string literal",
+                  position);
+    }
+    char c = peek();
+    if (c == quote) break;
+    if (single && count == 1) {
+      return fail("character literal may only contain one codepoint", position);
+    }
+    if (c == '\\') {
+      if (!lex_escape(kind)) return false;
+    } else {
+      if (!check_plain_char(kind, peek_char(0), here())) return false;
+      advance_char();
+    }
+    ++count;
+  }
+  if (single && count == 0) {
+    return fail("empty character literal", position);
+  }
+  advance(1);
+  eat_suffix();
+  push_literal(start, position);
+  return true;
+}
+
+// `r#"..."#`, `br"..."`, `cr##"..."##`: the cursor is after the prefix.
+bool Lexer::lex_raw_string(TextKind kind, std::size_t start,
+                           SourcePosition position) {
+  std::size_t hashes = 0;
+  while (peek() == '#') {
+    ++hashes;
+    advance(1);
+  }
+  if (peek() != '"') {
+    return fail("raw string needs `\"` after its `#` marks", position);
+  }
+  if (hashes > kMaxRawStringHashes) {
+    return fail("too many `#` marks in raw string", position);
+  }
+  advance(1);
+  while (true) {
+    if (at_end()) return fail("unterminated raw string", position);
+    if (peek() == '"') {
+      std::size_t run = 0;
+      while (run < hashes && peek(1 + run) == '#') ++run;
+      if (run == hashes) {
+        advance(1 + hashes);
+        break;
+      }
+    }
+    if (!check_plain_char(kind, peek_char(0), here())) return false;
+    advance_char();
+  }
+  eat_suffix();
+  push_literal(start, position);
+  return true;
+}
+
+// Whether the token at `pos_ + offset` is punctuation: a comment start is
+// not, and a quote is only when it opens a lifetime.
+bool Lexer::next_is_punct_token(std::size_t offset) const {
+  char c = peek(offset);
+  if (at_end(offset) || !is_punct_char(c)) return false;
+  if (c == '/' && (peek(offset + 1) == '/' || peek(offset + 1) == '*')) {
+    return false;
+  }
+  if (c == '\'') return quote_starts_lifetime(offset);
+  return true;
+}
+
+bool Lexer::lex_punct() {
+  SourcePosition position = here();
+  char c = peek();
+  Spacing spacing = next_is_punct_token(1) ? Spacing::Joint : Spacing::Alone;
+  push(make_punct(c, spacing, new_span(position)));
+  advance(1);
+  return true;
+}
+
+std::string normalize_newlines(std::string_view source) {
+  std::string text;
+  text.reserve(source.size());
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    if (source[i] == '\r' && i + 1 < source.size() && source[i + 1] == '\n') {
+      continue;
+    }
+    text += source[i];
+  }
+  return text;
+}
+
+}  // namespace
+
+bool lex(std::string_view source, LexedSource& out, LexError& error) {
+  out.tokens.clear();
+  out.positions.assign(1, SourcePosition{});
+  // The compiler reads `\r\n` as `\n` before lexing.
+  std::string normalized;
+  if (source.find("\r\n") != std::string_view::npos) {
+    normalized = normalize_newlines(source);
+    source = normalized;
+  }
+  Lexer lexer(source, &out, false, kCallSite);
+  return lexer.run(out.tokens, error);
+}
+
+TokenStream lex_with_span(std::string_view source, SpanId span) {
+  TokenStream tokens;
+  LexError error;
+  std::string normalized;
+  if (source.find("\r\n") != std::string_view::npos) {
+    normalized = normalize_newlines(source);
+    source = normalized;
+  }
+  Lexer lexer(source, nullptr, true, span);
+  if (!lexer.run(tokens, error)) {
+    internal_error("cannot lex template: " + error.message + " at line " +
+                   std::to_string(error.position.line) + ", column " +
+                   std::to_string(error.position.column));
+  }
+  return tokens;
+}
+
+}  // namespace tarnvec

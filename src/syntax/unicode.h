@@ -1,0 +1,23 @@
+// UTF-8 decoding and the Unicode identifier classes that the lexer and the
+// identifier checks share.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace tarnvec {
+
+// Decodes the scalar value that starts at `text[pos]` and stores its length
+// in bytes in `size`. Returns false (size 0) for a malformed, overlong,
+// surrogate or out-of-range sequence, or when `pos` is at the end.
+bool decode_utf8(std::string_view text, std::size_t pos, char32_t& value,
+                 std::size_t& size);
+
+bool is_valid_utf8(std::string_view text);
+
+// XID_Start and XID_Continue (Unicode 14). `_` is neither start nor special
+// here: callers that allow a leading underscore check for it themselves.
+bool is_xid_start(char32_t c);
+bool is_xid_continue(char32_t c);
+
+}  // namespace tarnvec

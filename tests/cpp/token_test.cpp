@@ -1,0 +1,332 @@
+#include "syntax/token.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "syntax/error.h"
+#include "syntax/lexer.h"
+#include "syntax/printer.h"
+#include "syntax/quote.h"
+
+namespace tarnvec {
+namespace {
+
+TEST(Token, Keywords) {
+  for (const char* word :
+       {"as",      "break",  "const",    "continue", "crate",  "else",
+        "enum",    "extern", "false",    "fn",       "for",    "if",
+        "impl",    "in",     "let",      "loop",     "match",  "mod",
+        "move",    "mut",    "pub",      "ref",      "return", "self",
+        "Self",    "static", "struct",   "super",    "trait",  "true",
+        "type",    "unsafe", "use",      "where",    "while",  "async",
+        "await",   "dyn",    "abstract", "become",   "box",    "do",
+        "final",   "macro",  "override", "priv",     "typeof", "unsized",
+        "virtual", "yield",  "try"}) {
+    EXPECT_TRUE(is_keyword(word)) << word;
+  }
+  for (const char* word : {"_", "union", "macro_rules", "Struct", "selfish",
+                           "r#fn", "", "static_", "u8"}) {
+    EXPECT_FALSE(is_keyword(word)) << word;
+  }
+}
+
+TEST(Token, ValidIdentifiers) {
+  struct Case {
+    std::string text;
+    bool raw;
+    bool valid;
+  };
+  const std::vector<Case> cases = {
+      {"foo", false, true},
+      {"foo", true, true},
+      {"_", false, true},
+      {"_", true, false},
+      {"_1", false, true},
+      {"__", true, true},
+      {"struct", false, true},
+      {"struct", true, true},
+      {"crate", false, true},
+      {"crate", true, false},
+      {"self", true, false},
+      {"Self", true, false},
+      {"super", true, false},
+      {"café", false, true},
+      {"Δx", false, true},
+      {"名前", false, true},
+      {"", false, false},
+      {"1a", false, false},
+      {"a-b", false, false},
+      {"a b", false, false},
+      {"a::b", false, false},
+      {"r#a", false, false},
+      {"€", false, false},
+      {"a€", false, false},
+      {"a\xC2\xA0", false, false},  // no-break space
+      {"\xFF", false, false},
+      {"a\xC3", false, false},         // cut UTF-8
+      {"\xC0\x80", false, false},      // overlong NUL
+      {"\xED\xA0\x80", false, false},  // a surrogate
+      {std::string("a\0b", 3), false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(is_valid_ident(c.text, c.raw), c.valid)
+        << c.text << (c.raw ? " (raw)" : "");
+  }
+}
+
+TEST(Token, Builders) {
+  Token ident = make_ident("impl", 9);  // keywords are fine for Ident::new
+  EXPECT_TRUE(ident.is_ident("impl"));
+  EXPECT_EQ(ident.span, 9u);
+  EXPECT_FALSE(ident.raw);
+  for (const char* bad : {"", "1a", "a-b", "€", "a b"}) {
+    EXPECT_THROW(make_ident(bad), InternalError) << bad;
+  }
+
+  struct IntCase {
+    std::uint64_t value;
+    std::string suffix;
+    std::string text;
+  };
+  for (const IntCase& c :
+       std::vector<IntCase>{{7, "u8", "7u8"},
+                            {2, "usize", "2usize"},
+                            {0, "", "0"},
+                            {1234567890, "", "1234567890"},
+                            {UINT64_MAX, "u64", "18446744073709551615u64"}}) {
+    Token literal = make_int_literal(c.value, c.suffix, 3);
+    EXPECT_TRUE(literal.is_literal());
+    EXPECT_EQ(literal.text, c.text);
+    EXPECT_EQ(literal.span, 3u);
+  }
+}
+
+TEST(Token, StringLiteralsAreEscapedRustSource) {
+  struct Case {
+    std::string value;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"", R"("")"},
+      {"plain", R"("plain")"},
+      {"say \"hi\"", R"("say \"hi\"")"},
+      {"a\\b", R"("a\\b")"},
+      {"\n\t\r", R"("\n\t\r")"},
+      {std::string("a\0b", 3), R"("a\0b")"},
+      {"\x01\x1b\x7f", R"("\u{1}\u{1b}\u{7f}")"},
+      {"é 😀 '", "\"é 😀 '\""},
+      {"bad\xFF", "\"bad\xEF\xBF\xBD\""},  // replacement character
+  };
+  for (const Case& c : cases) {
+    Token literal = make_string_literal(c.value, 5);
+    EXPECT_EQ(literal.text, c.text);
+    EXPECT_EQ(literal.span, 5u);
+    // It is valid source: exactly one literal token.
+    LexedSource lexed;
+    LexError error;
+    ASSERT_TRUE(lex(literal.text, lexed, error)) << literal.text;
+    ASSERT_EQ(lexed.tokens.size(), 1u);
+    EXPECT_EQ(lexed.tokens[0].text, c.text);
+  }
+}
+
+TEST(Token, SameTokensComparesEverything) {
+  TokenStream base = lex_with_span("a::b(r#c, 'd', [e])", 1);
+  EXPECT_TRUE(same_tokens(base, lex_with_span("a::b(r#c, 'd', [e])", 1)));
+  const std::vector<std::string> different = {
+      "a: :b(r#c, 'd', [e])",    // spacing
+      "a::b(c, 'd', [e])",       // raw flag
+      "a::b(r#c, 'x', [e])",     // literal text
+      "a::b(r#c, 'd', (e))",     // delimiter
+      "a::b(r#c, 'd', [e], f)",  // length inside a group
+      "a::b[r#c, 'd', [e]]",
+  };
+  for (const std::string& source : different) {
+    EXPECT_FALSE(same_tokens(base, lex_with_span(source, 1))) << source;
+  }
+  EXPECT_FALSE(same_tokens(base, lex_with_span("a::b(r#c, 'd', [e])", 2)));
+  TokenStream inner_span = base;
+  inner_span[4].children[4].children[0].span = 7;
+  EXPECT_FALSE(same_tokens(base, inner_span));
+}
+
+TEST(Token, Append) {
+  TokenStream out = lex_with_span("a b");
+  TokenStream more = lex_with_span("c (d)");
+  append(out, more);
+  EXPECT_EQ(to_string(out), "a b c(d)");
+  append(out, lex_with_span("e"));
+  EXPECT_EQ(to_string(out), "a b c(d) e");
+  TokenStream empty;
+  append(empty, lex_with_span("x"));
+  EXPECT_EQ(to_string(empty), "x");
+}
+
+TEST(Error, SpanOf) {
+  EXPECT_EQ(span_of(TokenStream{}).first, kCallSite);
+  EXPECT_EQ(span_of(TokenStream{}).last, kCallSite);
+  // The outer tokens' own spans: a group is not looked into.
+  TokenStream tokens = {
+      make_ident("a", 4), make_group(Delimiter::Brace, {make_ident("b", 6)}, 5),
+      make_group(Delimiter::Parenthesis, {make_ident("c", 8)}, 7)};
+  SpanRange range = span_of(tokens);
+  EXPECT_EQ(range.first, 4u);
+  EXPECT_EQ(range.last, 7u);
+  SpanRange one = span_of(tokens[1]);
+  EXPECT_EQ(one.first, 5u);
+  EXPECT_EQ(one.last, 5u);
+}
+
+TEST(Error, CompileErrorTokens) {
+  TokenStream tokens = to_compile_error({"bad \"thing\"", {3, 9}});
+  ASSERT_EQ(tokens.size(), 8u);
+  const char* puncts = "::?::?!";  // '?' marks the identifiers
+  const Spacing spacing[] = {Spacing::Joint, Spacing::Alone, Spacing::Alone,
+                             Spacing::Joint, Spacing::Alone, Spacing::Alone,
+                             Spacing::Alone};
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(tokens[i].span, 3u) << i;
+    if (puncts[i] == '?') continue;
+    EXPECT_TRUE(tokens[i].is_punct(puncts[i])) << i;
+    EXPECT_EQ(tokens[i].spacing, spacing[i]) << i;
+  }
+  EXPECT_TRUE(tokens[2].is_ident("core"));
+  EXPECT_TRUE(tokens[5].is_ident("compile_error"));
+  const Token& group = tokens[7];
+  ASSERT_TRUE(group.is_group(Delimiter::Brace));
+  EXPECT_EQ(group.span, 9u);
+  ASSERT_EQ(group.children.size(), 1u);
+  EXPECT_TRUE(group.children[0].is_literal());
+  EXPECT_EQ(group.children[0].text, R"("bad \"thing\"")");
+  EXPECT_EQ(group.children[0].span, 9u);
+  EXPECT_EQ(to_string(tokens), R"(::core::compile_error! {"bad \"thing\""})");
+}
+
+TEST(Error, InternalErrorThrows) {
+  try {
+    internal_error("broken");
+    FAIL() << "internal_error returned";
+  } catch (const InternalError& e) {
+    EXPECT_EQ(e.message, "broken");
+  }
+}
+
+TEST(Printer, MessageText) {
+  struct Case {
+    std::string source;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"tarnvec :: vecs :: Index8", "tarnvec::vecs::Index8"},
+      {"::core::mem::size_of::<T>()", "::core::mem::size_of::<T>()"},
+      {"Vec < u8 >", "Vec<u8>"},
+      {"Vec<Vec<u8>>", "Vec<Vec<u8>>"},
+      {"( a , b )", "(a, b)"},
+      {"'a", "'a"},
+      {"& 'a str", "&'a str"},
+      {"&'a mut [u8]", "&'a mut [u8]"},
+      {"Cow<'a, str>", "Cow<'a, str>"},
+      {"[u8; 4]", "[u8; 4]"},
+      {"<T as Trait>::Assoc", "<T as Trait>::Assoc"},
+      {"fn(u8) -> u8", "fn(u8) -> u8"},
+      {"dyn Fn() + 'static", "dyn Fn() + 'static"},
+      {"#[doc = \"x\"]", "#[doc = \"x\"]"},
+      {"a: u32", "a: u32"},
+      {"r#type", "r#type"},
+      {"a.b()?", "a.b()?"},
+      {"x => y", "x => y"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(to_string(lex_with_span(c.source)), c.text) << c.source;
+  }
+  // An invisible group shows its tokens only.
+  TokenStream none = {make_group(Delimiter::None, lex_with_span("u8"))};
+  EXPECT_EQ(to_string(none), "u8");
+}
+
+// What a stream from the compiler can hold but our own lexer never makes:
+// the source text must still not change the tokens where it can be avoided.
+TEST(Printer, SourceKeepsTokensApart) {
+  TokenStream tokens = {
+      make_punct('/', Spacing::Joint),
+      make_punct('/'),
+      make_punct('/', Spacing::Joint),
+      make_punct('*'),
+      make_literal("1"),
+      make_punct('.'),
+      make_literal("1.5"),
+      make_group(Delimiter::None, {make_literal("2")}),
+      make_punct('.'),
+      make_literal("0"),
+  };
+  EXPECT_EQ(to_source(tokens), "/ / / * 1 . 1.5 2 .0\n");
+}
+
+TEST(Quote, SubstitutesHolesAtAnyDepth) {
+  TokenStream name = {make_ident("Foo", 11)};
+  TokenStream path = lex_with_span("tarnvec::ule::ULE", 12);
+  TokenStream ty = lex_with_span("<T as X>::Y", 13);
+  TokenStream empty;
+  TokenStream out = quote(
+      "unsafe impl $path for $name { fn f() -> [<$ty as Z>; 2] { "
+      "($empty) } } $name",
+      {{"path", path}, {"name", name}, {"ty", ty}, {"empty", empty}});
+  EXPECT_EQ(to_string(out),
+            "unsafe impl tarnvec::ule::ULE for Foo {fn f() -> [< <T as "
+            "X>::Y as Z>; 2] {()}} Foo");
+  // Template tokens carry the call site, hole tokens keep their spans.
+  EXPECT_EQ(out[0].span, kCallSite);
+  EXPECT_EQ(out[2].span, 12u);
+  EXPECT_EQ(out[8].span, 12u);
+  EXPECT_EQ(out[9].span, kCallSite);
+  EXPECT_EQ(out[10].span, 11u);
+  const Token& body = out[11];
+  const Token& array = body.children[5];
+  ASSERT_TRUE(array.is_group(Delimiter::Bracket));
+  EXPECT_EQ(array.children[0].span, kCallSite);
+  EXPECT_EQ(array.children[1].span, 13u);
+  // The `<` before `$ty` must not glue to the `<` the hole starts with.
+  EXPECT_EQ(array.children[0].spacing, Spacing::Alone);
+  EXPECT_EQ(out.back().span, 11u);
+  // The hole inside the innermost group was bound to nothing.
+  EXPECT_TRUE(body.children.back().children[0].children.empty());
+}
+
+TEST(Quote, HoleForms) {
+  // A single token, a moved stream and quote_into appending to what is there.
+  TokenStream out = lex_with_span("start", 4);
+  quote_into(out, "$a + $b",
+             {{"a", make_ident("x", 5)}, {"b", lex_with_span("y z", 6)}});
+  EXPECT_EQ(to_string(out), "start x + y z");
+  EXPECT_EQ(out[0].span, 4u);
+  EXPECT_EQ(out[1].span, 5u);
+  EXPECT_EQ(out[3].span, 6u);
+  // A raw identifier after `$` and a lone `$` are plain tokens.
+  EXPECT_EQ(to_string(quote("$r#a $")), "$r#a $");
+}
+
+TEST(Quote, UnboundHoleIsAnInternalError) {
+  EXPECT_THROW(quote("a $missing b"), InternalError);
+  EXPECT_THROW(quote("{ [ ($deep) ] }", {{"other", make_ident("x")}}),
+               InternalError);
+  EXPECT_THROW(quote("(unclosed"), InternalError);
+}
+
+TEST(Quote, RepeatedTemplatesGiveFreshResults) {
+  // The same template text at the same address yields the same tokens every
+  // time, and a different text at a reused address is not confused with it.
+  std::string buffer = "fn $name() {}";
+  for (const char* name : {"a", "b"}) {
+    TokenStream out = quote(buffer, {{"name", make_ident(name)}});
+    EXPECT_EQ(to_string(out), std::string("fn ") + name + "() {}");
+  }
+  buffer.replace(0, 2, "FN");  // same address and length, new text
+  EXPECT_EQ(to_string(quote(buffer, {{"name", make_ident("c")}})), "FN c() {}");
+}
+
+}  // namespace
+}  // namespace tarnvec
