@@ -105,7 +105,7 @@ TOML
 }
 make_identity_crate "$out/identity-with" with
 make_identity_crate "$out/identity-without" without
-hyperfine --warmup 1 --runs 5 --export-json "$out/identity.json" \
+hyperfine --warmup 2 --runs 10 --export-json "$out/identity.json" \
   --prepare "touch $out/identity-with/src/lib.rs" -n "with #[identity]" \
   "scripts/cargo-offline.sh check --quiet --manifest-path $out/identity-with/Cargo.toml --target-dir $out/target-identity" \
   --prepare "touch $out/identity-without/src/lib.rs" -n "without" \

@@ -43,10 +43,9 @@ void run(benchmark::State& state, std::uint32_t kind, const Encoded& input) {
   for (auto _ : state) {
     std::uint8_t* out = nullptr;
     std::size_t out_len = 0;
-    const int status =
-        tarnvec_expand(kind, input.attr.data(), input.attr.size(),
-                       input.item.data(), input.item.size(), input.span_count,
-                       &out, &out_len);
+    const int status = tarnvec_expand(
+        kind, input.attr.data(), input.attr.size(), input.item.data(),
+        input.item.size(), input.span_count, &out, &out_len);
     if (status != TARNVEC_STATUS_TOKENS) {
       state.SkipWithError("the engine reported an internal error");
     }
@@ -69,15 +68,15 @@ void BM_DeriveUle(benchmark::State& state) {
 BENCHMARK(BM_DeriveUle);
 
 void BM_MakeUle(benchmark::State& state) {
-  static const Encoded input = encode(
-      "RecordULE",
-      "#[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]\n"
-      "pub struct Record {\n"
-      "    pub id: u32,\n"
-      "    pub kind: u8,\n"
-      "    pub flag: bool,\n"
-      "    pub code: u16,\n"
-      "}\n");
+  static const Encoded input =
+      encode("RecordULE",
+             "#[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]\n"
+             "pub struct Record {\n"
+             "    pub id: u32,\n"
+             "    pub kind: u8,\n"
+             "    pub flag: bool,\n"
+             "    pub code: u16,\n"
+             "}\n");
   run(state, TARNVEC_MACRO_MAKE_ULE, input);
 }
 BENCHMARK(BM_MakeUle);

@@ -142,10 +142,14 @@ TEST(ToolRewriteDerive, TakesOutOnlyThisCratesDerives) {
   const Case cases[] = {
       {"#[derive(ULE)]", true, nullptr, {MacroKind::Ule}},
       {"#[derive(ULE,)]", true, nullptr, {MacroKind::Ule}},
-      {"#[derive(Clone, ULE, Copy)]", true, "#[derive(Clone, Copy)]",
+      {"#[derive(Clone, ULE, Copy)]",
+       true,
+       "#[derive(Clone, Copy)]",
        {MacroKind::Ule}},
-      {"#[derive(tarnvec_derive::VarULE, Debug, ::x::ULE)]", true,
-       "#[derive(Debug)]", {MacroKind::VarUle, MacroKind::Ule}},
+      {"#[derive(tarnvec_derive::VarULE, Debug, ::x::ULE)]",
+       true,
+       "#[derive(Debug)]",
+       {MacroKind::VarUle, MacroKind::Ule}},
       {"#[derive(Clone, Copy)]", true, "#[derive(Clone, Copy)]", {}},
       {"#[derive(MyULE, ULEx)]", true, "#[derive(MyULE, ULEx)]", {}},
       {"#[repr(ULE)]", false, "#[repr(ULE)]", {}},
@@ -267,8 +271,8 @@ TEST(ToolExpandItems, FindsItemsInNestedModulesAndLeavesTheRestAlone) {
 }
 
 TEST(ToolExpandItems, ReportsCompileErrorsAtTheirSpanOrTheInvocation) {
-  const LexedSource lexed =
-      lex_or_fail("#[make_ule(X)] struct A;\n#[derive(Copy, VarULE)] struct B;");
+  const LexedSource lexed = lex_or_fail(
+      "#[make_ule(X)] struct A;\n#[derive(Copy, VarULE)] struct B;");
   FakeExpander fake;
   fake.attribute_output = "compile_error! { \"bad \\\"input\\\"\" }";
   fake.derive_output = "const _: () = { compile_error!(r#\"raw\"#); };";
@@ -312,7 +316,8 @@ TEST(ToolUnescape, ResolvesRustStringEscapes) {
   };
   const Case cases[] = {
       {R"("plain")", "plain"},
-      {R"("a\n\t\\\"\'\x41\u{e9}\u{1F600}")", "a\n\t\\\"'A\xC3\xA9\xF0\x9F\x98\x80"},
+      {R"("a\n\t\\\"\'\x41\u{e9}\u{1F600}")",
+       "a\n\t\\\"'A\xC3\xA9\xF0\x9F\x98\x80"},
       {"\"line \\\n    continued\"", "line continued"},
       {R"(r"no \n escape")", "no \\n escape"},
       {R"(r##"has "# inside"##)", "has \"# inside"},
@@ -331,6 +336,22 @@ TEST(ToolUnescape, ResolvesRustStringEscapes) {
     if (c.value) {
       EXPECT_EQ(*value, c.value);
     }
+  }
+}
+
+TEST(ToolRenderSource, OutputLexesBackToTheSameTokens) {
+  // `#!` at the very start of a file is a shebang line unless `[` follows.
+  for (const char* source :
+       {"#![allow(x)] struct A;", "struct A; #! e {}", "#[a] fn f() {}"}) {
+    SCOPED_TRACE(source);
+    const LexedSource lexed = lex_or_fail(source);
+    // Drop the leading `struct A;` so the output starts with `#!`.
+    TokenStream tokens = lexed.tokens;
+    if (tokens[0].is_ident("struct"))
+      tokens.erase(tokens.begin(), tokens.begin() + 3);
+    const std::string text = render_source(tokens);
+    const LexedSource again = lex_or_fail(text);
+    EXPECT_EQ(to_string(again.tokens), to_string(tokens)) << text;
   }
 }
 

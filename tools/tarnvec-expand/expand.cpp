@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "syntax/printer.h"
+
 namespace tarnvec::tool {
 namespace {
 
@@ -92,9 +94,9 @@ std::size_t find_item_end(const TokenStream& tokens, std::size_t start) {
     if (t.is_punct('<')) {
       ++angle_depth;
     } else if (t.is_punct('>') && angle_depth > 0) {
-      const bool arrow = j > start && tokens[j - 1].spacing == Spacing::Joint &&
-                         (tokens[j - 1].is_punct('-') ||
-                          tokens[j - 1].is_punct('='));
+      const bool arrow =
+          j > start && tokens[j - 1].spacing == Spacing::Joint &&
+          (tokens[j - 1].is_punct('-') || tokens[j - 1].is_punct('='));
       if (!arrow) --angle_depth;
     } else if (t.is_group(Delimiter::Brace) && kind != ItemEnd::Semicolon &&
                angle_depth == 0) {
@@ -401,6 +403,19 @@ TokenStream expand_items(const TokenStream& tokens, Expander& expander,
   return out;
 }
 
+std::string render_source(const TokenStream& tokens) {
+  std::string text = to_source(tokens);
+  if (text.size() >= 2 && text[0] == '#' && text[1] == '!') {
+    std::size_t i = 2;
+    while (i < text.size() &&
+           (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) {
+      ++i;
+    }
+    if (i >= text.size() || text[i] != '[') text.insert(0, "\n");
+  }
+  return text;
+}
+
 std::vector<Diagnostic> find_compile_errors(const TokenStream& tokens,
                                             SpanId call_site) {
   std::vector<Diagnostic> found;
@@ -436,13 +451,27 @@ std::optional<std::string> unescape_string_literal(std::string_view text) {
     }
     if (++i >= body.size()) return std::nullopt;
     switch (body[i]) {
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
-      case '\\': out += '\\'; break;
-      case '0': out += '\0'; break;
-      case '\'': out += '\''; break;
-      case '"': out += '"'; break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case '\\':
+        out += '\\';
+        break;
+      case '0':
+        out += '\0';
+        break;
+      case '\'':
+        out += '\'';
+        break;
+      case '"':
+        out += '"';
+        break;
       case 'x': {
         if (i + 2 >= body.size()) return std::nullopt;
         const int hi = hex_value(body[i + 1]);

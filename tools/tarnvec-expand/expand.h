@@ -45,9 +45,9 @@ struct DeriveCall {
 
 // The result of taking this crate's derives out of one attribute.
 struct DeriveRewrite {
-  bool is_derive = false;  // the attribute is a `derive(...)` list
-  bool keep = true;        // something is left in the list
-  TokenStream attribute;   // the attribute as it should be printed
+  bool is_derive = false;         // the attribute is a `derive(...)` list
+  bool keep = true;               // something is left in the list
+  TokenStream attribute;          // the attribute as it should be printed
   std::vector<DeriveCall> calls;  // in the order listed
 };
 
@@ -76,6 +76,11 @@ struct Diagnostic {
 // `make_varule`, the derive's name for `ULE` and `VarULE`.
 TokenStream expand_items(const TokenStream& tokens, Expander& expander,
                          std::vector<Diagnostic>& diagnostics);
+
+// The tool's plain layout of `tokens` (`to_source`). Output that would
+// start with `#!` not followed by `[` gets a leading newline: at the very
+// start of a file the compiler and the lexer read that as a shebang line.
+std::string render_source(const TokenStream& tokens);
 
 // The `compile_error!(...)` invocations in `tokens`, searched through groups
 // too, with their start span (`call_site` when it is 0).

@@ -84,8 +84,8 @@ bool run_rustfmt(const std::string& source, std::string& formatted,
   TempFile input, output, messages;
   if (!input.ok() || !output.ok() || !messages.ok() ||
       !input.write_all(source)) {
-    problem = std::string("cannot create a temporary file: ") +
-              std::strerror(errno);
+    problem =
+        std::string("cannot create a temporary file: ") + std::strerror(errno);
     return false;
   }
   std::fflush(nullptr);
@@ -113,10 +113,9 @@ bool run_rustfmt(const std::string& source, std::string& formatted,
     }
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    problem = WIFEXITED(status)
-                  ? "rustfmt exited with status " +
-                        std::to_string(WEXITSTATUS(status))
-                  : std::string("rustfmt was killed by a signal");
+    problem = WIFEXITED(status) ? "rustfmt exited with status " +
+                                      std::to_string(WEXITSTATUS(status))
+                                : std::string("rustfmt was killed by a signal");
     const std::string said = messages.read_all();
     if (!said.empty()) problem += "\n" + said;
     while (!problem.empty() && problem.back() == '\n') problem.pop_back();

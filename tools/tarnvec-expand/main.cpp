@@ -39,10 +39,14 @@ class EngineExpander : public tool::Expander {
     // an internal error of the engine is shown the same way.
     try {
       switch (kind) {
-        case tool::MacroKind::Ule: return lib::ule_derive(item);
-        case tool::MacroKind::VarUle: return lib::varule_derive(item);
-        case tool::MacroKind::MakeUle: return lib::make_ule(attr, item);
-        case tool::MacroKind::MakeVarUle: return lib::make_varule(attr, item);
+        case tool::MacroKind::Ule:
+          return lib::ule_derive(item);
+        case tool::MacroKind::VarUle:
+          return lib::varule_derive(item);
+        case tool::MacroKind::MakeUle:
+          return lib::make_ule(attr, item);
+        case tool::MacroKind::MakeVarUle:
+          return lib::make_varule(attr, item);
       }
     } catch (const InternalError& e) {
       return to_compile_error(
@@ -113,7 +117,7 @@ int run(int argc, char** argv) {
   std::vector<tool::Diagnostic> diagnostics;
   const TokenStream expanded =
       tool::expand_items(lexed.tokens, engine, diagnostics);
-  std::string text = to_source(expanded);
+  std::string text = tool::render_source(expanded);
   if (format && tool::rustfmt_available()) {
     std::string formatted, problem;
     if (tool::run_rustfmt(text, formatted, problem)) {

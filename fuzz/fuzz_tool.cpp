@@ -1,0 +1,84 @@
+// Arbitrary text through the whole tarnvec-expand pipeline: lex, find and
+// expand the macro items, render, and lex the rendering again. Whatever the
+// input, nothing may crash, and the tool's own layout must be valid tokens.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "expand.h"
+#include "lib.h"
+#include "syntax/error.h"
+#include "syntax/lexer.h"
+
+namespace {
+
+class EngineExpander : public tarnvec::tool::Expander {
+ public:
+  tarnvec::TokenStream expand(tarnvec::tool::MacroKind kind,
+                              const tarnvec::TokenStream& attr,
+                              const tarnvec::TokenStream& item) override {
+    using tarnvec::tool::MacroKind;
+    // An internal error is a reported failure, not a crash; the engine's
+    // own tests and fuzzers look for those.
+    try {
+      switch (kind) {
+        case MacroKind::Ule:
+          return tarnvec::lib::ule_derive(item);
+        case MacroKind::VarUle:
+          return tarnvec::lib::varule_derive(item);
+        case MacroKind::MakeUle:
+          return tarnvec::lib::make_ule(attr, item);
+        case MacroKind::MakeVarUle:
+          return tarnvec::lib::make_varule(attr, item);
+      }
+    } catch (const tarnvec::InternalError&) {
+    }
+    return {};
+  }
+};
+
+// Same tokens, spans aside. Spacing counts only where it can be seen: on
+// punctuation followed by more punctuation.
+bool same_shape(const tarnvec::TokenStream& a, const tarnvec::TokenStream& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const tarnvec::Token& x = a[i];
+    const tarnvec::Token& y = b[i];
+    if (x.kind != y.kind || x.text != y.text || x.raw != y.raw) return false;
+    if (x.is_group() &&
+        (x.delimiter != y.delimiter || !same_shape(x.children, y.children))) {
+      return false;
+    }
+    const bool punct_follows =
+        i + 1 < a.size() && a[i + 1].kind == tarnvec::TokenKind::Punct;
+    if (x.kind == tarnvec::TokenKind::Punct && punct_follows &&
+        x.spacing != y.spacing) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  const std::string_view source(reinterpret_cast<const char*>(data), size);
+  tarnvec::LexedSource lexed;
+  tarnvec::LexError error;
+  if (!tarnvec::lex(source, lexed, error)) return 0;
+
+  EngineExpander engine;
+  std::vector<tarnvec::tool::Diagnostic> diagnostics;
+  const tarnvec::TokenStream expanded =
+      tarnvec::tool::expand_items(lexed.tokens, engine, diagnostics);
+  const std::string text = tarnvec::tool::render_source(expanded);
+
+  tarnvec::LexedSource again;
+  if (!tarnvec::lex(text, again, error)) std::abort();    // layout not Rust
+  if (!same_shape(expanded, again.tokens)) std::abort();  // tokens changed
+  return 0;
+}
