@@ -145,10 +145,12 @@ TEST(FfiTest, MalformedBuffersBecomeCompileErrors) {
         run(TARNVEC_MACRO_MAKE_ULE, c.bytes, item.bytes, c.span_count), c.bytes,
         c.span_count, label + " (attribute argument)");
   }
-  // The argument is only decoded for the attribute macros, after the item.
-  expect_wire_error(
-      run(TARNVEC_MACRO_MAKE_VARULE, attr.bytes, item.bytes + Bytes{9}, spans),
-      item.bytes + Bytes{9}, spans, "item before argument");
+  // The item is decoded before the argument: with both malformed (at
+  // different spans), the item's fault is the one reported.
+  Bytes bad_item = item.bytes + Bytes{9};
+  Bytes bad_attr = attr.bytes + Bytes{4};
+  expect_wire_error(run(TARNVEC_MACRO_MAKE_VARULE, bad_attr, bad_item, spans),
+                    bad_item, spans, "item before argument");
 }
 
 TEST(FfiTest, EngineFailuresAreInternalErrorsWithAMessage) {
