@@ -13,7 +13,7 @@ namespace tarnvec::utils {
 ReprInfo ReprInfo::compute(const std::vector<Attribute>& attrs) {
   ReprInfo info;
   for (const Attribute& attr : attrs) {
-    if (attr.leading_colon || !attr.path_is("repr")) continue;
+    if (!attr.path_is("repr")) continue;
     // `repr(align(8))`, `repr(packed(2))` and a bare `repr` are not plain
     // identifier lists; such an attribute says nothing about these flags.
     Expected<IdentListAttribute> list = IdentListAttribute::parse(attr);
