@@ -91,6 +91,24 @@ unsafe impl<T: VarULE + ?Sized> EncodeAsVarULE<T> for &T {
     }
 }
 
+// SAFETY: delegates to the implementation for the boxed value.
+unsafe impl<T: VarULE + ?Sized> EncodeAsVarULE<T> for Box<T> {
+    #[inline]
+    fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
+        (**self).encode_var_ule_as_slices(cb)
+    }
+
+    #[inline]
+    fn encode_var_ule_len(&self) -> usize {
+        (**self).encode_var_ule_len()
+    }
+
+    #[inline]
+    fn encode_var_ule_write(&self, dst: &mut [u8]) {
+        (**self).encode_var_ule_write(dst)
+    }
+}
+
 // SAFETY: delegates to the implementation for the str that the string holds.
 unsafe impl EncodeAsVarULE<str> for String {
     #[inline]

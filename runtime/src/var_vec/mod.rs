@@ -1,6 +1,8 @@
 //! Sequences of variable-length values stored in one validated buffer.
 
 pub(crate) mod layout;
+#[cfg(feature = "serde")]
+mod serde_impls;
 mod slice;
 mod vec;
 
