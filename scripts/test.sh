@@ -10,7 +10,7 @@ cd "$root"
 export PATH="$HOME/.cargo/bin:$PATH"
 export CARGO_TARGET_DIR="${CARGO_TARGET_DIR:-$root/target}"
 jobs=$(nproc 2>/dev/null || echo 2)
-fuzz_runs=${TARNVEC_FUZZ_RUNS:-20000}
+fuzz_runs=${TARNVEC_FUZZ_RUNS:-100000}
 
 summary=()
 print_summary() {
@@ -91,7 +91,7 @@ fuzz_targets() {
       cp -r "fuzz/corpus/$target/." "$corpus/"
     fi
     echo "fuzzing $target for $fuzz_runs runs"
-    "build-fuzz/$target" -runs="$fuzz_runs" -max_total_time=300 \
+    "build-fuzz/$target" -runs="$fuzz_runs" -max_total_time=240 \
       -print_final_stats=1 "$corpus" || return 1
   done
 }
