@@ -65,6 +65,9 @@ TEST(ToolSplitItems, FindsEachItemAndCoversEveryToken) {
         "m! { x }", "trait T { fn f(); }", "mod n { struct A; }"}},
       // Tokens that are no item still come out, in one range to the end.
       {"struct A; + - foo", {"struct A;", "+ - foo"}},
+      // A stray `<` in unknown tokens does not swallow the next item.
+      {"m < n { } #[derive(ULE)] struct B;",
+       {"m < n { }", "#[derive(ULE)] struct B;"}},
       {"#[derive(ULE)]", {"#[derive(ULE)]"}},
   };
   for (const Case& c : cases) {

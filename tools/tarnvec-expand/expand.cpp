@@ -87,19 +87,22 @@ ItemEnd item_end_kind(const TokenStream& tokens, std::size_t i) {
 // Index just past the item whose non-attribute part starts at `start`.
 std::size_t find_item_end(const TokenStream& tokens, std::size_t start) {
   const ItemEnd kind = item_end_kind(tokens, start);
-  int angle_depth = 0;  // brace groups inside `<...>` are const arguments
+  // Brace groups inside `<...>` of an item header are const arguments. Only
+  // headers of known items are read that way, so a stray `<` in unknown
+  // tokens cannot hide the items after them.
+  int angle_depth = 0;
   for (std::size_t j = start; j < tokens.size(); ++j) {
     const Token& t = tokens[j];
     if (t.is_punct(';')) return j + 1;
-    if (t.is_punct('<')) {
+    if (kind == ItemEnd::Semicolon) continue;
+    if (kind == ItemEnd::Brace && t.is_punct('<')) {
       ++angle_depth;
-    } else if (t.is_punct('>') && angle_depth > 0) {
+    } else if (kind == ItemEnd::Brace && t.is_punct('>') && angle_depth > 0) {
       const bool arrow =
           j > start && tokens[j - 1].spacing == Spacing::Joint &&
           (tokens[j - 1].is_punct('-') || tokens[j - 1].is_punct('='));
       if (!arrow) --angle_depth;
-    } else if (t.is_group(Delimiter::Brace) && kind != ItemEnd::Semicolon &&
-               angle_depth == 0) {
+    } else if (t.is_group(Delimiter::Brace) && angle_depth == 0) {
       return j + 1;
     }
   }
