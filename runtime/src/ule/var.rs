@@ -82,17 +82,19 @@ pub(crate) unsafe fn box_from_valid_bytes<T: VarULE + ?Sized>(bytes: Box<[u8]>) 
         assert!(wide == size_of::<*mut u8>() || wide == 2 * size_of::<*mut u8>());
     }
     let len = bytes.len();
-    let raw: *mut [u8] = Box::into_raw(bytes);
-    // SAFETY: `raw` comes from Box::into_raw, so it is valid for reads of
-    // `len` initialised bytes; the caller guarantees that they are valid.
-    let value: &T = unsafe { T::from_bytes_unchecked(&*raw) };
-    let borrowed = value as *const T as *mut T;
+    // SAFETY: the box holds `len` initialised bytes, which the caller
+    // guarantees are valid.
+    let value: &T = unsafe { T::from_bytes_unchecked(&bytes) };
     // The reference must cover exactly the box; a type that breaks this part
-    // of the VarULE contract stops here instead of freeing the wrong size.
+    // of the VarULE contract stops here (the box is still dropped normally)
+    // instead of freeing the wrong size later.
     assert!(
-        borrowed as *const u8 == raw as *const u8 && size_of_val(value) == len,
+        value as *const T as *const u8 == bytes.as_ptr() && size_of_val(value) == len,
         "VarULE::from_bytes_unchecked did not return a reference to its input"
     );
+    // Only the metadata of this pointer is used from here on.
+    let borrowed = value as *const T as *mut T;
+    let raw: *mut [u8] = Box::into_raw(bytes);
     // `borrowed` has T's metadata but the provenance of a shared borrow,
     // which must not own the allocation. Replace its address word with the
     // box's pointer, so that it carries the box's provenance.
@@ -108,10 +110,12 @@ pub(crate) unsafe fn box_from_valid_bytes<T: VarULE + ?Sized>(bytes: Box<[u8]>) 
     };
     // Same address and metadata as before (ptr::eq compares both): only the
     // provenance changed.
-    assert!(
-        core::ptr::eq(owned, borrowed),
-        "unexpected layout of a wide pointer"
-    );
+    if !core::ptr::eq(owned, borrowed) {
+        // SAFETY: `raw` came from Box::into_raw just above and is not used
+        // again.
+        drop(unsafe { Box::from_raw(raw) });
+        panic!("unexpected layout of a wide pointer");
+    }
     // SAFETY: `owned` points to the allocation that Box::into_raw gave up,
     // with alignment 1 and size `len` (checked above), which is the layout
     // that Box<T> frees; the bytes are a valid T (caller).
