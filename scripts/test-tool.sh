@@ -115,5 +115,24 @@ if command -v rustfmt >/dev/null 2>&1 && [ -f "$cases_dir/derive.rs" ]; then
   fi
 fi
 
+# When rustfmt fails, the plain layout is printed, with a warning.
+if [ -f "$cases_dir/derive.rs" ]; then
+  mkdir -p "$work/bin"
+  printf '#!/bin/sh\necho "cannot format" >&2\nexit 3\n' >"$work/bin/rustfmt"
+  chmod +x "$work/bin/rustfmt"
+  PATH="$work/bin:$PATH" "$tool" "$cases_dir/derive.rs" \
+    >"$work/fallback.out" 2>"$work/fallback.err"
+  "$tool" --no-format "$cases_dir/derive.rs" >"$work/plain.out" 2>/dev/null
+  if cmp -s "$work/fallback.out" "$work/plain.out" &&
+      grep -q 'warning: rustfmt exited with status 3' "$work/fallback.err" &&
+      grep -q 'cannot format' "$work/fallback.err"; then
+    echo "ok   rustfmt failure falls back to the plain layout"
+    passed=$((passed + 1))
+  else
+    sed 's/^/    /' "$work/fallback.err"
+    fail "rustfmt failure falls back to the plain layout"
+  fi
+fi
+
 echo "test-tool: $passed passed, $failed failed"
 [ "$failed" = 0 ]
