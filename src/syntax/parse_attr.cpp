@@ -41,11 +41,16 @@ bool parse_attr_content(Cursor& cursor, Attribute& out) {
 }
 
 // `crate`, `self`, `super` or `in path`, with nothing else.
-bool is_restriction(const TokenStream& content, ParseState& state) {
-  if (const TokenStream* inner =
-          content.size() == 1 ? invisible_contents(&content[0]) : nullptr) {
-    return is_restriction(*inner, state);
+bool is_restriction(const TokenStream& group_content, ParseState& state) {
+  const TokenStream* inside = &group_content;
+  for (int levels = 0;
+       inside->size() == 1 && invisible_contents(&(*inside)[0]) != nullptr;
+       ++levels) {
+    // Too deep: not a restriction; the type parser reports the nesting.
+    if (levels == kMaxNesting) return false;
+    inside = &(*inside)[0].children;
   }
+  const TokenStream& content = *inside;
   if (content.size() == 1) {
     const Token& word = content[0];
     return word.is_ident("crate") || word.is_ident("self") ||

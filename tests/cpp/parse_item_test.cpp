@@ -249,7 +249,7 @@ TEST(ParseItem, GenericParameters) {
   TokenStream tokens = lexed(
       "struct S<'a: 'b + 'c, 'b:, #[x] T: Bound<u8> + ?Sized + 'a = Vec<u8>, "
       "const N: usize = 3, const M: u8 = { 1 + 2 }, U: for<'x> Fn(&'x u8) -> "
-      "u8, V: (Tr) + ::a::B<Item = u8>,>;");
+      "u8, V: (Tr) + ::a::B<Item = u8>, W:,>;");
   DeriveInput input = parsed(tokens);
   struct Expect {
     GenericParam::Kind kind;
@@ -267,6 +267,7 @@ TEST(ParseItem, GenericParameters) {
       {K::Const, "M", true, "u8", "{1 + 2}"},
       {K::Type, "U", true, "for < 'x > Fn (& 'x u8) -> u8", ""},
       {K::Type, "V", true, "(Tr) + :: a :: B < Item = u8 >", ""},
+      {K::Type, "W", true, "", ""},
   };
   const std::vector<GenericParam>& params = input.generics.params;
   ASSERT_EQ(params.size(), std::size(expected));
