@@ -365,6 +365,8 @@ TEST(ParseItem, InvisibleGroupsAreLookedThrough) {
       {"F", "#[a] pub struct S { x: u8 }"},
       {"struct S { x: F }", "Vec<u8>"},
       {"struct S(F, u8);", "(u8, u16)"},
+      {"F struct S;", "pub(crate)"},
+      {"F enum E { A }", ""},
       {"struct S { F x: u8 }", "pub(crate)"},
       {"struct S { F x: u8 }", ""},
       {"struct S(F u8);", ""},
