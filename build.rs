@@ -48,8 +48,15 @@ fn main() {
         println!("cargo:rerun-if-changed={}", dir.display());
     }
 
-    let compiler = env_var("CXX").unwrap_or_else(|| "c++".into());
-    let mut flags: Vec<String> = vec!["-std=c++20".into(), "-fPIC".into()];
+    // `CXX` may name a wrapper and the compiler (`ccache g++`): the first word
+    // is run, the others lead its arguments.
+    let cxx = env_var("CXX")
+        .filter(|c| !c.trim().is_empty())
+        .unwrap_or_else(|| "c++".into());
+    let mut words = cxx.split_whitespace().map(String::from);
+    let compiler = words.next().expect("CXX holds a word");
+    let mut flags: Vec<String> = words.collect();
+    flags.extend(["-std=c++20".into(), "-fPIC".into()]);
     flags.push(optimisation_flag());
     if env_var("DEBUG").as_deref() == Some("true")
         && env_var("TARNVEC_CXX_DEBUG").as_deref() == Some("1")

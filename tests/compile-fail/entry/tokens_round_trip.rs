@@ -40,3 +40,19 @@ pub struct Raw {
     pub a: <u16 as tarnvec::ule::AsULE>::ULE,
     pub b: PointULE,
 }
+
+macro_rules! letters {
+    ($a:expr, $b:literal) => {
+        #[make_ule(LetterULE)]
+        #[derive(Copy, Clone, PartialEq, Eq, PartialOrd, Ord)]
+        #[repr(u8)]
+        pub enum Letter {
+            A = $a,
+            B = $b,
+        }
+    };
+}
+letters!(3, 0x10);
+
+const _: () = assert!(Letter::A as u8 == 3 && Letter::B as u8 == 16);
+const _: () = assert!(core::mem::size_of::<LetterULE>() == 1);
