@@ -267,8 +267,16 @@ std::string to_string(const TokenStream& tokens) {
 std::string to_source(const TokenStream& tokens) {
   SourceWriter writer;
   writer.write(tokens, true);
-  if (!writer.out.empty()) writer.out += '\n';
-  return writer.out;
+  std::string& out = writer.out;
+  if (!out.empty()) out += '\n';
+  // Text that starts with `#!` but not `#![` is a shebang line, which the
+  // lexer skips: a leading line break keeps those tokens.
+  if (out.size() >= 2 && out[0] == '#' && out[1] == '!') {
+    std::size_t i = 2;
+    while (i < out.size() && (out[i] == ' ' || out[i] == '\n')) ++i;
+    if (i == out.size() || out[i] != '[') out.insert(0, "\n");
+  }
+  return out;
 }
 
 }  // namespace tarnvec

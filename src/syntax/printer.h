@@ -11,10 +11,9 @@ namespace tarnvec {
 // `&'a str`. Tokens are separated by one space, except: nothing after a
 // joint punct, inside the delimiters, before `,` `;` `.` `?` `>` and before
 // `:` unless an alone punct precedes it, after `.` `<` `&` `'` `#` `$` and
-// `::`, between a
-// word and `<`, `!` or a parenthesis group, and between `>` and `(`. Two
-// alone puncts in a row keep their space (`< <T as X>`). Invisible groups
-// show only their tokens.
+// `::`, between a word and `<`, `!` or a parenthesis group, and between `>`
+// and `(`. Two alone puncts in a row keep their space (`< <T as X>`).
+// Invisible groups show only their tokens.
 std::string to_string(const TokenStream& tokens);
 
 // The tool's plain layout: Rust source that lexes back to the same tokens,

@@ -283,6 +283,9 @@ TEST(Lexer, SourceRoundTrip) {
       "fn f() {} struct S; enum E { A = 1, B } union U { a: u8 } ; ; {} ()",
       "a /* c */ + /* d */ b / / c * / d",
       "vec![1, 2]; m!{a}; n!(b); x?; a.b.c(); (a,); [a; 3]",
+      " #!a",  // not a shebang here, but it would be at the start
+      " #! b",
+      "#![inner] x",
   };
   for (const std::string& source : sources) {
     LexedSource first = lex_ok(source);
