@@ -95,6 +95,12 @@ void substitute(TokenStream& out, const TokenStream& tmpl,
       if (hole == nullptr)
         internal_error("template hole `$" + name + "` is not bound");
       append(out, hole->tokens());
+      // Tokens cut from the input keep the spacing they had there: a type
+      // `Vec<u8>` taken from `Vec<u8>,` ends in a joint `>`, which must not
+      // glue to the template's next punct (`>=` in `$ty = ...`).
+      if (!hole->tokens().empty() && out.back().kind == TokenKind::Punct) {
+        out.back().spacing = Spacing::Alone;
+      }
       ++i;
     } else if (token.is_group()) {
       Token group;

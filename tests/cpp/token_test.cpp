@@ -305,6 +305,15 @@ TEST(Quote, HoleForms) {
   EXPECT_EQ(out[0].span, 4u);
   EXPECT_EQ(out[1].span, 5u);
   EXPECT_EQ(out[3].span, 6u);
+  // A hole cut from `Vec<u8>,` ends in a joint `>`; in the output it is
+  // alone, so it cannot become `>=`.
+  TokenStream field_type = lex_with_span("Vec<u8>,", 7);
+  field_type.pop_back();
+  ASSERT_EQ(field_type.back().spacing, Spacing::Joint);
+  TokenStream let = quote("let x: $ty = 1;", {{"ty", field_type}});
+  EXPECT_EQ(let[6].text, ">");
+  EXPECT_EQ(let[6].spacing, Spacing::Alone);
+  EXPECT_EQ(let[6].span, 7u);
   // A raw identifier after `$` and a lone `$` are plain tokens.
   EXPECT_EQ(to_string(quote("$r#a $")), "$r#a $");
 }
