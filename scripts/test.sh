@@ -66,7 +66,9 @@ cargo_tests() {
 }
 
 tool_tests() {
-  scripts/test-tool.sh build/tarnvec-expand
+  scripts/test-tool.sh build/tarnvec-expand &&
+    echo "-- again with the sanitizer build" &&
+    scripts/test-tool.sh build-asan/tarnvec-expand
 }
 
 fuzz_targets() {
