@@ -12,6 +12,7 @@
 #include "lib.h"
 #include "syntax/error.h"
 #include "syntax/lexer.h"
+#include "syntax/printer.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::vector<tarnvec::tool::Diagnostic> diagnostics;
   const tarnvec::TokenStream expanded =
       tarnvec::tool::expand_items(lexed.tokens, engine, diagnostics);
-  const std::string text = tarnvec::tool::render_source(expanded);
+  const std::string text = tarnvec::to_source(expanded);
 
   tarnvec::LexedSource again;
   if (!tarnvec::lex(text, again, error)) std::abort();    // layout not Rust

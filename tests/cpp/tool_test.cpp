@@ -342,7 +342,7 @@ TEST(ToolUnescape, ResolvesRustStringEscapes) {
   }
 }
 
-TEST(ToolRenderSource, OutputLexesBackToTheSameTokens) {
+TEST(ToolOutput, PlainLayoutLexesBackToTheSameTokens) {
   // `#!` at the very start of a file is a shebang line unless `[` follows.
   for (const char* source :
        {"#![allow(x)] struct A;", "struct A; #! e {}", "#[a] fn f() {}"}) {
@@ -352,7 +352,7 @@ TEST(ToolRenderSource, OutputLexesBackToTheSameTokens) {
     TokenStream tokens = lexed.tokens;
     if (tokens[0].is_ident("struct"))
       tokens.erase(tokens.begin(), tokens.begin() + 3);
-    const std::string text = render_source(tokens);
+    const std::string text = to_source(tokens);
     const LexedSource again = lex_or_fail(text);
     EXPECT_EQ(to_string(again.tokens), to_string(tokens)) << text;
   }

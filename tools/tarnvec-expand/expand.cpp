@@ -2,8 +2,6 @@
 
 #include <cstdint>
 
-#include "syntax/printer.h"
-
 namespace tarnvec::tool {
 namespace {
 
@@ -404,19 +402,6 @@ TokenStream expand_items(const TokenStream& tokens, Expander& expander,
   TokenStream out;
   Driver(expander, diagnostics).expand_stream(tokens, kCallSite, 0, out);
   return out;
-}
-
-std::string render_source(const TokenStream& tokens) {
-  std::string text = to_source(tokens);
-  if (text.size() >= 2 && text[0] == '#' && text[1] == '!') {
-    std::size_t i = 2;
-    while (i < text.size() &&
-           (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) {
-      ++i;
-    }
-    if (i >= text.size() || text[i] != '[') text.insert(0, "\n");
-  }
-  return text;
 }
 
 std::vector<Diagnostic> find_compile_errors(const TokenStream& tokens,

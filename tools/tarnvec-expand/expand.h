@@ -77,11 +77,6 @@ struct Diagnostic {
 TokenStream expand_items(const TokenStream& tokens, Expander& expander,
                          std::vector<Diagnostic>& diagnostics);
 
-// The tool's plain layout of `tokens` (`to_source`). Output that would
-// start with `#!` not followed by `[` gets a leading newline: at the very
-// start of a file the compiler and the lexer read that as a shebang line.
-std::string render_source(const TokenStream& tokens);
-
 // The `compile_error!(...)` invocations in `tokens`, searched through groups
 // too, with their start span (`call_site` when it is 0).
 std::vector<Diagnostic> find_compile_errors(const TokenStream& tokens,

@@ -117,7 +117,7 @@ int run(int argc, char** argv) {
   std::vector<tool::Diagnostic> diagnostics;
   const TokenStream expanded =
       tool::expand_items(lexed.tokens, engine, diagnostics);
-  std::string text = tool::render_source(expanded);
+  std::string text = to_source(expanded);
   if (format && tool::rustfmt_available()) {
     std::string formatted, problem;
     if (tool::run_rustfmt(text, formatted, problem)) {
