@@ -65,7 +65,19 @@ bool is_whitespace(char32_t c) {
          c == 0x2029;
 }
 
-bool is_ident_start(char32_t c) { return c == '_' || is_xid_start(c); }
+bool is_ident_start(char32_t c) {
+  if (c < 0x80)
+    return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  return is_xid_start(c);
+}
+
+bool is_ident_continue(char32_t c) {
+  if (c < 0x80) {
+    return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+           (c >= '0' && c <= '9');
+  }
+  return is_xid_continue(c);
+}
 
 // What a literal's body may hold, for the escape and character checks.
 enum class TextKind { Char, String, Byte, ByteString, CString };
@@ -102,6 +114,13 @@ class Lexer {
   // The scalar value at `pos_ + offset` (0 past the end or when malformed,
   // which cannot happen: the source is checked to be UTF-8 up front).
   char32_t peek_char(std::size_t offset, std::size_t* size = nullptr) const {
+    if (pos_ + offset < src_.size()) {
+      unsigned char b = static_cast<unsigned char>(src_[pos_ + offset]);
+      if (b < 0x80) {
+        if (size) *size = 1;
+        return b;
+      }
+    }
     char32_t c = 0;
     std::size_t n = 0;
     if (!decode_utf8(src_, pos_ + offset, c, n)) c = 0;
@@ -386,7 +405,7 @@ void Lexer::eat_suffix() {
   while (!at_end()) {
     std::size_t size;
     char32_t c = peek_char(0, &size);
-    if (!is_xid_continue(c)) break;
+    if (!is_ident_continue(c)) break;
     advance(size);
   }
 }
@@ -402,7 +421,7 @@ bool Lexer::lex_ident_or_prefixed() {
   while (!at_end()) {
     std::size_t size;
     char32_t c = peek_char(0, &size);
-    if (!is_xid_continue(c)) break;
+    if (!is_ident_continue(c)) break;
     advance(size);
   }
   std::string_view word = src_.substr(start, pos_ - start);
@@ -414,7 +433,7 @@ bool Lexer::lex_ident_or_prefixed() {
     while (!at_end()) {
       std::size_t size;
       char32_t c = peek_char(0, &size);
-      if (!is_xid_continue(c)) break;
+      if (!is_ident_continue(c)) break;
       advance(size);
     }
     std::string_view name = src_.substr(name_start, pos_ - name_start);
@@ -535,7 +554,7 @@ bool Lexer::lex_quote() {
     while (!at_end()) {
       std::size_t size;
       char32_t c = peek_char(0, &size);
-      if (!is_xid_continue(c)) break;
+      if (!is_ident_continue(c)) break;
       advance(size);
     }
     if (peek() == '\'') {
@@ -673,7 +692,9 @@ bool Lexer::lex_quoted(TextKind kind, std::size_t start,
     ++count;
   }
   if (single && count == 0) {
-    return fail("empty character literal", position);
+    return fail(peek(1) == '\'' ? "`'` in a character literal must be escaped"
+                                : "empty character literal",
+                position);
   }
   advance(1);
   eat_suffix();

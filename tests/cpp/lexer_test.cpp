@@ -149,6 +149,7 @@ TEST(Lexer, Errors) {
       {"'ab'", "one codepoint", 1, 1},
       {"'1x'", "one codepoint", 1, 1},
       {"''", "empty character literal", 1, 1},
+      {"'''", "`'` in a character literal must be escaped", 1, 1},
       {"'\t'", "escape newlines and tabs", 1, 2},
       {"'\\n", "unterminated character literal", 1, 1},
       {"b\"é\"", "non-ASCII character in byte literal", 1, 3},
