@@ -15,7 +15,7 @@ bool decode_utf8(std::string_view text, std::size_t pos, char32_t& value,
 
 bool is_valid_utf8(std::string_view text);
 
-// XID_Start and XID_Continue (Unicode 14). `_` is neither start nor special
+// XID_Start and XID_Continue (Unicode 15.0). `_` is neither start nor special
 // here: callers that allow a leading underscore check for it themselves.
 bool is_xid_start(char32_t c);
 bool is_xid_continue(char32_t c);

@@ -56,6 +56,7 @@ TEST(Token, ValidIdentifiers) {
       {"café", false, true},
       {"Δx", false, true},
       {"名前", false, true},
+      {"\U00031350", false, true},  // CJK extension H, new in Unicode 15
       {"", false, false},
       {"1a", false, false},
       {"a-b", false, false},
