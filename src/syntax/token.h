@@ -48,9 +48,10 @@ struct Token {
   char punct() const { return kind == TokenKind::Punct ? text[0] : '\0'; }
 };
 
-// True for the words that `Ident::new` refuses or that may not name an item:
-// strict and reserved keywords of the 2021 edition (`self`, `Self`, `super`,
-// `crate` included). `_` is not a keyword here; it is checked separately.
+// True for the words that may not name an item: strict and reserved keywords
+// of the 2021 edition (`self`, `Self`, `super`, `crate` included). The
+// compiler still accepts them as identifier tokens. `_` is not a keyword
+// here; it is checked separately.
 bool is_keyword(std::string_view word);
 
 // True when `text` is a valid identifier for `Ident::new` (raw = false) or

@@ -25,7 +25,9 @@ inline constexpr int kMaxWireNesting = 256;
 
 struct WireError {
   std::string message;
-  SpanId span = kCallSite;  // the last well-formed token before the fault
+  // The last well-formed token before the fault (the call site when there
+  // is none), or for nesting too deep the group that goes past the limit.
+  SpanId span = kCallSite;
 };
 
 // Decodes `len` bytes. `span_count` is the size of the binding's span table:
