@@ -61,6 +61,9 @@ bool is_keyword(std::string_view word) {
 
 bool is_valid_ident(std::string_view text, bool raw) {
   if (text.empty()) return false;
+  // `$crate` from a `macro_rules!` expansion reaches macros as one
+  // identifier, and `Ident::new` accepts it back.
+  if (text == "$crate") return !raw;
   if (raw && (text == "_" || text == "crate" || text == "self" ||
               text == "super" || text == "Self")) {
     return false;

@@ -57,8 +57,10 @@ bool is_keyword(std::string_view word);
 // True when `text` is a valid identifier for `Ident::new` (raw = false) or
 // `Ident::new_raw` (raw = true): valid UTF-8, `_` or an XID_Start character
 // followed by XID_Continue characters (the Unicode classes of the language's
-// identifiers). Keywords pass (`Ident::new("struct")` is accepted); the raw
-// form refuses `_`, `crate`, `self`, `super` and `Self`.
+// identifiers). Keywords pass (`Ident::new("struct")` is accepted), and so
+// does `$crate`, which `macro_rules!` expansions hand to macros as one
+// identifier; the raw form refuses `_`, `crate`, `self`, `super`, `Self` and
+// `$crate`.
 bool is_valid_ident(std::string_view text, bool raw);
 
 // Builders. `make_ident` throws InternalError for text the language does not

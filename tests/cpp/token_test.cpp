@@ -57,6 +57,9 @@ TEST(Token, ValidIdentifiers) {
       {"Δx", false, true},
       {"名前", false, true},
       {"\U00031350", false, true},  // CJK extension H, new in Unicode 15
+      {"$crate", false, true},
+      {"$crate", true, false},
+      {"$self", false, false},
       {"", false, false},
       {"1a", false, false},
       {"a-b", false, false},

@@ -84,6 +84,9 @@ TEST(Wire, RoundTrip) {
   // Invisible groups only come from the compiler, never from the lexer.
   tokens.push_back(make_group(Delimiter::None, {make_ident("u8", 3)}, 2));
   tokens.push_back(make_group(Delimiter::None, {}, 1));
+  // A path written in a `macro_rules!` body arrives with `$crate` as one
+  // identifier.
+  tokens.push_back(make_ident("$crate", 4));
   const std::uint32_t span_count =
       static_cast<std::uint32_t>(lexed.positions.size());
 
