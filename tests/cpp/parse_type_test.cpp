@@ -274,10 +274,12 @@ TEST(ParseType, MalformedTypesReportTheOffendingToken) {
   }
 }
 
-// Ten thousand levels of nesting end in an error, never a stack overflow;
-// moderate nesting still parses.
+// Nesting far past the limit ends in an error, never a stack overflow;
+// moderate nesting still parses. The depth stays well above what the wire
+// decoder lets through (256) but low enough that building and destroying the
+// test's own token trees, which recurse, fits a sanitizer build's stack.
 TEST(ParseType, NestingIsBounded) {
-  constexpr int kDeep = 10000;
+  constexpr int kDeep = 2000;
   auto brackets = [](int depth, Delimiter d) {
     TokenStream tokens = {make_ident("u8", 1)};
     for (int i = 0; i < depth; ++i) {
