@@ -134,5 +134,36 @@ if [ -f "$cases_dir/derive.rs" ]; then
   fi
 fi
 
+# The compile-fail cases hold what the real compiler reports for the same
+# inputs (LINE:COLUMN: MESSAGE). Every error the tool reports must be among
+# them, at the same place; the compiler adds type errors of its own.
+compile_fail=$root/tests/compile-fail
+if [ -d "$compile_fail" ]; then
+  checked=0
+  bad=0
+  for input in "$compile_fail"/*/*.rs; do
+    expected=${input%.rs}.expected
+    [ -f "$expected" ] || continue
+    (cd "$compile_fail" && "$tool" --no-format "${input#"$compile_fail"/}" \
+      >/dev/null 2>"$work/cf.err")
+    [ $? = 2 ] && continue  # refused by the lexer: nothing was expanded
+    checked=$((checked + 1))
+    while IFS= read -r line; do
+      line=${line#*.rs:}
+      line=${line/: error: /: }
+      if ! grep -Fxq -- "$line" "$expected"; then
+        echo "  ${input#"$compile_fail"/}: not reported by the compiler: $line"
+        bad=$((bad + 1))
+      fi
+    done <"$work/cf.err"
+  done
+  if [ "$bad" = 0 ] && [ "$checked" -gt 0 ]; then
+    echo "ok   errors agree with the compiler on $checked compile-fail cases"
+    passed=$((passed + 1))
+  else
+    fail "errors agree with the compiler on the compile-fail cases"
+  fi
+fi
+
 echo "test-tool: $passed passed, $failed failed"
 [ "$failed" = 0 ]
