@@ -16,35 +16,6 @@ namespace {
 constexpr std::size_t kMaxLexNesting = kMaxWireNesting;
 constexpr std::size_t kMaxRawStringHashes = 255;
 
-bool is_punct_char(char c) {
-  switch (c) {
-    case '=':
-    case '<':
-    case '>':
-    case '!':
-    case '~':
-    case '+':
-    case '-':
-    case '*':
-    case '/':
-    case '%':
-    case '^':
-    case '&':
-    case '|':
-    case '@':
-    case '.':
-    case ',':
-    case ';':
-    case ':':
-    case '#':
-    case '$':
-    case '?':
-    case '\'':
-      return true;
-    default:
-      return false;
-  }
-}
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 

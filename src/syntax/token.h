@@ -48,6 +48,9 @@ struct Token {
   char punct() const { return kind == TokenKind::Punct ? text[0] : '\0'; }
 };
 
+// True for the characters that `proc_macro::Punct` accepts.
+bool is_punct_char(char c);
+
 // True for the words that may not name an item: strict and reserved keywords
 // of the 2021 edition (`self`, `Self`, `super`, `crate` included). The
 // compiler still accepts them as identifier tokens. `_` is not a keyword

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace tarnvec {
@@ -14,6 +15,9 @@ bool decode_utf8(std::string_view text, std::size_t pos, char32_t& value,
                  std::size_t& size);
 
 bool is_valid_utf8(std::string_view text);
+
+// Appends the scalar value `c` to `out` as UTF-8.
+void append_utf8(std::string& out, char32_t c);
 
 // XID_Start and XID_Continue (Unicode 15.0). `_` is neither start nor special
 // here: callers that allow a leading underscore check for it themselves.

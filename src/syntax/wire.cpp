@@ -17,36 +17,6 @@ enum Tag : std::uint8_t {
   kClose = 4,
 };
 
-// The characters `proc_macro::Punct` accepts.
-bool is_wire_punct(std::uint8_t c) {
-  switch (c) {
-    case '=':
-    case '<':
-    case '>':
-    case '!':
-    case '~':
-    case '+':
-    case '-':
-    case '*':
-    case '/':
-    case '%':
-    case '^':
-    case '&':
-    case '|':
-    case '@':
-    case '.':
-    case ',':
-    case ';':
-    case ':':
-    case '#':
-    case '$':
-    case '?':
-    case '\'':
-      return true;
-    default:
-      return false;
-  }
-}
 
 class Reader {
  public:
@@ -178,7 +148,7 @@ class Decoder {
     if (!reader_.u8(c) || !reader_.u8(spacing)) {
       return fail("token buffer: truncated punctuation");
     }
-    if (!is_wire_punct(c)) {
+    if (!is_punct_char(static_cast<char>(c))) {
       return fail("token buffer: byte " + std::to_string(c) +
                   " is not a punctuation character");
     }
