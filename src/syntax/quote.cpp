@@ -1,8 +1,6 @@
 #include "syntax/quote.h"
 
 #include <cstddef>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -38,42 +36,34 @@ TokenStream compile_template(std::string_view tmpl) {
 }
 
 struct CachedTemplate {
-  const char* data;
-  std::size_t size;
-  std::string text;
+  std::string_view key;  // the template literal itself
+  std::string text;      // its contents, compared too
   TokenStream tokens;
 };
 
 // Templates are string literals, so their address identifies them; the text
 // is compared as well, so a template built at run time that reuses an address
-// is never served stale tokens. Entries are never removed, which keeps the
-// returned references valid without holding the lock.
+// is never served stale tokens. The cache belongs to the calling thread, so
+// it needs no lock (and no <mutex>, which is costly to compile); the compiler
+// may run macros on several threads, each then fills its own. The returned
+// reference is valid until the next call on the same thread.
 constexpr std::size_t kMaxCachedTemplates = 4096;
 
 const TokenStream& lexed_template(std::string_view tmpl,
                                   TokenStream& uncached) {
-  static std::mutex mutex;
-  static std::vector<std::unique_ptr<const CachedTemplate>> cache;
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    for (const auto& entry : cache) {
-      if (entry->data == tmpl.data() && entry->size == tmpl.size() &&
-          entry->text == tmpl) {
-        return entry->tokens;
-      }
+  thread_local std::vector<CachedTemplate> cache;
+  for (const CachedTemplate& entry : cache) {
+    if (entry.key.data() == tmpl.data() && entry.key.size() == tmpl.size() &&
+        entry.text == tmpl) {
+      return entry.tokens;
     }
   }
-  // Lex outside the lock; two threads may both lex a new template, which
-  // only costs time.
-  auto entry = std::make_unique<const CachedTemplate>(CachedTemplate{
-      tmpl.data(), tmpl.size(), std::string(tmpl), compile_template(tmpl)});
-  std::lock_guard<std::mutex> lock(mutex);
   if (cache.size() >= kMaxCachedTemplates) {
-    uncached = entry->tokens;
+    uncached = compile_template(tmpl);
     return uncached;
   }
-  cache.push_back(std::move(entry));
-  return cache.back()->tokens;
+  cache.push_back({tmpl, std::string(tmpl), compile_template(tmpl)});
+  return cache.back().tokens;
 }
 
 const Hole* find_hole(std::initializer_list<Hole> holes,
