@@ -130,7 +130,10 @@ TokenStream wrap_field_inits(const std::vector<TokenStream>& inits,
   Delimiter delimiter = fields.kind == FieldsKind::Named
                             ? Delimiter::Brace
                             : Delimiter::Parenthesis;
-  return {make_group(delimiter, std::move(body))};
+  // Not `return {group}`: an initializer list would copy the whole group.
+  TokenStream wrapped;
+  wrapped.push_back(make_group(delimiter, std::move(body)));
+  return wrapped;
 }
 
 std::pair<TokenStream, Token> generate_per_field_offsets(
@@ -157,7 +160,7 @@ std::pair<TokenStream, Token> generate_per_field_offsets(
                 {"ty", ty},
                 {"offset", offset},
                 {"prev", prev},
-                {"per_field", per_field}});
+                {"per_field", std::move(per_field)}});
     prev = std::move(offset);
   }
   return {std::move(code), std::move(prev)};

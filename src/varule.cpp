@@ -122,7 +122,7 @@ TokenStream derive_impl(const DeriveInput& input,
       {{"name", input.ident},
        {"remaining_offset", remaining_offset},
        {"ule_size", ule_size},
-       {"validators", validators},
+       {"validators", std::move(validators)},
        {"tail_validator", tail},
        {"last_ty", last_ty}});
   return out;

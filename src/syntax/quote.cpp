@@ -29,17 +29,49 @@ void detach_holes(TokenStream& tokens) {
   }
 }
 
-TokenStream compile_template(std::string_view tmpl) {
-  TokenStream tokens = lex_with_span(tmpl, kCallSite);
-  detach_holes(tokens);
-  return tokens;
+// How often each hole name occurs in a template.
+struct HoleUse {
+  std::string name;
+  int count = 0;
+};
+
+void count_holes(const TokenStream& tokens, std::vector<HoleUse>& uses) {
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (tokens[i].is_group()) {
+      count_holes(tokens[i].children, uses);
+    } else if (is_hole_at(tokens, i)) {
+      const std::string& name = tokens[++i].text;
+      HoleUse* use = nullptr;
+      for (HoleUse& u : uses) {
+        if (u.name == name) use = &u;
+      }
+      if (use == nullptr) use = &uses.emplace_back(HoleUse{name, 0});
+      ++use->count;
+    }
+  }
 }
 
 struct CachedTemplate {
   std::string_view key;  // the template literal itself
   std::string text;      // its contents, compared too
   TokenStream tokens;
+  std::vector<HoleUse> uses;
 };
+
+CachedTemplate compile_template(std::string_view tmpl) {
+  CachedTemplate compiled{tmpl, std::string(tmpl),
+                          lex_with_span(tmpl, kCallSite), {}};
+  detach_holes(compiled.tokens);
+  count_holes(compiled.tokens, compiled.uses);
+  return compiled;
+}
+
+bool used_once(const CachedTemplate& tmpl, std::string_view name) {
+  for (const HoleUse& use : tmpl.uses) {
+    if (use.name == name) return use.count == 1;
+  }
+  return false;
+}
 
 // Templates are string literals, so their address identifies them; the text
 // is compared as well, so a template built at run time that reuses an address
@@ -49,21 +81,21 @@ struct CachedTemplate {
 // reference is valid until the next call on the same thread.
 constexpr std::size_t kMaxCachedTemplates = 4096;
 
-const TokenStream& lexed_template(std::string_view tmpl,
-                                  TokenStream& uncached) {
+const CachedTemplate& lexed_template(std::string_view tmpl,
+                                     CachedTemplate& uncached) {
   thread_local std::vector<CachedTemplate> cache;
   for (const CachedTemplate& entry : cache) {
     if (entry.key.data() == tmpl.data() && entry.key.size() == tmpl.size() &&
         entry.text == tmpl) {
-      return entry.tokens;
+      return entry;
     }
   }
   if (cache.size() >= kMaxCachedTemplates) {
     uncached = compile_template(tmpl);
     return uncached;
   }
-  cache.push_back({tmpl, std::string(tmpl), compile_template(tmpl)});
-  return cache.back().tokens;
+  cache.push_back(compile_template(tmpl));
+  return cache.back();
 }
 
 const Hole* find_hole(std::initializer_list<Hole> holes,
@@ -75,7 +107,7 @@ const Hole* find_hole(std::initializer_list<Hole> holes,
 }
 
 void substitute(TokenStream& out, const TokenStream& tmpl,
-                std::initializer_list<Hole> holes) {
+                const CachedTemplate& whole, std::initializer_list<Hole> holes) {
   out.reserve(out.size() + tmpl.size());
   for (std::size_t i = 0; i < tmpl.size(); ++i) {
     const Token& token = tmpl[i];
@@ -84,11 +116,16 @@ void substitute(TokenStream& out, const TokenStream& tmpl,
       const Hole* hole = find_hole(holes, name);
       if (hole == nullptr)
         internal_error("template hole `$" + name + "` is not bound");
-      append(out, hole->tokens());
+      const bool filled = !hole->tokens().empty();
+      if (hole->owned() && used_once(whole, name)) {
+        append(out, std::move(hole->owned_tokens()));
+      } else {
+        append(out, hole->tokens());
+      }
       // Tokens cut from the input keep the spacing they had there: a type
       // `Vec<u8>` taken from `Vec<u8>,` ends in a joint `>`, which must not
       // glue to the template's next punct (`>=` in `$ty = ...`).
-      if (!hole->tokens().empty() && out.back().kind == TokenKind::Punct) {
+      if (filled && out.back().kind == TokenKind::Punct) {
         out.back().spacing = Spacing::Alone;
       }
       ++i;
@@ -97,7 +134,7 @@ void substitute(TokenStream& out, const TokenStream& tmpl,
       group.kind = TokenKind::Group;
       group.span = token.span;
       group.delimiter = token.delimiter;
-      substitute(group.children, token.children, holes);
+      substitute(group.children, token.children, whole, holes);
       out.push_back(std::move(group));
     } else {
       out.push_back(token);
@@ -115,8 +152,9 @@ TokenStream quote(std::string_view tmpl, std::initializer_list<Hole> holes) {
 
 void quote_into(TokenStream& out, std::string_view tmpl,
                 std::initializer_list<Hole> holes) {
-  TokenStream uncached;
-  substitute(out, lexed_template(tmpl, uncached), holes);
+  CachedTemplate uncached;
+  const CachedTemplate& compiled = lexed_template(tmpl, uncached);
+  substitute(out, compiled.tokens, compiled, holes);
 }
 
 }  // namespace tarnvec

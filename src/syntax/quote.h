@@ -20,16 +20,21 @@ class Hole {
       : name_(name), ref_(&tokens) {}
   Hole(std::string_view name, const Token& token)
       : name_(name), owned_{token} {}
+  // A stream handed over by value is moved into the output, not copied, when
+  // the template uses the hole once.
   Hole(std::string_view name, TokenStream&& tokens)
       : name_(name), owned_(std::move(tokens)) {}
 
   std::string_view name() const { return name_; }
   const TokenStream& tokens() const { return ref_ ? *ref_ : owned_; }
+  bool owned() const { return ref_ == nullptr; }
+  // The owned stream, for moving out of a hole used once.
+  TokenStream& owned_tokens() const { return owned_; }
 
  private:
   std::string_view name_;
   const TokenStream* ref_ = nullptr;
-  TokenStream owned_;
+  mutable TokenStream owned_;
 };
 
 TokenStream quote(std::string_view tmpl, std::initializer_list<Hole> holes = {});

@@ -1,5 +1,6 @@
 #include "syntax/wire.h"
 
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -211,22 +212,26 @@ class Decoder {
   std::vector<OpenFrame> stack_;
 };
 
-void put_u8(std::vector<std::uint8_t>& out, std::uint8_t value) {
-  out.push_back(value);
+// The writers append to a std::string: its members are compiled into the
+// C++ library, so they stay fast when the engine itself is built without
+// optimisation, as it is inside a debug build of the user's crate. The bytes
+// are copied into the caller's buffer once at the end.
+void put_u8(std::string& out, std::uint8_t value) {
+  out.push_back(static_cast<char>(value));
 }
 
-void put_u32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  out.push_back(static_cast<std::uint8_t>(value));
-  out.push_back(static_cast<std::uint8_t>(value >> 8));
-  out.push_back(static_cast<std::uint8_t>(value >> 16));
-  out.push_back(static_cast<std::uint8_t>(value >> 24));
+void put_u32(std::string& out, std::uint32_t value) {
+  const char bytes[4] = {
+      static_cast<char>(value), static_cast<char>(value >> 8),
+      static_cast<char>(value >> 16), static_cast<char>(value >> 24)};
+  out.append(bytes, 4);
 }
 
-void put_text(std::vector<std::uint8_t>& out, const std::string& text) {
+void put_text(std::string& out, const std::string& text) {
   if (text.size() > 0xFFFFFFFFu)
     internal_error("token text too long to encode");
   put_u32(out, static_cast<std::uint32_t>(text.size()));
-  out.insert(out.end(), text.begin(), text.end());
+  out.append(text);
 }
 
 }  // namespace
@@ -238,9 +243,12 @@ bool decode_tokens(const std::uint8_t* data, std::size_t len,
   return decoder.run(out);
 }
 
-void encode_tokens(const TokenStream& tokens, std::vector<std::uint8_t>& out) {
+void encode_tokens(const TokenStream& tokens,
+                   std::vector<std::uint8_t>& bytes) {
   // Iterative, so arbitrarily deep trees built by the engine cannot
   // exhaust the stack here.
+  std::string out;
+  out.reserve(tokens.size() * 16);
   struct Position {
     const TokenStream* stream;
     std::size_t index;
@@ -283,6 +291,9 @@ void encode_tokens(const TokenStream& tokens, std::vector<std::uint8_t>& out) {
         break;
     }
   }
+  const std::size_t at = bytes.size();
+  bytes.resize(at + out.size());
+  std::memcpy(bytes.data() + at, out.data(), out.size());
 }
 
 }  // namespace tarnvec
