@@ -16,6 +16,7 @@ crate_packages=(
   librust-serde-dev librust-serde-derive-dev librust-serde-json-dev
   librust-bincode-dev librust-serde-test-dev librust-proptest-dev
   librust-syn-dev librust-quote-dev librust-proc-macro2-dev
+  librust-proptest+default-dev librust-quote+proc-macro-dev
 )
 
 missing=()
@@ -31,8 +32,10 @@ if [ "${#missing[@]}" -gt 0 ]; then
   if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
   log "installing ${missing[*]}"
   "${sudo[@]}" apt-get update -q
+  # Recommends stay on: Debian's crate packages bring the crates behind
+  # their default features that way (proptest's, quote's), which cargo needs.
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q \
-    --no-install-recommends "${missing[@]}"
+    "${missing[@]}"
 else
   log "system packages present"
 fi
