@@ -291,6 +291,7 @@ void encode_tokens(const TokenStream& tokens,
         break;
     }
   }
+  if (out.empty()) return;  // memcpy must not get the null data() of empties
   const std::size_t at = bytes.size();
   bytes.resize(at + out.size());
   std::memcpy(bytes.data() + at, out.data(), out.size());
