@@ -154,6 +154,11 @@ void quote_into(TokenStream& out, std::string_view tmpl,
                 std::initializer_list<Hole> holes) {
   CachedTemplate uncached;
   const CachedTemplate& compiled = lexed_template(tmpl, uncached);
+  // Room for the template's top level and each hole once, so that the
+  // output is not moved token by token while it grows.
+  std::size_t room = out.size() + compiled.tokens.size();
+  for (const Hole& hole : holes) room += hole.tokens().size();
+  out.reserve(room);
   substitute(out, compiled.tokens, compiled, holes);
 }
 
