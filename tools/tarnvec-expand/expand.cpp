@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "syntax/unicode.h"
+
 namespace tarnvec::tool {
 namespace {
 
@@ -273,24 +275,6 @@ void collect_compile_errors(const TokenStream& tokens, SpanId call_site,
   }
 }
 
-void append_utf8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -484,7 +468,7 @@ std::optional<std::string> unescape_string_literal(std::string_view text) {
             (value >= 0xD800 && value <= 0xDFFF)) {
           return std::nullopt;
         }
-        append_utf8(out, value);
+        append_utf8(out, static_cast<char32_t>(value));
         i = j;
         break;
       }
