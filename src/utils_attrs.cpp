@@ -44,37 +44,44 @@ Error unknown_derive(bool is_var, std::string_view kind,
   return {std::move(message), span};
 }
 
-}  // namespace
-
-std::vector<Attribute> extract_tarnvec_attributes(
-    std::vector<Attribute>& attrs) {
-  std::vector<Attribute> options;
+// Moves the attributes for which `matches` holds out of `attrs`, in order;
+// the others keep their order.
+template <class Predicate>
+std::vector<Attribute> take_attributes(std::vector<Attribute>& attrs,
+                                       Predicate matches) {
+  std::vector<Attribute> taken;
   std::size_t kept = 0;
   for (std::size_t i = 0; i < attrs.size(); ++i) {
-    if (is_option_attribute(attrs[i])) {
-      options.push_back(std::move(attrs[i]));
+    if (matches(attrs[i])) {
+      taken.push_back(std::move(attrs[i]));
     } else {
       if (kept != i) attrs[kept] = std::move(attrs[i]);
       ++kept;
     }
   }
   attrs.resize(kept);
-  return options;
+  return taken;
+}
+
+std::vector<Attribute> take_kind(std::vector<Attribute>& attrs,
+                                 std::string_view kind) {
+  return take_attributes(
+      attrs, [kind](const Attribute& attr) { return has_kind(attr, kind); });
+}
+
+}  // namespace
+
+std::vector<Attribute> extract_tarnvec_attributes(
+    std::vector<Attribute>& attrs) {
+  return take_attributes(attrs, is_option_attribute);
 }
 
 Expected<std::vector<Token>> extract_parenthetical_tarnvec_attrs(
     std::vector<Attribute>& attrs, std::string_view kind) {
   std::vector<Token> words;
   std::optional<Error> error;
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < attrs.size(); ++i) {
-    Attribute& attr = attrs[i];
-    if (!has_kind(attr, kind)) {
-      if (kept != i) attrs[kept] = std::move(attr);
-      ++kept;
-      continue;
-    }
-    // Every malformed attribute is still removed; the last one is reported.
+  // Every malformed attribute is still removed; the last one is reported.
+  for (const Attribute& attr : take_kind(attrs, kind)) {
     Expected<IdentListAttribute> list = IdentListAttribute::parse(attr);
     if (list) {
       for (Token& word : list->idents) words.push_back(std::move(word));
@@ -82,7 +89,6 @@ Expected<std::vector<Token>> extract_parenthetical_tarnvec_attrs(
       error = not_an_ident_list(kind, attr);
     }
   }
-  attrs.resize(kept);
   if (error) return std::move(*error);
   return words;
 }
@@ -91,14 +97,7 @@ Expected<std::optional<TokenStream>> extract_single_tt_attr(
     std::vector<Attribute>& attrs, std::string_view kind) {
   std::optional<TokenStream> result;
   std::optional<Error> error;
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < attrs.size(); ++i) {
-    Attribute& attr = attrs[i];
-    if (!has_kind(attr, kind)) {
-      if (kept != i) attrs[kept] = std::move(attr);
-      ++kept;
-      continue;
-    }
+  for (const Attribute& attr : take_kind(attrs, kind)) {
     if (result) {
       error = Error{
           "Can only specify a single VarTarnVecFormat via "
@@ -113,7 +112,6 @@ Expected<std::optional<TokenStream>> extract_single_tt_attr(
       error = not_an_ident_list(kind, attr);
     }
   }
-  attrs.resize(kept);
   if (error) return std::move(*error);
   return result;
 }
