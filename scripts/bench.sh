@@ -9,8 +9,15 @@
 #    cargo build of a user crate gets), next to the compiler's own round trip
 #    of an item through an identity attribute macro: (cargo check of 2,000
 #    items through `#[identity]`) minus (the same without it), / 2,000.
+# 3. Whole macro inside the compiler (bench/compiler-expand.sh): nightly
+#    rustc's expand_crate pass over N items with and without derive(ULE),
+#    make_ule and an identity attribute, per invocation, with proc-macros at
+#    opt-level 0 and 3. Skipped when no nightly toolchain is installed.
 #
-# Environment: TARNVEC_BENCH_RUNS (clean builds per case, default 3).
+# Environment: TARNVEC_BENCH_RUNS (clean builds per case, default 3);
+# TARNVEC_BENCH_ITEMS and TARNVEC_BENCH_EXPAND_RUNS (section 3: items per
+# crate, default 1000; compiles per crate, default 5);
+# TARNVEC_BENCH_ONLY=compiler runs section 3 alone.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,6 +29,20 @@ out=$root/build-bench
 mkdir -p "$out"
 
 scripts/setup.sh
+
+# Section 3 alone, to re-measure after engine changes without the slow
+# clean builds of section 1.
+case ${TARNVEC_BENCH_ONLY:-} in
+  "") ;;
+  compiler)
+    echo "==== 3. whole macro inside the compiler ===="
+    exec bench/compiler-expand.sh "$out"
+    ;;
+  *)
+    echo "bench.sh: TARNVEC_BENCH_ONLY must be 'compiler' or unset" >&2
+    exit 2
+    ;;
+esac
 
 # Mean of a hyperfine JSON export, per command, in seconds.
 hyperfine_means() {
@@ -113,6 +134,10 @@ hyperfine --warmup 2 --runs 10 --export-json "$out/identity.json" \
 mapfile -t identity_means < <(hyperfine_means "$out/identity.json")
 
 echo
+echo "==== 3. whole macro inside the compiler ===="
+bench/compiler-expand.sh "$out"
+
+echo
 echo "==== summary ===="
 echo "Clean build of the user crate (mean of $runs):"
 for i in "${!names[@]}"; do
@@ -134,3 +159,6 @@ awk -v with="${identity_means[0]}" -v without="${identity_means[1]}" \
       " ((%.3f s - %.3f s) / %d)\n", (with - without) / n * 1e6, with,
       without, n
   }'
+# Section 3's table (or its notice that it was skipped).
+echo
+cat "$out/compiler-expand.txt"

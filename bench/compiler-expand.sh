@@ -1,0 +1,196 @@
+#!/usr/bin/env bash
+# Cost of one macro invocation as the compiler sees it: the binding's token
+# conversions, the engine, and the compiler's bridge building every output
+# token, next to the bridge's own round trip through an identity attribute.
+#
+# For each macro it generates two user crates of N items, one whose items
+# invoke the macro and one whose items are otherwise the same, and reads the
+# `expand_crate` pass of nightly rustc's `-Z time-passes` for each:
+#   per invocation = (median with macro - median without) / N.
+# Everything is done twice: at cargo's defaults (proc-macros at opt-level 0,
+# what users get) and with `[profile.dev.build-override] opt-level = 3`
+# (build.rs then compiles the engine with -O3 too).
+#
+# Usage: bench/compiler-expand.sh [OUT_DIR]   (default: build-bench/)
+# Environment: TARNVEC_BENCH_ITEMS (items per crate, default 1000),
+# TARNVEC_BENCH_EXPAND_RUNS (measured compiles per crate, default 5).
+# The table is printed and also written to OUT_DIR/compiler-expand.txt, which
+# scripts/bench.sh prints again after its own summary.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+export PATH="$HOME/.cargo/bin:$PATH"
+base=${1:-$root/build-bench}
+out=$base/compiler
+summary=$base/compiler-expand.txt
+items=${TARNVEC_BENCH_ITEMS:-1000}
+runs=${TARNVEC_BENCH_EXPAND_RUNS:-5}
+for value in "$items" "$runs"; do
+  if ! [[ $value =~ ^[1-9][0-9]*$ ]]; then
+    echo "compiler-expand: item and run counts must be positive integers" \
+      "(got '$value')" >&2
+    exit 2
+  fi
+done
+mkdir -p "$out"
+
+# -Z time-passes needs a nightly compiler. With rustup, select it per command
+# (never let rustup download one); without rustup, the installed rustc must
+# itself be a nightly.
+toolchain=()
+if command -v rustup >/dev/null 2>&1; then
+  if rustup toolchain list | grep -q '^nightly'; then
+    toolchain=(env RUSTUP_TOOLCHAIN=nightly RUSTUP_AUTO_INSTALL=0)
+  fi
+elif rustc --version 2>/dev/null | grep -q nightly; then
+  toolchain=(env)
+fi
+if [ "${#toolchain[@]}" -eq 0 ]; then
+  notice="Whole macro inside the compiler: skipped (no nightly toolchain;"
+  notice+=" 'rustup toolchain install nightly' enables it)"
+  echo "$notice"
+  echo "$notice" >"$summary"
+  exit 0
+fi
+
+# The measured items, one line each after its attributes. `$1` is the crate
+# kind, `$2` is "with" or "without" the macro, `$3` the item's name suffix.
+ule_struct() {
+  echo "#[repr(C, packed)]"
+  echo "pub struct P$1ULE { pub id: tarnvec::ule::RawBytesULE<4>," \
+    "pub kind: u8, pub flag: bool, pub code: tarnvec::ule::RawBytesULE<2> }"
+}
+rec_struct() {
+  echo "#[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]"
+  echo "pub struct Rec$1 { pub id: u32, pub kind: u8, pub flag: bool," \
+    "pub code: u16 }"
+}
+emit_item() {  # kind with|without name
+  local kind=$1 with=$2 name=$3
+  case $kind in
+    derive-ule)
+      if [ "$with" = with ]; then
+        echo "#[derive(tarnvec_derive::ULE, Copy, Clone)]"
+      else
+        echo "#[derive(Copy, Clone)]"
+      fi
+      ule_struct "$name"
+      ;;
+    make-ule)
+      if [ "$with" = with ]; then
+        echo "#[tarnvec_derive::make_ule(Rec${name}ULE)]"
+      fi
+      rec_struct "$name"
+      ;;
+    identity)
+      if [ "$with" = with ]; then echo "#[identity_bench::identity]"; fi
+      rec_struct "$name"
+      ;;
+  esac
+}
+
+make_crate() {  # dir kind with|without opt-level
+  local dir=$1 kind=$2 with=$3 opt=$4 i
+  mkdir -p "$dir/src"
+  {
+    cat <<TOML
+[package]
+name = "expand-$kind-$with"
+version = "0.0.0"
+edition = "2021"
+publish = false
+
+[workspace]
+
+[dependencies]
+tarnvec_derive = { path = "$root" }
+tarnvec = { path = "$root/runtime" }
+identity-bench = { path = "$root/bench/identity" }
+TOML
+    if [ "$opt" != 0 ]; then
+      printf '\n[profile.dev.build-override]\nopt-level = %s\n' "$opt"
+    fi
+  } >"$dir/Cargo.toml"
+  {
+    echo "#![allow(dead_code)]"
+    # Both crates of a pair carry one invocation of the macro, so loading the
+    # proc-macro library and its first call cancel out in the difference.
+    emit_item "$kind" with Warm
+    for ((i = 0; i < items; i++)); do
+      emit_item "$kind" "$with" "$i"
+    done
+  } >"$dir/src/lib.rs"
+}
+
+# One compile of the user crate alone (its dependencies are built); prints
+# the seconds of its expand_crate pass.
+expand_seconds() {  # dir target-dir
+  local log=$1/time-passes.log
+  touch "$1/src/lib.rs"
+  "${toolchain[@]}" scripts/cargo-offline.sh rustc --quiet --lib \
+    --manifest-path "$1/Cargo.toml" --target-dir "$2" \
+    -- -Z time-passes >"$log" 2>&1 || {
+    cat "$log" >&2
+    echo "compiler-expand: the compile of $1 failed" >&2
+    return 1
+  }
+  # Lines read "time:   0.012; rss: ...  expand_crate"; macro_expand_crate
+  # is a different pass and must not match.
+  awk '$1 == "time:" && $NF == "expand_crate" { sub(/;$/, "", $2); print $2;
+       found = 1; exit } END { if (!found) exit 1 }' "$log" || {
+    echo "compiler-expand: no expand_crate line in $log" >&2
+    return 1
+  }
+}
+
+median() {
+  sort -g | awk '{ v[NR] = $1 } END {
+    if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2
+  }'
+}
+
+kinds=(derive-ule make-ule identity)
+declare -A per_item
+details=()
+for opt in 0 3; do
+  target=$out/target-opt$opt
+  for kind in "${kinds[@]}"; do
+    echo "-- $kind, proc-macros at opt-level $opt: $runs compiles of" \
+      "$items items with and without the macro"
+    for with in with without; do
+      dir=$out/opt$opt/$kind-$with
+      make_crate "$dir" "$kind" "$with" "$opt"
+      # Builds the dependencies and warms the caches, outside the measurement.
+      expand_seconds "$dir" "$target" >/dev/null
+    done
+    # Alternate the two crates so that a change in the machine's load hits
+    # both alike.
+    with_times=()
+    without_times=()
+    for ((run = 0; run < runs; run++)); do
+      with_times+=("$(expand_seconds "$out/opt$opt/$kind-with" "$target")")
+      without_times+=("$(expand_seconds "$out/opt$opt/$kind-without" "$target")")
+    done
+    with_median=$(printf '%s\n' "${with_times[@]}" | median)
+    without_median=$(printf '%s\n' "${without_times[@]}" | median)
+    echo "   expand_crate with: ${with_times[*]} s; without: ${without_times[*]} s"
+    per_item[$kind,$opt]=$(awk -v a="$with_median" -v b="$without_median" \
+      -v n="$items" 'BEGIN { printf "%.1f", (a - b) / n * 1e6 }')
+    details+=("$(printf '  %-11s opt-level %s: (%.3f s - %.3f s) / %d' \
+      "$kind" "$opt" "$with_median" "$without_median" "$items")")
+  done
+done
+
+{
+  echo "Whole macro per invocation inside the compiler, µs"
+  echo "(expand_crate with minus without the macro, medians of $runs, / $items):"
+  printf '  %-14s %12s %12s\n' "" "opt-level 0" "opt-level 3"
+  row() { printf '  %-14s %12s %12s\n' "$1" "${per_item[$2,0]}" "${per_item[$2,3]}"; }
+  row "derive(ULE)" derive-ule
+  row "make_ule" make-ule
+  row "identity" identity
+  printf '%s\n' "${details[@]}"
+} >"$summary"
+echo
+cat "$summary"
