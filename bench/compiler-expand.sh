@@ -150,6 +150,12 @@ median() {
   }'
 }
 
+# Largest minus smallest run: how far apart two compiles of the same crate
+# land on this machine, to read the differences against.
+spread() {
+  sort -g | awk 'NR == 1 { low = $1 } { high = $1 } END { print high - low }'
+}
+
 kinds=(derive-ule make-ule identity)
 declare -A per_item
 details=()
@@ -177,8 +183,12 @@ for opt in 0 3; do
     echo "   expand_crate with: ${with_times[*]} s; without: ${without_times[*]} s"
     per_item[$kind,$opt]=$(awk -v a="$with_median" -v b="$without_median" \
       -v n="$items" 'BEGIN { printf "%.1f", (a - b) / n * 1e6 }')
-    details+=("$(printf '  %-11s opt-level %s: (%.3f s - %.3f s) / %d' \
-      "$kind" "$opt" "$with_median" "$without_median" "$items")")
+    with_spread=$(printf '%s\n' "${with_times[@]}" | spread)
+    without_spread=$(printf '%s\n' "${without_times[@]}" | spread)
+    details+=("$(printf '  %-11s opt-level %s: (%.3f s - %.3f s) / %d;%s' \
+      "$kind" "$opt" "$with_median" "$without_median" "$items" \
+      "$(printf ' runs spread over %.3f s and %.3f s' \
+        "$with_spread" "$without_spread")")")
   done
 done
 
