@@ -46,6 +46,7 @@ const TAG_PUNCT: u8 = 1;
 const TAG_LITERAL: u8 = 2;
 const TAG_OPEN: u8 = 3;
 const TAG_CLOSE: u8 = 4;
+const TAG_TEXT: u8 = 5;
 
 extern "C" {
     fn tarnvec_expand(
@@ -85,26 +86,48 @@ fn expand(kind: u32, attr: TokenStream, item: TokenStream) -> TokenStream {
             &mut out_len,
         )
     };
-    let bytes: Vec<u8> = if out.is_null() || out_len == 0 {
-        Vec::new()
-    } else {
-        // SAFETY: on return the engine has stored a buffer of `out_len` bytes
-        // at `out` that it does not touch again until `tarnvec_free`.
-        unsafe { core::slice::from_raw_parts(out, out_len) }.to_vec()
+    let answer = Answer {
+        data: out,
+        len: out_len,
     };
-    // SAFETY: `out` and `out_len` are exactly what `tarnvec_expand` handed
-    // out (a null pointer is accepted), and the buffer is freed only here.
-    unsafe { tarnvec_free(out, out_len) };
-
+    let bytes = answer.bytes();
     match status {
-        STATUS_TOKENS => decode(&bytes, &spans),
+        STATUS_TOKENS => decode(bytes, &spans),
         STATUS_INTERNAL_ERROR => {
             if bytes.is_empty() {
                 panic!("internal error: the expansion failed without a message");
             }
-            panic!("{}", String::from_utf8_lossy(&bytes));
+            panic!("{}", String::from_utf8_lossy(bytes));
         }
         other => panic!("internal error: unknown status {other} from the expansion engine"),
+    }
+}
+
+/// The engine's output buffer, freed when dropped (also while a panic about
+/// its contents unwinds).
+struct Answer {
+    data: *mut u8,
+    len: usize,
+}
+
+impl Answer {
+    fn bytes(&self) -> &[u8] {
+        if self.data.is_null() || self.len == 0 {
+            return &[];
+        }
+        // SAFETY: the engine stored a buffer of `len` bytes at `data` that
+        // nothing touches until `tarnvec_free` in `drop`, and the returned
+        // slice borrows `self`, so it cannot outlive that.
+        unsafe { core::slice::from_raw_parts(self.data, self.len) }
+    }
+}
+
+impl Drop for Answer {
+    fn drop(&mut self) {
+        // SAFETY: `data` and `len` are exactly what `tarnvec_expand` handed
+        // out (a null pointer is accepted), and this is the only place that
+        // frees them.
+        unsafe { tarnvec_free(self.data, self.len) };
     }
 }
 
@@ -181,9 +204,9 @@ fn push_text(out: &mut Vec<u8>, text: &str) {
 /// it panics rather than guessing.
 fn decode(bytes: &[u8], spans: &[Span]) -> TokenStream {
     let mut reader = Reader { bytes, pos: 0 };
-    // Each open group keeps its delimiter, span and the trees of its parent.
-    let mut open: Vec<(Delimiter, Span, Vec<TokenTree>)> = Vec::new();
-    let mut current: Vec<TokenTree> = Vec::new();
+    // Each open group keeps its delimiter, span and the level of its parent.
+    let mut open: Vec<(Delimiter, Span, Level)> = Vec::new();
+    let mut current = Level::default();
     let span_at = |id: u32| {
         spans
             .get(id as usize)
@@ -201,7 +224,7 @@ fn decode(bytes: &[u8], spans: &[Span]) -> TokenStream {
                 } else {
                     Ident::new(text, span)
                 };
-                current.push(TokenTree::Ident(ident));
+                current.trees.push(TokenTree::Ident(ident));
             }
             TAG_PUNCT => {
                 let span = span_at(reader.u32());
@@ -215,7 +238,7 @@ fn decode(bytes: &[u8], spans: &[Span]) -> TokenStream {
                 };
                 let mut punct = Punct::new(ch, spacing);
                 punct.set_span(span);
-                current.push(TokenTree::Punct(punct));
+                current.trees.push(TokenTree::Punct(punct));
             }
             TAG_LITERAL => {
                 let span = span_at(reader.u32());
@@ -224,7 +247,18 @@ fn decode(bytes: &[u8], spans: &[Span]) -> TokenStream {
                     panic!("internal error: the expansion produced an invalid literal `{text}`")
                 });
                 literal.set_span(span);
-                current.push(TokenTree::Literal(literal));
+                current.trees.push(TokenTree::Literal(literal));
+            }
+            TAG_TEXT => {
+                // Call-site tokens as source: the compiler lexes them in one
+                // call, and every token it makes has the call-site span.
+                let text = reader.text();
+                let stream: TokenStream = text.parse().unwrap_or_else(|_| {
+                    panic!(
+                        "internal error: the expansion produced source that does not lex: `{text}`"
+                    )
+                });
+                current.push_stream(stream);
             }
             TAG_OPEN => {
                 let span = span_at(reader.u32());
@@ -242,9 +276,9 @@ fn decode(bytes: &[u8], spans: &[Span]) -> TokenStream {
                     panic!("internal error: unbalanced group close in the expansion");
                 };
                 let children = core::mem::replace(&mut current, parent);
-                let mut group = Group::new(delimiter, children.into_iter().collect());
+                let mut group = Group::new(delimiter, children.finish());
                 group.set_span(span);
-                current.push(TokenTree::Group(group));
+                current.trees.push(TokenTree::Group(group));
             }
             other => panic!("internal error: invalid token tag {other} in the expansion"),
         }
@@ -252,7 +286,37 @@ fn decode(bytes: &[u8], spans: &[Span]) -> TokenStream {
     if !open.is_empty() {
         panic!("internal error: unclosed group in the expansion");
     }
-    current.into_iter().collect()
+    current.finish()
+}
+
+/// The contents of one group (or of the whole output) while it is read: the
+/// streams finished so far, in order, and the single trees after them.
+#[derive(Default)]
+struct Level {
+    pieces: Vec<TokenStream>,
+    trees: Vec<TokenTree>,
+}
+
+impl Level {
+    fn push_stream(&mut self, stream: TokenStream) {
+        self.flush_trees();
+        self.pieces.push(stream);
+    }
+
+    fn flush_trees(&mut self) {
+        if !self.trees.is_empty() {
+            let trees = core::mem::take(&mut self.trees);
+            self.pieces.push(trees.into_iter().collect());
+        }
+    }
+
+    fn finish(mut self) -> TokenStream {
+        self.flush_trees();
+        if self.pieces.len() == 1 {
+            return self.pieces.pop().unwrap_or_default();
+        }
+        self.pieces.into_iter().collect()
+    }
 }
 
 struct Reader<'a> {

@@ -69,7 +69,7 @@ TokenStream make_ule_enum_impl(const Token& name, const Token& ule_name,
   TokenStream ord_derive;
   if (!attrs.skip_ord) ord_derive = quote("#[derive(Ord, PartialOrd)]");
   std::string doc_text = "[`ULE`](tarnvec::ule::ULE) type for ";
-  doc_text += name.raw ? "r#" + name.text : name.text;
+  doc_text += name.raw ? "r#" + name.text : name.text.str();
 
   return quote(
       "#[repr(transparent)]"

@@ -15,7 +15,7 @@ namespace {
 
 // The identifier as the user wrote it, `r#` included.
 std::string written_name(const Token& ident) {
-  return ident.raw ? "r#" + ident.text : ident.text;
+  return ident.raw ? "r#" + ident.text : ident.text.str();
 }
 
 // The field-by-field `to_unaligned` and `from_unaligned` initialisers.

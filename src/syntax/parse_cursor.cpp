@@ -99,7 +99,7 @@ bool is_plain_ident(const Token& token) {
 bool is_path_segment(const Token& token) {
   if (!token.is_ident()) return false;
   if (token.raw) return true;
-  const std::string& t = token.text;
+  std::string_view t = token.text;
   if (t == "crate" || t == "self" || t == "super" || t == "Self") return true;
   return !is_keyword(t) && t != "_";
 }

@@ -23,7 +23,7 @@ bool ends_path_separator(const Token* before, const Token& prev) {
          is_punct(before, ':') && before->spacing == Spacing::Joint;
 }
 
-bool is_digits(const std::string& text) {
+bool is_digits(std::string_view text) {
   if (text.empty()) return false;
   for (char c : text) {
     if (c < '0' || c > '9') return false;

@@ -6,6 +6,13 @@
 //   2 Literal   u32 span, u32 len, len bytes of UTF-8 source text
 //   3 Open      u32 span, u8 delimiter (0 paren, 1 brace, 2 bracket, 3 none)
 //   4 Close
+//   5 Text      u32 len, len bytes of Rust source (engine answers only)
+//
+// A Text record stands for the tokens its source lexes to, every one of them
+// with the call-site span. The engine writes the call-site parts of its
+// answer that way, so the binding turns each into tokens with one
+// `TokenStream::from_str` instead of one compiler call per token. The
+// binding never sends Text; the engine refuses it in input.
 //
 // Span ids index the binding's table of spans; 0 is the call site. The engine
 // never trusts a buffer: every length, tag, character, nesting depth and span
@@ -33,10 +40,17 @@ struct WireError {
 // Decodes `len` bytes. `span_count` is the size of the binding's span table:
 // an id at or above it is a fault. Returns false and fills `error` on any
 // malformed input.
-bool decode_tokens(const std::uint8_t* data, std::size_t len,
-                   std::uint32_t span_count, TokenStream& out,
-                   WireError& error);
+// `accept_text` admits Text records, to read back an answer.
+bool decode_tokens(const std::uint8_t *data, std::size_t len,
+                   std::uint32_t span_count, TokenStream &out, WireError &error,
+                   bool accept_text = false);
 
-void encode_tokens(const TokenStream& tokens, std::vector<std::uint8_t>& out);
+// One record per token, no Text records: what the binding sends.
+void encode_tokens(const TokenStream &tokens, std::vector<std::uint8_t> &out);
 
-}  // namespace tarnvec
+// The engine's answer: like encode_tokens, but each maximal run of
+// call-site tokens that reads back exactly as written becomes one Text
+// record. Returns a malloc'd buffer for std::free (null when `len` is 0).
+std::uint8_t *encode_answer(const TokenStream &tokens, std::size_t &len);
+
+} // namespace tarnvec

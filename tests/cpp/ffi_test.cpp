@@ -88,7 +88,7 @@ void expect_wire_error(const Expansion& got, const Bytes& malformed,
   TokenStream output;
   WireError output_error;
   ASSERT_TRUE(decode_tokens(got.bytes.data(), got.bytes.size(), span_count,
-                            output, output_error))
+                            output, output_error, /*accept_text=*/true))
       << output_error.message;
   EXPECT_FALSE(wire_error.message.empty());
   EXPECT_TRUE(test::IsCompileError(output, wire_error.message,
@@ -223,7 +223,8 @@ TEST(FfiTest, WellFormedInputGivesTokensWithKnownSpans) {
       TokenStream output;
       WireError error;
       EXPECT_TRUE(decode_tokens(got.bytes.data(), got.bytes.size(),
-                                item.span_count, output, error))
+                                item.span_count, output, error,
+                                /*accept_text=*/true))
           << error.message;
       EXPECT_FALSE(output.empty());
     }

@@ -263,7 +263,7 @@ TEST(MakeUleEnum, CompanionValidatorConversionAndConstructor) {
     for (const Token* token : test::flatten(out)) {
       if (token->is_literal() && token->text.ends_with("u8") &&
           token->text != "7u8") {
-        EXPECT_EQ(token->span, kCallSite) << token->text;
+        EXPECT_EQ(token->span, kCallSite) << token->text.view();
       }
     }
   }

@@ -60,7 +60,7 @@ inline std::string token_at(const TokenStream& tokens, SpanId span) {
   if (span == kCallSite) return "<call site>";
   for (const Token& token : tokens) {
     if (token.span == span) {
-      if (!token.is_group()) return token.text;
+      if (!token.is_group()) return token.text.str();
       static constexpr const char* kOpen[] = {"(", "{", "[", "«"};
       return kOpen[static_cast<int>(token.delimiter)];
     }

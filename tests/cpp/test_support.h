@@ -183,7 +183,7 @@ inline CompileError read_compile_error(const TokenStream& tokens) {
       tokens[2].children.size() != 1 || !tokens[2].children[0].is_literal()) {
     return out;
   }
-  const std::string& literal = tokens[2].children[0].text;
+  std::string_view literal = tokens[2].children[0].text;
   // The messages of the expansions hold no quotes or backslashes, so the
   // literal is the message between its quotation marks.
   if (literal.size() >= 2) out.message = literal.substr(1, literal.size() - 2);

@@ -62,7 +62,7 @@ TEST(UleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
   std::size_t copied_type_tokens = 0;
   for (const Token* token : test::flatten(out)) {
     SCOPED_TRACE(test::describe(*token));
-    const std::string& t = token->text;
+    std::string_view t = token->text;
     if (t == "S") {
       EXPECT_EQ(token->span, name);
     } else if (t == "SIZE_0" || t == "OFFSET_0") {

@@ -333,7 +333,7 @@ TEST(OptionAttributes, FieldLevelVaruleNameErrorsAndRemoval) {
         EXPECT_FALSE(result->has_value());
       } else {
         ASSERT_TRUE(result->has_value());
-        EXPECT_TRUE((*result)->is_ident(c.name)) << (*result)->text;
+        EXPECT_TRUE((*result)->is_ident(c.name)) << (*result)->text.view();
         EXPECT_EQ((*result)->span, input_span(item.source, c.name));
       }
     } else {

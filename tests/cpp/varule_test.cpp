@@ -152,7 +152,7 @@ TEST(VarUleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
   const std::vector<Field>& fields = item.input.fields.fields;
   for (const Token* token : test::flatten(out)) {
     SCOPED_TRACE(test::describe(*token));
-    const std::string& t = token->text;
+    std::string_view t = token->text;
     if (t == "Foo" || t == "Inner" || t == "Elem") {
       EXPECT_EQ(token->span, test::input_span(item.source, t));
     } else if (t == "SIZE_0" || t == "OFFSET_0") {

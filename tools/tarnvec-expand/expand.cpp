@@ -45,7 +45,7 @@ ItemEnd item_end_kind(const TokenStream& tokens, std::size_t i) {
   while (i < tokens.size() && tokens[i].is_ident()) {
     const Token& word = tokens[i];
     if (word.raw) return ItemEnd::Either;
-    const std::string& w = word.text;
+    std::string_view w = word.text;
     if (w == "struct" || w == "enum" || w == "fn" || w == "impl" ||
         w == "mod" || w == "trait") {
       return ItemEnd::Brace;
@@ -270,7 +270,7 @@ void collect_compile_errors(const TokenStream& tokens, SpanId call_site,
     if (args.size() != 1 || !args[0].is_literal()) continue;
     auto message = unescape_string_literal(args[0].text);
     found.push_back({t.span != kCallSite ? t.span : call_site,
-                     message ? *message : args[0].text});
+                     message ? *message : args[0].text.str()});
     i += 2;
   }
 }
@@ -375,7 +375,7 @@ DeriveRewrite rewrite_derive(const Token& pound, const Token& brackets) {
   Token new_list = inner[next];
   new_list.children = std::move(kept);
   Token new_brackets = brackets;
-  new_brackets.children.assign(inner.begin(), inner.begin() + next);
+  new_brackets.children = TokenStream(inner.begin(), inner.begin() + next);
   new_brackets.children.push_back(std::move(new_list));
   result.attribute = {pound, std::move(new_brackets)};
   return result;

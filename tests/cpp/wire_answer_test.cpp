@@ -1,0 +1,129 @@
+// The engine's answer encoding: call-site runs go out as source text, and
+// reading the answer back must give exactly the tokens that went in.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "lib.h"
+#include "syntax/lexer.h"
+#include "syntax/printer.h"
+#include "syntax/token.h"
+#include "syntax/wire.h"
+#include "test_support.h"
+
+namespace tarnvec {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes answer_of(const TokenStream &tokens) {
+  std::size_t len = 0;
+  std::uint8_t *data = encode_answer(tokens, len);
+  Bytes bytes(data, data + len);
+  std::free(data);
+  return bytes;
+}
+
+// Encodes, reads back and compares token for token (spans and spacing too).
+void expect_round_trip(const TokenStream &tokens, std::uint32_t span_count) {
+  const Bytes bytes = answer_of(tokens);
+  TokenStream back;
+  WireError error;
+  ASSERT_TRUE(decode_tokens(bytes.data(), bytes.size(), span_count, back, error,
+                            /*accept_text=*/true))
+      << error.message;
+  EXPECT_TRUE(same_tokens(back, tokens))
+      << "sent: " << to_string(tokens) << "\nread: " << to_string(back);
+}
+
+Token spanned(Token token, SpanId span) {
+  token.span = span;
+  return token;
+}
+
+TEST(WireAnswer, ReadsBackAsTheSameTokens) {
+  const char *sources[] = {
+      "impl<'a> X<'a> for &'static str { fn f(self) -> Option<u8> { "
+      "a::b::<C>(..=3, x.0.1, 1.5, -1, b'x', r#type, \"s\", r#\"raw\"#) } }",
+      "#![allow(x)] #[doc = \"d\"] x => y != z <<= 1 && !w",
+      "c\"cstr\" 'x' 1u8 . 2 ; 3. ..",
+  };
+  for (const char *source : sources) {
+    SCOPED_TRACE(source);
+    expect_round_trip(lex_with_span(source, kCallSite), 1);
+  }
+
+  // Tokens that must not go out as text, alone and next to ones that can.
+  const Token slash_joint = make_punct('/', Spacing::Joint);
+  const TokenStream hazards[] = {
+      {slash_joint, make_punct('/'), make_ident("c")}, // would be `//`
+      {slash_joint, make_punct('*'), make_ident("c")}, // would be `/*`
+      {make_punct('=', Spacing::Joint),
+       make_ident("a")},                   // joint before an ident
+      {make_punct('=', Spacing::Joint)},   // joint at the end
+      {make_punct('\''), make_ident("a")}, // a lone `'`
+      {make_punct('\'', Spacing::Joint), make_literal("1")},
+      {make_literal("-1"), make_ident("x")},
+      {make_ident("$crate"), make_punct(':', Spacing::Joint), make_punct(':'),
+       make_ident("x")},
+      {make_group(Delimiter::None, {make_ident("u8")}), make_ident("x")},
+      // A joint punct whose partner has its own span.
+      {make_punct(':', Spacing::Joint), spanned(make_punct(':'), 3),
+       make_ident("x")},
+      // Spanned tokens deep inside call-site groups.
+      {make_ident("f"),
+       make_group(Delimiter::Parenthesis,
+                  {make_ident("a"),
+                   make_group(Delimiter::Brace,
+                              {spanned(make_ident("T"), 2), make_ident("b")}),
+                   make_punct(',')})},
+      {spanned(make_group(Delimiter::Bracket, {make_ident("a")}), 4)},
+  };
+  for (const TokenStream &tokens : hazards) {
+    SCOPED_TRACE(to_string(tokens));
+    expect_round_trip(tokens, 5);
+  }
+}
+
+TEST(WireAnswer, CallSiteRunsBecomeText) {
+  auto text_record = [](const std::string &source) {
+    Bytes b = {5};
+    for (int i = 0; i < 4; ++i)
+      b.push_back(static_cast<std::uint8_t>(source.size() >> (8 * i)));
+    b.insert(b.end(), source.begin(), source.end());
+    return b;
+  };
+  TokenStream tokens = lex_with_span("a + b(c::d)", kCallSite);
+  EXPECT_EQ(answer_of(tokens), text_record("a + b (c :: d ) "));
+
+  tokens = {make_ident("a"), spanned(make_ident("X"), 3), make_ident("b")};
+  Bytes expected = text_record("a ");
+  const Bytes ident = {0, 3, 0, 0, 0, 0, 1, 0, 0, 0, 'X'};
+  expected.insert(expected.end(), ident.begin(), ident.end());
+  const Bytes tail = text_record("b ");
+  expected.insert(expected.end(), tail.begin(), tail.end());
+  EXPECT_EQ(answer_of(tokens), expected);
+}
+
+TEST(WireAnswer, RealExpansionsReadBack) {
+  const char *items[] = {
+      "#[derive(Copy, Clone, PartialEq, Eq, PartialOrd, Ord)]\n"
+      "#[tarnvec::derive(Debug)]\n#[tarnvec::hash]\n"
+      "pub struct Record { pub id: u32, kind: Option<u8>, r#type: [u16; 2] }",
+      "#[derive(Copy, Clone, PartialEq, Eq, PartialOrd, Ord)]\n#[repr(u8)]\n"
+      "enum Kind { A = 0, B = 1, C = 2 }",
+  };
+  for (const char *item : items) {
+    SCOPED_TRACE(item);
+    LexedSource lexed = test::lex_source(item);
+    LexedSource name = test::lex_source("RecordULE");
+    const TokenStream out = lib::make_ule(name.tokens, lexed.tokens);
+    expect_round_trip(out, static_cast<std::uint32_t>(lexed.positions.size()));
+  }
+}
+
+} // namespace
+} // namespace tarnvec
