@@ -19,13 +19,11 @@ namespace {
 
 // Hands `size` bytes to the caller in a malloc'd buffer (never null on
 // success, even when empty). Returns false when memory runs out.
-bool hand_out(const void *data, std::size_t size, std::uint8_t **out,
-              std::size_t *out_len) {
-  auto *buffer = static_cast<std::uint8_t *>(std::malloc(size == 0 ? 1 : size));
-  if (buffer == nullptr)
-    return false;
-  if (size != 0)
-    std::memcpy(buffer, data, size);
+bool hand_out(const void* data, std::size_t size, std::uint8_t** out,
+              std::size_t* out_len) {
+  auto* buffer = static_cast<std::uint8_t*>(std::malloc(size == 0 ? 1 : size));
+  if (buffer == nullptr) return false;
+  if (size != 0) std::memcpy(buffer, data, size);
   *out = buffer;
   *out_len = size;
   return true;
@@ -33,14 +31,14 @@ bool hand_out(const void *data, std::size_t size, std::uint8_t **out,
 
 // Reports an engine failure. Built with malloc alone so that it still works
 // when the failure was running out of memory.
-int internal_failure(std::string_view detail, std::uint8_t **out,
-                     std::size_t *out_len) {
+int internal_failure(std::string_view detail, std::uint8_t** out,
+                     std::size_t* out_len) {
   constexpr std::string_view kPrefix = "internal error: ";
   if (detail.substr(0, kPrefix.size()) == kPrefix) {
     detail.remove_prefix(kPrefix.size());
   }
   std::size_t size = kPrefix.size() + detail.size();
-  auto *buffer = static_cast<std::uint8_t *>(std::malloc(size));
+  auto* buffer = static_cast<std::uint8_t*>(std::malloc(size));
   if (buffer != nullptr) {
     std::memcpy(buffer, kPrefix.data(), kPrefix.size());
     std::memcpy(buffer + kPrefix.size(), detail.data(), detail.size());
@@ -50,20 +48,18 @@ int internal_failure(std::string_view detail, std::uint8_t **out,
   return TARNVEC_STATUS_INTERNAL_ERROR;
 }
 
-bool decode_or_report(const std::uint8_t *data, std::size_t len,
-                      std::uint32_t span_count, TokenStream &tokens,
-                      TokenStream &error_tokens) {
-  if (data == nullptr && len != 0)
-    internal_error("null token buffer");
+bool decode_or_report(const std::uint8_t* data, std::size_t len,
+                      std::uint32_t span_count, TokenStream& tokens,
+                      TokenStream& error_tokens) {
+  if (data == nullptr && len != 0) internal_error("null token buffer");
   WireError error;
-  if (decode_tokens(data, len, span_count, tokens, error))
-    return true;
+  if (decode_tokens(data, len, span_count, tokens, error)) return true;
   error_tokens = to_compile_error({error.message, {error.span, error.span}});
   return false;
 }
 
-TokenStream run(std::uint32_t kind, const std::uint8_t *attr,
-                std::size_t attr_len, const std::uint8_t *item,
+TokenStream run(std::uint32_t kind, const std::uint8_t* attr,
+                std::size_t attr_len, const std::uint8_t* item,
                 std::size_t item_len, std::uint32_t span_count) {
   bool is_attribute =
       kind == TARNVEC_MACRO_MAKE_ULE || kind == TARNVEC_MACRO_MAKE_VARULE;
@@ -86,24 +82,24 @@ TokenStream run(std::uint32_t kind, const std::uint8_t *attr,
     return error_tokens;
   }
   switch (kind) {
-  case TARNVEC_MACRO_ULE:
-    return lib::ule_derive(item_tokens);
-  case TARNVEC_MACRO_VARULE:
-    return lib::varule_derive(item_tokens);
-  case TARNVEC_MACRO_MAKE_ULE:
-    return lib::make_ule(attr_tokens, item_tokens);
-  default:
-    return lib::make_varule(attr_tokens, item_tokens);
+    case TARNVEC_MACRO_ULE:
+      return lib::ule_derive(item_tokens);
+    case TARNVEC_MACRO_VARULE:
+      return lib::varule_derive(item_tokens);
+    case TARNVEC_MACRO_MAKE_ULE:
+      return lib::make_ule(attr_tokens, item_tokens);
+    default:
+      return lib::make_varule(attr_tokens, item_tokens);
   }
 }
 
-} // namespace
-} // namespace tarnvec
+}  // namespace
+}  // namespace tarnvec
 
-extern "C" int tarnvec_expand(uint32_t macro_kind, const uint8_t *attr,
-                              size_t attr_len, const uint8_t *item,
+extern "C" int tarnvec_expand(uint32_t macro_kind, const uint8_t* attr,
+                              size_t attr_len, const uint8_t* item,
                               size_t item_len, uint32_t span_count,
-                              uint8_t **out, size_t *out_len) {
+                              uint8_t** out, size_t* out_len) {
   using namespace tarnvec;
   if (out == nullptr || out_len == nullptr) {
     return TARNVEC_STATUS_INTERNAL_ERROR;
@@ -114,7 +110,7 @@ extern "C" int tarnvec_expand(uint32_t macro_kind, const uint8_t *attr,
     TokenStream result =
         run(macro_kind, attr, attr_len, item, item_len, span_count);
     std::size_t len = 0;
-    std::uint8_t *bytes = encode_answer(result, len);
+    std::uint8_t* bytes = encode_answer(result, len);
     if (bytes == nullptr) {
       // An empty answer still gets a buffer: callers rely on non-null.
       if (!hand_out(nullptr, 0, out, out_len)) {
@@ -125,15 +121,15 @@ extern "C" int tarnvec_expand(uint32_t macro_kind, const uint8_t *attr,
       *out_len = len;
     }
     return TARNVEC_STATUS_TOKENS;
-  } catch (const InternalError &error) {
+  } catch (const InternalError& error) {
     return internal_failure(error.message, out, out_len);
-  } catch (const std::bad_alloc &) {
+  } catch (const std::bad_alloc&) {
     return internal_failure("out of memory", out, out_len);
-  } catch (const std::exception &error) {
+  } catch (const std::exception& error) {
     return internal_failure(error.what(), out, out_len);
   } catch (...) {
     return internal_failure("unexpected exception", out, out_len);
   }
 }
 
-extern "C" void tarnvec_free(uint8_t *data, size_t) { std::free(data); }
+extern "C" void tarnvec_free(uint8_t* data, size_t) { std::free(data); }

@@ -18,8 +18,8 @@ enum {
 };
 
 enum {
-  TARNVEC_STATUS_TOKENS = 0,          /* *out holds the encoded output tokens */
-  TARNVEC_STATUS_INTERNAL_ERROR = 1,  /* *out holds a UTF-8 message */
+  TARNVEC_STATUS_TOKENS = 0,         /* *out holds the encoded output tokens */
+  TARNVEC_STATUS_INTERNAL_ERROR = 1, /* *out holds a UTF-8 message */
 };
 
 /* Runs one macro. `attr` is empty for the derives. Both streams use span ids

@@ -55,7 +55,9 @@ TokenStream derive_impl(const DeriveInput& input) {
       "    Ok(())"
       "  }"
       "}",
-      {{"name", input.ident}, {"validators", std::move(validators)}, {"end", end}});
+      {{"name", input.ident},
+       {"validators", std::move(validators)},
+       {"end", end}});
 }
 
 std::pair<TokenStream, Token> generate_ule_validators(

@@ -102,7 +102,8 @@ struct TarnVecAttrs {
   std::optional<TokenStream> var_format;
 };
 
-std::vector<Attribute> extract_tarnvec_attributes(std::vector<Attribute>& attrs);
+std::vector<Attribute> extract_tarnvec_attributes(
+    std::vector<Attribute>& attrs);
 Expected<std::vector<Token>> extract_parenthetical_tarnvec_attrs(
     std::vector<Attribute>& attrs, std::string_view kind);
 Expected<std::optional<TokenStream>> extract_single_tt_attr(

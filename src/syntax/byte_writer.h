@@ -15,30 +15,27 @@
 namespace tarnvec {
 
 class ByteWriter {
-public:
+ public:
   ByteWriter() = default;
-  ByteWriter(const ByteWriter &) = delete;
-  ByteWriter &operator=(const ByteWriter &) = delete;
+  ByteWriter(const ByteWriter&) = delete;
+  ByteWriter& operator=(const ByteWriter&) = delete;
   ~ByteWriter() { std::free(data_); }
 
   std::size_t size() const { return size_; }
-  const std::uint8_t *data() const { return data_; }
+  const std::uint8_t* data() const { return data_; }
 
   void reserve(std::size_t capacity) {
-    if (capacity > capacity_)
-      grow_to(capacity);
+    if (capacity > capacity_) grow_to(capacity);
   }
 
   void u8(std::uint8_t value) {
-    if (size_ == capacity_)
-      grow_to(size_ + 1);
+    if (size_ == capacity_) grow_to(size_ + 1);
     data_[size_++] = value;
   }
 
   void u32(std::uint32_t value) {
-    if (capacity_ - size_ < 4)
-      grow_to(size_ + 4);
-    std::uint8_t *p = data_ + size_;
+    if (capacity_ - size_ < 4) grow_to(size_ + 4);
+    std::uint8_t* p = data_ + size_;
     p[0] = static_cast<std::uint8_t>(value);
     p[1] = static_cast<std::uint8_t>(value >> 8);
     p[2] = static_cast<std::uint8_t>(value >> 16);
@@ -47,17 +44,15 @@ public:
   }
 
   void bytes(std::string_view text) {
-    if (text.empty())
-      return;
-    if (capacity_ - size_ < text.size())
-      grow_to(size_ + text.size());
+    if (text.empty()) return;
+    if (capacity_ - size_ < text.size()) grow_to(size_ + text.size());
     std::memcpy(data_ + size_, text.data(), text.size());
     size_ += text.size();
   }
 
   // Overwrites four bytes written earlier at `at`.
   void patch_u32(std::size_t at, std::uint32_t value) {
-    std::uint8_t *p = data_ + at;
+    std::uint8_t* p = data_ + at;
     p[0] = static_cast<std::uint8_t>(value);
     p[1] = static_cast<std::uint8_t>(value >> 8);
     p[2] = static_cast<std::uint8_t>(value >> 16);
@@ -66,30 +61,27 @@ public:
 
   // Hands the malloc'd buffer (null if nothing was ever written) to the
   // caller, who frees it with std::free.
-  std::uint8_t *release() {
-    std::uint8_t *data = data_;
+  std::uint8_t* release() {
+    std::uint8_t* data = data_;
     data_ = nullptr;
     size_ = capacity_ = 0;
     return data;
   }
 
-private:
+ private:
   void grow_to(std::size_t needed) {
     std::size_t capacity = capacity_ * 2;
-    if (capacity < needed)
-      capacity = needed;
-    if (capacity < 256)
-      capacity = 256;
-    void *grown = std::realloc(data_, capacity);
-    if (grown == nullptr)
-      throw std::bad_alloc();
-    data_ = static_cast<std::uint8_t *>(grown);
+    if (capacity < needed) capacity = needed;
+    if (capacity < 256) capacity = 256;
+    void* grown = std::realloc(data_, capacity);
+    if (grown == nullptr) throw std::bad_alloc();
+    data_ = static_cast<std::uint8_t*>(grown);
     capacity_ = capacity;
   }
 
-  std::uint8_t *data_ = nullptr;
+  std::uint8_t* data_ = nullptr;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
 };
 
-} // namespace tarnvec
+}  // namespace tarnvec

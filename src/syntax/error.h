@@ -41,7 +41,8 @@ struct InternalError {
 template <class T>
 class Expected {
  public:
-  Expected(T value) : value_(std::move(value)) {}  // NOLINT: implicit on purpose
+  Expected(T value)
+      : value_(std::move(value)) {}  // NOLINT: implicit on purpose
   Expected(Error error) : error_(std::move(error)), ok_(false) {}  // NOLINT
 
   explicit operator bool() const { return ok_; }

@@ -16,7 +16,6 @@ namespace {
 constexpr std::size_t kMaxLexNesting = kMaxWireNesting;
 constexpr std::size_t kMaxRawStringHashes = 255;
 
-
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool is_hex_digit(char c) {

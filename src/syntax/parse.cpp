@@ -13,46 +13,41 @@ namespace {
 
 // Looks through invisible groups that wrap the whole stream, recording their
 // spans when asked. Null when they nest deeper than kMaxNesting.
-const TokenStream *unwrap_invisible(const TokenStream &tokens,
-                                    ParseState &state,
-                                    std::vector<SpanId> *spans) {
-  const TokenStream *current = &tokens;
+const TokenStream* unwrap_invisible(const TokenStream& tokens,
+                                    ParseState& state,
+                                    std::vector<SpanId>* spans) {
+  const TokenStream* current = &tokens;
   int levels = 0;
   while (current->size() == 1 && (*current)[0].is_group(Delimiter::None)) {
-    if (++levels > kMaxNesting)
-      return nullptr;
+    if (++levels > kMaxNesting) return nullptr;
     state.last_span = (*current)[0].span;
-    if (spans != nullptr)
-      spans->push_back((*current)[0].span);
+    if (spans != nullptr) spans->push_back((*current)[0].span);
     current = &(*current)[0].children;
   }
   return current;
 }
 
-Error nesting_error(const TokenStream &tokens) {
+Error nesting_error(const TokenStream& tokens) {
   return Error{"nesting too deep", SpanRange{tokens[0].span, tokens[0].span}};
 }
 
-} // namespace
+}  // namespace
 
-Expected<DeriveInput> parse_derive_input(const TokenStream &tokens) {
+Expected<DeriveInput> parse_derive_input(const TokenStream& tokens) {
   ParseState state;
   DeriveInput input;
-  const TokenStream *item =
+  const TokenStream* item =
       unwrap_invisible(tokens, state, &input.wrapper_spans);
-  if (item == nullptr)
-    return nesting_error(tokens);
+  if (item == nullptr) return nesting_error(tokens);
   Cursor cursor(*item, state);
-  if (!parse_detail::parse_item(cursor, input))
-    return state.error;
+  if (!parse_detail::parse_item(cursor, input)) return state.error;
   return input;
 }
 
-Expected<Token> parse_single_ident(const TokenStream &tokens) {
+Expected<Token> parse_single_ident(const TokenStream& tokens) {
   ParseState state;
-  const TokenStream *inner = unwrap_invisible(tokens, state, nullptr);
-  if (inner == nullptr)
-    return nesting_error(tokens);
+  const TokenStream* inner = unwrap_invisible(tokens, state, nullptr);
+  if (inner == nullptr) return nesting_error(tokens);
   Cursor cursor(*inner, state);
   Token ident;
   if (!parse_detail::parse_ident(cursor, ident) || !cursor.expect_end()) {
@@ -61,7 +56,7 @@ Expected<Token> parse_single_ident(const TokenStream &tokens) {
   return ident;
 }
 
-Expected<Type> parse_type(const TokenStream &tokens) {
+Expected<Type> parse_type(const TokenStream& tokens) {
   ParseState state;
   Cursor cursor(tokens, state);
   Type ty;
@@ -71,7 +66,7 @@ Expected<Type> parse_type(const TokenStream &tokens) {
   return ty;
 }
 
-Expected<std::vector<Token>> parse_ident_list_args(const Attribute &attr) {
+Expected<std::vector<Token>> parse_ident_list_args(const Attribute& attr) {
   if (attr.style != Attribute::Style::List ||
       attr.list_delimiter != Delimiter::Parenthesis) {
     return Error{"expected parentheses", attr.span};
@@ -81,9 +76,8 @@ Expected<std::vector<Token>> parse_ident_list_args(const Attribute &attr) {
   Cursor cursor(attr.args, state);
   std::vector<Token> idents;
   while (!cursor.at_end()) {
-    Token &ident = idents.emplace_back();
-    if (!parse_detail::parse_ident(cursor, ident))
-      return state.error;
+    Token& ident = idents.emplace_back();
+    if (!parse_detail::parse_ident(cursor, ident)) return state.error;
     if (!cursor.at_end() && !cursor.eat_punct(',')) {
       cursor.fail_expected("`,`");
       return state.error;
@@ -92,7 +86,7 @@ Expected<std::vector<Token>> parse_ident_list_args(const Attribute &attr) {
   return idents;
 }
 
-Expected<TokenStream> parse_paren_args(const Attribute &attr) {
+Expected<TokenStream> parse_paren_args(const Attribute& attr) {
   if (attr.style != Attribute::Style::List ||
       attr.list_delimiter != Delimiter::Parenthesis) {
     return Error{"expected parentheses", attr.span};
@@ -100,11 +94,10 @@ Expected<TokenStream> parse_paren_args(const Attribute &attr) {
   return attr.args;
 }
 
-std::optional<std::string> parse_single_literal(const TokenStream &tokens) {
+std::optional<std::string> parse_single_literal(const TokenStream& tokens) {
   ParseState state;
-  const TokenStream *inner = unwrap_invisible(tokens, state, nullptr);
-  if (inner == nullptr)
-    return std::nullopt;
+  const TokenStream* inner = unwrap_invisible(tokens, state, nullptr);
+  if (inner == nullptr) return std::nullopt;
   if (inner->size() == 1 && (*inner)[0].is_literal())
     return (*inner)[0].text.str();
   if (inner->size() == 2 && (*inner)[0].is_punct('-') &&
@@ -116,4 +109,4 @@ std::optional<std::string> parse_single_literal(const TokenStream &tokens) {
   return std::nullopt;
 }
 
-} // namespace tarnvec
+}  // namespace tarnvec

@@ -1,6 +1,7 @@
 // A quasi-quoter: templates are written as the Rust they produce.
 //
-//   quote("impl $trait_path for $name { }", {{"trait_path", path}, {"name", name}})
+//   quote("impl $trait_path for $name { }", {{"trait_path", path}, {"name",
+//   name}})
 //
 // The template is lexed as Rust source; every token it writes carries the
 // call-site span, and each `$word` hole is replaced by the tokens bound to
@@ -37,7 +38,8 @@ class Hole {
   mutable TokenStream owned_;
 };
 
-TokenStream quote(std::string_view tmpl, std::initializer_list<Hole> holes = {});
+TokenStream quote(std::string_view tmpl,
+                  std::initializer_list<Hole> holes = {});
 
 // Appends the expansion of `tmpl` to `out`.
 void quote_into(TokenStream& out, std::string_view tmpl,

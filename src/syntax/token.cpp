@@ -23,7 +23,7 @@ constexpr std::string_view kKeywords[] = {
     "yield",  "try",
 };
 
-void append_hex(std::string &out, std::uint32_t value) {
+void append_hex(std::string& out, std::uint32_t value) {
   constexpr char kDigits[] = "0123456789abcdef";
   char buffer[8];
   int count = 0;
@@ -31,11 +31,10 @@ void append_hex(std::string &out, std::uint32_t value) {
     buffer[count++] = kDigits[value & 0xF];
     value >>= 4;
   } while (value != 0);
-  while (count > 0)
-    out += buffer[--count];
+  while (count > 0) out += buffer[--count];
 }
 
-} // namespace
+}  // namespace
 
 void TokenText::assign(std::string_view text) {
   if (text.size() > std::numeric_limits<std::uint32_t>::max()) {
@@ -43,11 +42,10 @@ void TokenText::assign(std::string_view text) {
   }
   const auto size = static_cast<std::uint32_t>(text.size());
   if (size <= kInline) {
-    if (size != 0)
-      std::memcpy(rep_.chars, text.data(), size);
+    if (size != 0) std::memcpy(rep_.chars, text.data(), size);
   } else {
-    void *memory = ::operator new(sizeof(Block) + size);
-    Block *block = new (memory) Block{1};
+    void* memory = ::operator new(sizeof(Block) + size);
+    Block* block = new (memory) Block{1};
     std::memcpy(block->chars(), text.data(), size);
     rep_.block = block;
   }
@@ -59,27 +57,26 @@ void TokenText::free_block() { ::operator delete(rep_.block); }
 TokenStream::TokenStream(std::initializer_list<Token> tokens)
     : TokenStream(tokens.begin(), tokens.end()) {}
 
-TokenStream::TokenStream(const Token *first, const Token *last) {
+TokenStream::TokenStream(const Token* first, const Token* last) {
   reserve(static_cast<std::size_t>(last - first));
-  Token *out = block_ != nullptr ? block_->tokens() : nullptr;
-  for (const Token *token = first; token != last; ++token) {
+  Token* out = block_ != nullptr ? block_->tokens() : nullptr;
+  for (const Token* token = first; token != last; ++token) {
     new (out++) Token(*token);
   }
   if (block_ != nullptr)
     block_->size = static_cast<std::uint32_t>(last - first);
 }
 
-TokenStream &TokenStream::operator=(const TokenStream &other) {
+TokenStream& TokenStream::operator=(const TokenStream& other) {
   if (block_ != other.block_) {
-    if (other.block_ != nullptr)
-      ++other.block_->refs;
+    if (other.block_ != nullptr) ++other.block_->refs;
     release();
     block_ = other.block_;
   }
   return *this;
 }
 
-TokenStream &TokenStream::operator=(TokenStream &&other) noexcept {
+TokenStream& TokenStream::operator=(TokenStream&& other) noexcept {
   if (this != &other) {
     release();
     block_ = other.block_;
@@ -92,17 +89,16 @@ TokenStream &TokenStream::operator=(TokenStream &&other) noexcept {
 // copying them if the old storage is shared and moving them otherwise.
 void TokenStream::unshare(std::size_t capacity) {
   const std::size_t count = size();
-  if (capacity < count)
-    capacity = count;
+  if (capacity < count) capacity = count;
   if (capacity > std::numeric_limits<std::uint32_t>::max()) {
     internal_error("a token stream longer than 4 G tokens");
   }
-  void *memory = ::operator new(sizeof(Block) + capacity * sizeof(Token));
-  Block *fresh = new (memory) Block{1, static_cast<std::uint32_t>(count),
+  void* memory = ::operator new(sizeof(Block) + capacity * sizeof(Token));
+  Block* fresh = new (memory) Block{1, static_cast<std::uint32_t>(count),
                                     static_cast<std::uint32_t>(capacity), 0};
   if (block_ != nullptr) {
-    Token *from = block_->tokens();
-    Token *to = fresh->tokens();
+    Token* from = block_->tokens();
+    Token* to = fresh->tokens();
     if (block_->refs == 1) {
       for (std::size_t i = 0; i < count; ++i) {
         new (to + i) Token(std::move(from[i]));
@@ -110,8 +106,7 @@ void TokenStream::unshare(std::size_t capacity) {
       }
       ::operator delete(block_);
     } else {
-      for (std::size_t i = 0; i < count; ++i)
-        new (to + i) Token(from[i]);
+      for (std::size_t i = 0; i < count; ++i) new (to + i) Token(from[i]);
       --block_->refs;
     }
   }
@@ -121,41 +116,35 @@ void TokenStream::unshare(std::size_t capacity) {
 void TokenStream::grow_for(std::size_t extra) {
   const std::size_t needed = size() + extra;
   const std::size_t capacity = this->capacity();
-  if (block_ != nullptr && block_->refs == 1 && needed <= capacity)
-    return;
+  if (block_ != nullptr && block_->refs == 1 && needed <= capacity) return;
   std::size_t wanted = capacity * 2;
-  if (wanted < needed)
-    wanted = needed;
-  if (wanted < 4)
-    wanted = 4;
+  if (wanted < needed) wanted = needed;
+  if (wanted < 4) wanted = 4;
   unshare(block_ != nullptr && block_->refs != 1 && needed <= capacity
               ? capacity
               : wanted);
 }
 
 void TokenStream::reserve(std::size_t capacity) {
-  if (capacity == 0)
-    return;
+  if (capacity == 0) return;
   if (block_ != nullptr && block_->refs == 1 && capacity <= block_->capacity)
     return;
   unshare(capacity > this->capacity() ? capacity : this->capacity());
 }
 
 void TokenStream::clear() {
-  if (block_ == nullptr)
-    return;
+  if (block_ == nullptr) return;
   if (block_->refs != 1) {
     --block_->refs;
     block_ = nullptr;
     return;
   }
-  Token *tokens = block_->tokens();
-  for (std::uint32_t i = 0; i < block_->size; ++i)
-    tokens[i].~Token();
+  Token* tokens = block_->tokens();
+  for (std::uint32_t i = 0; i < block_->size; ++i) tokens[i].~Token();
   block_->size = 0;
 }
 
-void TokenStream::push_back(const Token &token) {
+void TokenStream::push_back(const Token& token) {
   if (block_ == nullptr || block_->refs != 1 ||
       block_->size == block_->capacity) {
     // `token` may live in this stream's storage, which growing replaces.
@@ -168,9 +157,9 @@ void TokenStream::push_back(const Token &token) {
   ++block_->size;
 }
 
-void TokenStream::push_back(Token &&token) { emplace_back(std::move(token)); }
+void TokenStream::push_back(Token&& token) { emplace_back(std::move(token)); }
 
-Token &TokenStream::emplace_back(Token &&token) {
+Token& TokenStream::emplace_back(Token&& token) {
   if (block_ == nullptr || block_->refs != 1 ||
       block_->size == block_->capacity) {
     Token moved(std::move(token));
@@ -183,99 +172,91 @@ Token &TokenStream::emplace_back(Token &&token) {
 }
 
 void TokenStream::pop_back() {
-  Token *tokens = own();
+  Token* tokens = own();
   tokens[--block_->size].~Token();
 }
 
-Token *TokenStream::insert(const Token *pos, const Token *first,
-                           const Token *last) {
+Token* TokenStream::insert(const Token* pos, const Token* first,
+                           const Token* last) {
   const std::size_t at = static_cast<std::size_t>(pos - cbegin());
   const std::size_t count = static_cast<std::size_t>(last - first);
-  if (count == 0)
-    return own() + at;
+  if (count == 0) return own() + at;
   grow_for(count);
-  Token *tokens = block_->tokens();
+  Token* tokens = block_->tokens();
   const std::size_t old_size = block_->size;
   // Open a gap of `count` at `at`, moving the tail back from its end.
   for (std::size_t i = old_size; i > at; --i) {
     new (tokens + i - 1 + count) Token(std::move(tokens[i - 1]));
     tokens[i - 1].~Token();
   }
-  for (std::size_t i = 0; i < count; ++i)
-    new (tokens + at + i) Token(first[i]);
+  for (std::size_t i = 0; i < count; ++i) new (tokens + at + i) Token(first[i]);
   block_->size = static_cast<std::uint32_t>(old_size + count);
   return tokens + at;
 }
 
-Token *TokenStream::erase(const Token *first, const Token *last) {
+Token* TokenStream::erase(const Token* first, const Token* last) {
   const std::size_t from = static_cast<std::size_t>(first - cbegin());
   const std::size_t count = static_cast<std::size_t>(last - first);
-  Token *tokens = own();
-  if (count == 0)
-    return tokens + from;
+  Token* tokens = own();
+  if (count == 0) return tokens + from;
   const std::size_t old_size = block_->size;
   for (std::size_t i = from; i + count < old_size; ++i) {
     tokens[i] = std::move(tokens[i + count]);
   }
-  for (std::size_t i = old_size - count; i < old_size; ++i)
-    tokens[i].~Token();
+  for (std::size_t i = old_size - count; i < old_size; ++i) tokens[i].~Token();
   block_->size = static_cast<std::uint32_t>(old_size - count);
   return tokens + from;
 }
 
 void TokenStream::destroy() {
-  Token *tokens = block_->tokens();
-  for (std::uint32_t i = 0; i < block_->size; ++i)
-    tokens[i].~Token();
+  Token* tokens = block_->tokens();
+  for (std::uint32_t i = 0; i < block_->size; ++i) tokens[i].~Token();
   ::operator delete(block_);
   block_ = nullptr;
 }
 
 bool is_punct_char(char c) {
   switch (c) {
-  case '=':
-  case '<':
-  case '>':
-  case '!':
-  case '~':
-  case '+':
-  case '-':
-  case '*':
-  case '/':
-  case '%':
-  case '^':
-  case '&':
-  case '|':
-  case '@':
-  case '.':
-  case ',':
-  case ';':
-  case ':':
-  case '#':
-  case '$':
-  case '?':
-  case '\'':
-    return true;
-  default:
-    return false;
+    case '=':
+    case '<':
+    case '>':
+    case '!':
+    case '~':
+    case '+':
+    case '-':
+    case '*':
+    case '/':
+    case '%':
+    case '^':
+    case '&':
+    case '|':
+    case '@':
+    case '.':
+    case ',':
+    case ';':
+    case ':':
+    case '#':
+    case '$':
+    case '?':
+    case '\'':
+      return true;
+    default:
+      return false;
   }
 }
 
 bool is_keyword(std::string_view word) {
   for (std::string_view keyword : kKeywords) {
-    if (keyword == word)
-      return true;
+    if (keyword == word) return true;
   }
   return false;
 }
 
 bool is_valid_ident(std::string_view text, bool raw) {
-  if (text.empty())
-    return false;
+  if (text.empty()) return false;
   // `$crate` from a `macro_rules!` expansion reaches macros as one
   // identifier, and `Ident::new` accepts it back.
-  if (text == "$crate")
-    return !raw;
+  if (text == "$crate") return !raw;
   if (raw && (text == "_" || text == "crate" || text == "self" ||
               text == "super" || text == "Self")) {
     return false;
@@ -285,11 +266,9 @@ bool is_valid_ident(std::string_view text, bool raw) {
   while (pos < text.size()) {
     char32_t c;
     std::size_t size;
-    if (!decode_utf8(text, pos, c, size))
-      return false;
+    if (!decode_utf8(text, pos, c, size)) return false;
     bool ok = first ? (c == '_' || is_xid_start(c)) : is_xid_continue(c);
-    if (!ok)
-      return false;
+    if (!ok) return false;
     first = false;
     pos += size;
   }
@@ -349,32 +328,32 @@ Token make_string_literal(std::string_view value, SpanId span) {
     }
     pos += size;
     switch (c) {
-    case '"':
-      text += "\\\"";
-      break;
-    case '\\':
-      text += "\\\\";
-      break;
-    case '\n':
-      text += "\\n";
-      break;
-    case '\r':
-      text += "\\r";
-      break;
-    case '\t':
-      text += "\\t";
-      break;
-    case '\0':
-      text += "\\0";
-      break;
-    default:
-      if (c < 0x20 || c == 0x7F) {
-        text += "\\u{";
-        append_hex(text, c);
-        text += '}';
-      } else {
-        append_utf8(text, c);
-      }
+      case '"':
+        text += "\\\"";
+        break;
+      case '\\':
+        text += "\\\\";
+        break;
+      case '\n':
+        text += "\\n";
+        break;
+      case '\r':
+        text += "\\r";
+        break;
+      case '\t':
+        text += "\\t";
+        break;
+      case '\0':
+        text += "\\0";
+        break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          text += "\\u{";
+          append_hex(text, c);
+          text += '}';
+        } else {
+          append_utf8(text, c);
+        }
     }
   }
   text += '"';
@@ -391,15 +370,14 @@ Token make_int_literal(std::uint64_t value, std::string_view suffix,
   } while (value != 0);
   std::string text;
   text.reserve(count + suffix.size());
-  while (count > 0)
-    text += buffer[--count];
+  while (count > 0) text += buffer[--count];
   text += suffix;
   return make_literal(text, span);
 }
 
-void append(TokenStream &out, const TokenStream &more) {
+void append(TokenStream& out, const TokenStream& more) {
   if (out.empty()) {
-    out = more; // shares the storage
+    out = more;  // shares the storage
     return;
   }
   // Copy through a second handle: `more` may be `out` itself.
@@ -407,45 +385,40 @@ void append(TokenStream &out, const TokenStream &more) {
   out.insert(out.end(), tail.begin(), tail.end());
 }
 
-void append(TokenStream &out, TokenStream &&more) {
+void append(TokenStream& out, TokenStream&& more) {
   if (out.empty()) {
     out = std::move(more);
     return;
   }
   // Copies only add counts to shared storage, so there is nothing to gain
   // from moving token by token.
-  append(out, static_cast<const TokenStream &>(more));
+  append(out, static_cast<const TokenStream&>(more));
   more.clear();
 }
 
-bool same_tokens(const TokenStream &a, const TokenStream &b) {
-  if (a.size() != b.size())
-    return false;
+bool same_tokens(const TokenStream& a, const TokenStream& b) {
+  if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    const Token &x = a[i];
-    const Token &y = b[i];
-    if (x.kind != y.kind || x.span != y.span)
-      return false;
+    const Token& x = a[i];
+    const Token& y = b[i];
+    if (x.kind != y.kind || x.span != y.span) return false;
     switch (x.kind) {
-    case TokenKind::Ident:
-      if (x.text != y.text || x.raw != y.raw)
-        return false;
-      break;
-    case TokenKind::Punct:
-      if (x.text != y.text || x.spacing != y.spacing)
-        return false;
-      break;
-    case TokenKind::Literal:
-      if (x.text != y.text)
-        return false;
-      break;
-    case TokenKind::Group:
-      if (x.delimiter != y.delimiter || !same_tokens(x.children, y.children))
-        return false;
-      break;
+      case TokenKind::Ident:
+        if (x.text != y.text || x.raw != y.raw) return false;
+        break;
+      case TokenKind::Punct:
+        if (x.text != y.text || x.spacing != y.spacing) return false;
+        break;
+      case TokenKind::Literal:
+        if (x.text != y.text) return false;
+        break;
+      case TokenKind::Group:
+        if (x.delimiter != y.delimiter || !same_tokens(x.children, y.children))
+          return false;
+        break;
     }
   }
   return true;
 }
 
-} // namespace tarnvec
+}  // namespace tarnvec

@@ -29,16 +29,16 @@ struct Token;
 // keeps token copies cheap even in an unoptimised build. The count is not
 // atomic: tokens never cross threads (the template cache is per thread).
 class TokenText {
-public:
+ public:
   TokenText() = default;
   TokenText(std::string_view text) { assign(text); }
-  TokenText(const char *text) { assign(std::string_view(text)); }
-  TokenText(const std::string &text) { assign(text); }
-  TokenText(const TokenText &other) : rep_(other.rep_) { retain(); }
-  TokenText(TokenText &&other) noexcept : rep_(other.rep_) {
+  TokenText(const char* text) { assign(std::string_view(text)); }
+  TokenText(const std::string& text) { assign(text); }
+  TokenText(const TokenText& other) : rep_(other.rep_) { retain(); }
+  TokenText(TokenText&& other) noexcept : rep_(other.rep_) {
     other.rep_.size = 0;
   }
-  TokenText &operator=(const TokenText &other) {
+  TokenText& operator=(const TokenText& other) {
     if (this != &other) {
       release();
       rep_ = other.rep_;
@@ -46,7 +46,7 @@ public:
     }
     return *this;
   }
-  TokenText &operator=(TokenText &&other) noexcept {
+  TokenText& operator=(TokenText&& other) noexcept {
     if (this != &other) {
       release();
       rep_ = other.rep_;
@@ -56,7 +56,7 @@ public:
   }
   ~TokenText() { release(); }
 
-  const char *data() const {
+  const char* data() const {
     return rep_.size > kInline ? rep_.block->chars() : rep_.chars;
   }
   std::size_t size() const { return rep_.size; }
@@ -72,48 +72,46 @@ public:
     return view().ends_with(suffix);
   }
 
-  friend bool operator==(const TokenText &a, const TokenText &b) {
+  friend bool operator==(const TokenText& a, const TokenText& b) {
     return a.view() == b.view();
   }
-  friend bool operator==(const TokenText &a, std::string_view b) {
+  friend bool operator==(const TokenText& a, std::string_view b) {
     return a.view() == b;
   }
-  friend bool operator==(const TokenText &a, const char *b) {
+  friend bool operator==(const TokenText& a, const char* b) {
     return a.view() == std::string_view(b);
   }
-  friend bool operator==(const TokenText &a, const std::string &b) {
+  friend bool operator==(const TokenText& a, const std::string& b) {
     return a.view() == std::string_view(b);
   }
-  friend std::string operator+(std::string a, const TokenText &b) {
+  friend std::string operator+(std::string a, const TokenText& b) {
     a += b.view();
     return a;
   }
-  friend std::string operator+(const char *a, const TokenText &b) {
+  friend std::string operator+(const char* a, const TokenText& b) {
     return std::string(a) + b;
   }
 
-private:
+ private:
   static constexpr std::uint32_t kInline = 16;
   struct Block {
     std::uint32_t refs;
-    char *chars() { return reinterpret_cast<char *>(this + 1); }
+    char* chars() { return reinterpret_cast<char*>(this + 1); }
   };
   struct Rep {
     union {
       char chars[kInline] = {};
-      Block *block;
+      Block* block;
     };
     std::uint32_t size = 0;
   };
 
   void assign(std::string_view text);
   void retain() {
-    if (rep_.size > kInline)
-      ++rep_.block->refs;
+    if (rep_.size > kInline) ++rep_.block->refs;
   }
   void release() {
-    if (rep_.size > kInline && --rep_.block->refs == 0)
-      free_block();
+    if (rep_.size > kInline && --rep_.block->refs == 0) free_block();
   }
   void free_block();
 
@@ -127,86 +125,84 @@ private:
 // Elements are moved by memcpy: a token is its fields plus counted pointers,
 // so a bitwise move leaves nothing behind that needs fixing.
 class TokenStream {
-public:
+ public:
   using value_type = Token;
-  using iterator = Token *;
-  using const_iterator = const Token *;
+  using iterator = Token*;
+  using const_iterator = const Token*;
   using size_type = std::size_t;
 
   TokenStream() = default;
   TokenStream(std::initializer_list<Token> tokens);
-  TokenStream(const Token *first, const Token *last);
-  TokenStream(const TokenStream &other) : block_(other.block_) {
-    if (block_ != nullptr)
-      ++block_->refs;
+  TokenStream(const Token* first, const Token* last);
+  TokenStream(const TokenStream& other) : block_(other.block_) {
+    if (block_ != nullptr) ++block_->refs;
   }
-  TokenStream(TokenStream &&other) noexcept : block_(other.block_) {
+  TokenStream(TokenStream&& other) noexcept : block_(other.block_) {
     other.block_ = nullptr;
   }
-  TokenStream &operator=(const TokenStream &other);
-  TokenStream &operator=(TokenStream &&other) noexcept;
+  TokenStream& operator=(const TokenStream& other);
+  TokenStream& operator=(TokenStream&& other) noexcept;
   ~TokenStream() { release(); }
 
   std::size_t size() const { return block_ ? block_->size : 0; }
   bool empty() const { return size() == 0; }
   std::size_t capacity() const { return block_ ? block_->capacity : 0; }
 
-  const Token *begin() const { return cbegin(); }
-  const Token *end() const { return cend(); }
-  const Token *cbegin() const;
-  const Token *cend() const;
-  const Token &operator[](std::size_t i) const;
-  const Token &front() const;
-  const Token &back() const;
+  const Token* begin() const { return cbegin(); }
+  const Token* end() const { return cend(); }
+  const Token* cbegin() const;
+  const Token* cend() const;
+  const Token& operator[](std::size_t i) const;
+  const Token& front() const;
+  const Token& back() const;
 
   // Writing access: makes the storage this stream's own first.
-  Token *begin() { return own(); }
-  Token *end();
-  Token &operator[](std::size_t i);
-  Token &front();
-  Token &back();
+  Token* begin() { return own(); }
+  Token* end();
+  Token& operator[](std::size_t i);
+  Token& front();
+  Token& back();
 
   void reserve(std::size_t capacity);
   void clear();
-  void push_back(const Token &token);
-  void push_back(Token &&token);
-  Token &emplace_back(Token &&token);
+  void push_back(const Token& token);
+  void push_back(Token&& token);
+  Token& emplace_back(Token&& token);
   void pop_back();
   // Inserts copies of [first, last), which must not point into this stream.
-  Token *insert(const Token *pos, const Token *first, const Token *last);
-  Token *erase(const Token *first, const Token *last);
+  Token* insert(const Token* pos, const Token* first, const Token* last);
+  Token* erase(const Token* first, const Token* last);
 
-private:
+ private:
   struct Block {
     std::uint32_t refs;
     std::uint32_t size;
     std::uint32_t capacity;
     std::uint32_t padding;
-    Token *tokens() { return reinterpret_cast<Token *>(this + 1); }
+    Token* tokens() { return reinterpret_cast<Token*>(this + 1); }
   };
 
   // Unshares the storage and returns its tokens (null when empty).
-  Token *own();
+  Token* own();
   void unshare(std::size_t capacity);
   void grow_for(std::size_t extra);
   void release() {
-    if (block_ != nullptr && --block_->refs == 0)
-      destroy();
+    if (block_ != nullptr && --block_->refs == 0) destroy();
   }
   void destroy();
 
-  Block *block_ = nullptr;
+  Block* block_ = nullptr;
 };
 
 struct Token {
   TokenKind kind = TokenKind::Punct;
-  bool raw = false;                      // Ident written as `r#name`
-  Spacing spacing = Spacing::Alone;      // Punct only
-  Delimiter delimiter = Delimiter::None; // Group only
+  bool raw = false;                       // Ident written as `r#name`
+  Spacing spacing = Spacing::Alone;       // Punct only
+  Delimiter delimiter = Delimiter::None;  // Group only
   SpanId span = kCallSite;
   // Ident: the name without `r#`. Literal: the source text. Punct: one char.
   TokenText text;
-  TokenStream children; // Group only
+  TokenStream children;  // Group only
 
   bool is_ident() const { return kind == TokenKind::Ident; }
   bool is_literal() const { return kind == TokenKind::Literal; }
@@ -223,31 +219,29 @@ struct Token {
   char punct() const { return kind == TokenKind::Punct ? text[0] : '\0'; }
 };
 
-inline const Token *TokenStream::cbegin() const {
+inline const Token* TokenStream::cbegin() const {
   return block_ ? block_->tokens() : nullptr;
 }
-inline const Token *TokenStream::cend() const {
+inline const Token* TokenStream::cend() const {
   return block_ ? block_->tokens() + block_->size : nullptr;
 }
-inline Token *TokenStream::own() {
-  if (block_ == nullptr)
-    return nullptr;
-  if (block_->refs != 1)
-    unshare(block_->capacity);
+inline Token* TokenStream::own() {
+  if (block_ == nullptr) return nullptr;
+  if (block_->refs != 1) unshare(block_->capacity);
   return block_->tokens();
 }
-inline Token *TokenStream::end() {
-  Token *tokens = own();
+inline Token* TokenStream::end() {
+  Token* tokens = own();
   return tokens ? tokens + block_->size : nullptr;
 }
-inline const Token &TokenStream::operator[](std::size_t i) const {
+inline const Token& TokenStream::operator[](std::size_t i) const {
   return cbegin()[i];
 }
-inline const Token &TokenStream::front() const { return cbegin()[0]; }
-inline const Token &TokenStream::back() const { return cend()[-1]; }
-inline Token &TokenStream::operator[](std::size_t i) { return own()[i]; }
-inline Token &TokenStream::front() { return own()[0]; }
-inline Token &TokenStream::back() { return end()[-1]; }
+inline const Token& TokenStream::front() const { return cbegin()[0]; }
+inline const Token& TokenStream::back() const { return cend()[-1]; }
+inline Token& TokenStream::operator[](std::size_t i) { return own()[i]; }
+inline Token& TokenStream::front() { return own()[0]; }
+inline Token& TokenStream::back() { return end()[-1]; }
 
 // True for the characters that `proc_macro::Punct` accepts.
 bool is_punct_char(char c);
@@ -281,10 +275,10 @@ Token make_int_literal(std::uint64_t value, std::string_view suffix = {},
                        SpanId span = kCallSite);
 
 // Appends `more` to `out`.
-void append(TokenStream &out, const TokenStream &more);
-void append(TokenStream &out, TokenStream &&more);
+void append(TokenStream& out, const TokenStream& more);
+void append(TokenStream& out, TokenStream&& more);
 
 // Structural equality: kinds, texts, spacing, delimiters and spans.
-bool same_tokens(const TokenStream &a, const TokenStream &b);
+bool same_tokens(const TokenStream& a, const TokenStream& b);
 
-} // namespace tarnvec
+}  // namespace tarnvec

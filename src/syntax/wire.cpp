@@ -14,21 +14,19 @@ namespace tarnvec {
 namespace {
 
 class Reader {
-public:
-  Reader(const std::uint8_t *data, std::size_t len) : data_(data), len_(len) {}
+ public:
+  Reader(const std::uint8_t* data, std::size_t len) : data_(data), len_(len) {}
 
   bool done() const { return pos_ >= len_; }
 
-  bool u8(std::uint8_t &value) {
-    if (len_ - pos_ < 1)
-      return false;
+  bool u8(std::uint8_t& value) {
+    if (len_ - pos_ < 1) return false;
     value = data_[pos_++];
     return true;
   }
 
-  bool u32(std::uint32_t &value) {
-    if (len_ - pos_ < 4)
-      return false;
+  bool u32(std::uint32_t& value) {
+    if (len_ - pos_ < 4) return false;
     value = static_cast<std::uint32_t>(data_[pos_]) |
             static_cast<std::uint32_t>(data_[pos_ + 1]) << 8 |
             static_cast<std::uint32_t>(data_[pos_ + 2]) << 16 |
@@ -38,20 +36,17 @@ public:
   }
 
   // A u32 length and that many bytes.
-  bool text(std::string_view &value) {
+  bool text(std::string_view& value) {
     std::uint32_t size;
-    if (!u32(size))
-      return false;
-    if (len_ - pos_ < size)
-      return false;
-    value =
-        std::string_view(reinterpret_cast<const char *>(data_ + pos_), size);
+    if (!u32(size)) return false;
+    if (len_ - pos_ < size) return false;
+    value = std::string_view(reinterpret_cast<const char*>(data_ + pos_), size);
     pos_ += size;
     return true;
   }
 
-private:
-  const std::uint8_t *data_;
+ private:
+  const std::uint8_t* data_;
   std::size_t len_;
   std::size_t pos_ = 0;
 };
@@ -63,52 +58,52 @@ struct OpenFrame {
 };
 
 class Decoder {
-public:
-  Decoder(const std::uint8_t *data, std::size_t len, std::uint32_t span_count,
-          WireError &error, bool accept_text)
-      : reader_(data, len), span_count_(span_count), error_(error),
+ public:
+  Decoder(const std::uint8_t* data, std::size_t len, std::uint32_t span_count,
+          WireError& error, bool accept_text)
+      : reader_(data, len),
+        span_count_(span_count),
+        error_(error),
         accept_text_(accept_text) {}
 
-  bool run(TokenStream &out) {
+  bool run(TokenStream& out) {
     while (!reader_.done()) {
       std::uint8_t tag;
       reader_.u8(tag);
       bool ok;
       switch (tag) {
-      case kIdent:
-        ok = ident();
-        break;
-      case kPunct:
-        ok = punct();
-        break;
-      case kLiteral:
-        ok = literal();
-        break;
-      case kOpen:
-        ok = open();
-        break;
-      case kClose:
-        ok = close();
-        break;
-      case kText:
-        if (accept_text_) {
-          ok = text();
+        case kIdent:
+          ok = ident();
           break;
-        }
-        [[fallthrough]];
-      default:
-        ok = fail("token buffer: unknown record tag " + std::to_string(tag));
+        case kPunct:
+          ok = punct();
+          break;
+        case kLiteral:
+          ok = literal();
+          break;
+        case kOpen:
+          ok = open();
+          break;
+        case kClose:
+          ok = close();
+          break;
+        case kText:
+          if (accept_text_) {
+            ok = text();
+            break;
+          }
+          [[fallthrough]];
+        default:
+          ok = fail("token buffer: unknown record tag " + std::to_string(tag));
       }
-      if (!ok)
-        return false;
+      if (!ok) return false;
     }
-    if (!stack_.empty())
-      return fail("token buffer: group is never closed");
+    if (!stack_.empty()) return fail("token buffer: group is never closed");
     out = std::move(current_);
     return true;
   }
 
-private:
+ private:
   bool fail(std::string message, SpanId span) {
     error_.message = std::move(message);
     error_.span = span;
@@ -118,9 +113,8 @@ private:
     return fail(std::move(message), last_good_);
   }
 
-  bool read_span(SpanId &span) {
-    if (!reader_.u32(span))
-      return fail("token buffer: truncated record");
+  bool read_span(SpanId& span) {
+    if (!reader_.u32(span)) return fail("token buffer: truncated record");
     if (span >= span_count_) {
       return fail("token buffer: span id " + std::to_string(span) +
                   " is out of range");
@@ -133,13 +127,11 @@ private:
     token.kind = TokenKind::Ident;
     std::uint8_t raw;
     std::string_view text;
-    if (!read_span(token.span))
-      return false;
+    if (!read_span(token.span)) return false;
     if (!reader_.u8(raw) || !reader_.text(text)) {
       return fail("token buffer: truncated identifier");
     }
-    if (raw > 1)
-      return fail("token buffer: bad raw flag on identifier");
+    if (raw > 1) return fail("token buffer: bad raw flag on identifier");
     if (!is_valid_utf8(text)) {
       return fail("token buffer: identifier is not valid UTF-8");
     }
@@ -156,8 +148,7 @@ private:
     SpanId span;
     std::uint8_t c;
     std::uint8_t spacing;
-    if (!read_span(span))
-      return false;
+    if (!read_span(span)) return false;
     if (!reader_.u8(c) || !reader_.u8(spacing)) {
       return fail("token buffer: truncated punctuation");
     }
@@ -165,8 +156,7 @@ private:
       return fail("token buffer: byte " + std::to_string(c) +
                   " is not a punctuation character");
     }
-    if (spacing > 1)
-      return fail("token buffer: bad spacing on punctuation");
+    if (spacing > 1) return fail("token buffer: bad spacing on punctuation");
     return push(make_punct(static_cast<char>(c),
                            spacing == 1 ? Spacing::Joint : Spacing::Alone,
                            span));
@@ -175,12 +165,9 @@ private:
   bool literal() {
     SpanId span;
     std::string_view text;
-    if (!read_span(span))
-      return false;
-    if (!reader_.text(text))
-      return fail("token buffer: truncated literal");
-    if (text.empty())
-      return fail("token buffer: empty literal");
+    if (!read_span(span)) return false;
+    if (!reader_.text(text)) return fail("token buffer: truncated literal");
+    if (text.empty()) return fail("token buffer: empty literal");
     if (!is_valid_utf8(text)) {
       return fail("token buffer: literal is not valid UTF-8");
     }
@@ -190,12 +177,9 @@ private:
   bool open() {
     SpanId span;
     std::uint8_t delimiter;
-    if (!read_span(span))
-      return false;
-    if (!reader_.u8(delimiter))
-      return fail("token buffer: truncated group");
-    if (delimiter > 3)
-      return fail("token buffer: bad group delimiter");
+    if (!read_span(span)) return false;
+    if (!reader_.u8(delimiter)) return fail("token buffer: truncated group");
+    if (delimiter > 3) return fail("token buffer: bad group delimiter");
     if (stack_.size() >= static_cast<std::size_t>(kMaxWireNesting)) {
       // Point at the group that goes too deep: that is what the user wrote.
       return fail("groups are nested too deeply", span);
@@ -209,29 +193,26 @@ private:
 
   bool text() {
     std::string_view source;
-    if (!reader_.text(source))
-      return fail("token buffer: truncated text");
+    if (!reader_.text(source)) return fail("token buffer: truncated text");
     LexedSource lexed;
     LexError error;
     if (!lex(source, lexed, error)) {
       return fail("token buffer: text does not lex: " + error.message);
     }
-    for (Token &token : lexed.tokens)
-      set_call_site(token);
+    for (Token& token : lexed.tokens) set_call_site(token);
     append(current_, std::move(lexed.tokens));
     return true;
   }
 
-  static void set_call_site(Token &token) {
+  static void set_call_site(Token& token) {
     token.span = kCallSite;
-    for (Token &child : token.children)
-      set_call_site(child);
+    for (Token& child : token.children) set_call_site(child);
   }
 
   bool close() {
     if (stack_.empty())
       return fail("token buffer: group closed but never opened");
-    OpenFrame &frame = stack_.back();
+    OpenFrame& frame = stack_.back();
     Token group = make_group(frame.delimiter, std::move(current_), frame.span);
     current_ = std::move(frame.enclosing);
     stack_.pop_back();
@@ -246,52 +227,50 @@ private:
 
   Reader reader_;
   std::uint32_t span_count_;
-  WireError &error_;
+  WireError& error_;
   bool accept_text_;
   SpanId last_good_ = kCallSite;
   TokenStream current_;
   std::vector<OpenFrame> stack_;
 };
 
-} // namespace
+}  // namespace
 
-bool decode_tokens(const std::uint8_t *data, std::size_t len,
-                   std::uint32_t span_count, TokenStream &out, WireError &error,
+bool decode_tokens(const std::uint8_t* data, std::size_t len,
+                   std::uint32_t span_count, TokenStream& out, WireError& error,
                    bool accept_text) {
   Decoder decoder(data, len, span_count, error, accept_text);
   return decoder.run(out);
 }
 
-void encode_tokens(const TokenStream &tokens,
-                   std::vector<std::uint8_t> &bytes) {
+void encode_tokens(const TokenStream& tokens,
+                   std::vector<std::uint8_t>& bytes) {
   ByteWriter out;
   out.reserve(tokens.size() * 16);
   // Iterative, so arbitrarily deep trees cannot exhaust the stack here.
   struct Position {
-    const TokenStream *stream;
+    const TokenStream* stream;
     std::size_t index;
   };
   std::vector<Position> stack;
   stack.push_back({&tokens, 0});
   while (!stack.empty()) {
-    Position &top = stack.back();
+    Position& top = stack.back();
     if (top.index == top.stream->size()) {
       stack.pop_back();
-      if (!stack.empty())
-        out.u8(kClose);
+      if (!stack.empty()) out.u8(kClose);
       continue;
     }
-    const Token &token = (*top.stream)[top.index++];
+    const Token& token = (*top.stream)[top.index++];
     write_record(out, token);
     if (token.is_group()) {
-      stack.push_back({&token.children, 0}); // `top` is not used after this
+      stack.push_back({&token.children, 0});  // `top` is not used after this
     }
   }
-  if (out.size() == 0)
-    return; // memcpy must not get a null source
+  if (out.size() == 0) return;  // memcpy must not get a null source
   const std::size_t at = bytes.size();
   bytes.resize(at + out.size());
   std::memcpy(bytes.data() + at, out.data(), out.size());
 }
 
-} // namespace tarnvec
+}  // namespace tarnvec

@@ -41,16 +41,16 @@ struct WireError {
 // an id at or above it is a fault. Returns false and fills `error` on any
 // malformed input.
 // `accept_text` admits Text records, to read back an answer.
-bool decode_tokens(const std::uint8_t *data, std::size_t len,
-                   std::uint32_t span_count, TokenStream &out, WireError &error,
+bool decode_tokens(const std::uint8_t* data, std::size_t len,
+                   std::uint32_t span_count, TokenStream& out, WireError& error,
                    bool accept_text = false);
 
 // One record per token, no Text records: what the binding sends.
-void encode_tokens(const TokenStream &tokens, std::vector<std::uint8_t> &out);
+void encode_tokens(const TokenStream& tokens, std::vector<std::uint8_t>& out);
 
 // The engine's answer: like encode_tokens, but each maximal run of
 // call-site tokens that reads back exactly as written becomes one Text
 // record. Returns a malloc'd buffer for std::free (null when `len` is 0).
-std::uint8_t *encode_answer(const TokenStream &tokens, std::size_t &len);
+std::uint8_t* encode_answer(const TokenStream& tokens, std::size_t& len);
 
-} // namespace tarnvec
+}  // namespace tarnvec

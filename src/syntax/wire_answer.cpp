@@ -23,15 +23,14 @@ constexpr int kMaxAnswerDepth = 4 * kMaxWireNesting;
 
 // Whether a punct reads back with its spacing when `next` (null at the end
 // of its stream) follows it in the same text.
-bool punct_fits_before(const Token &punct, const Token *next, bool next_fits) {
+bool punct_fits_before(const Token& punct, const Token* next, bool next_fits) {
   const char c = punct.text[0];
   if (c == '\'') {
     // Only a lifetime: `'` joint with a plain identifier after it.
     return punct.spacing == Spacing::Joint && next != nullptr && next_fits &&
            next->is_ident() && !next->raw;
   }
-  if (punct.spacing == Spacing::Alone)
-    return true;
+  if (punct.spacing == Spacing::Alone) return true;
   // Joint: glued to the next punct in the text, and `//` or `/*` would
   // start a comment.
   return next != nullptr && next_fits && next->kind == TokenKind::Punct &&
@@ -40,46 +39,42 @@ bool punct_fits_before(const Token &punct, const Token *next, bool next_fits) {
 
 // Whether `token` and everything inside it can be written as source text,
 // leaving aside how a punct joins the token after it.
-bool subtree_fits(const Token &token, int depth) {
-  if (token.span != kCallSite)
-    return false;
+bool subtree_fits(const Token& token, int depth) {
+  if (token.span != kCallSite) return false;
   switch (token.kind) {
-  case TokenKind::Ident:
-    return token.text != "$crate"; // source text would split it
-  case TokenKind::Literal:
-    // `-1` is one literal token but two in source.
-    return !token.text.empty() && token.text[0] != '-';
-  case TokenKind::Punct:
-    return token.text.size() == 1;
-  case TokenKind::Group: {
-    if (token.delimiter == Delimiter::None)
-      return false; // no source form
-    if (depth >= kMaxAnswerDepth)
-      return false;
-    const Token *child = token.children.begin();
-    const Token *end = token.children.end();
-    for (; child != end; ++child) {
-      if (!subtree_fits(*child, depth + 1))
-        return false;
-      const Token *next = child + 1 != end ? child + 1 : nullptr;
-      // Every token must fit here, so `next` is taken to; if it does
-      // not, the loop fails on it anyway.
-      if (child->kind == TokenKind::Punct &&
-          !punct_fits_before(*child, next, true)) {
-        return false;
+    case TokenKind::Ident:
+      return token.text != "$crate";  // source text would split it
+    case TokenKind::Literal:
+      // `-1` is one literal token but two in source.
+      return !token.text.empty() && token.text[0] != '-';
+    case TokenKind::Punct:
+      return token.text.size() == 1;
+    case TokenKind::Group: {
+      if (token.delimiter == Delimiter::None) return false;  // no source form
+      if (depth >= kMaxAnswerDepth) return false;
+      const Token* child = token.children.begin();
+      const Token* end = token.children.end();
+      for (; child != end; ++child) {
+        if (!subtree_fits(*child, depth + 1)) return false;
+        const Token* next = child + 1 != end ? child + 1 : nullptr;
+        // Every token must fit here, so `next` is taken to; if it does
+        // not, the loop fails on it anyway.
+        if (child->kind == TokenKind::Punct &&
+            !punct_fits_before(*child, next, true)) {
+          return false;
+        }
       }
+      return true;
     }
-    return true;
-  }
   }
   return false;
 }
 
 // Fills fits[i] for each token of `tokens`, from the right: a joint punct
 // fits only when the punct it joins does.
-void mark_fitting(const TokenStream &tokens, std::uint8_t *fits, int depth) {
+void mark_fitting(const TokenStream& tokens, std::uint8_t* fits, int depth) {
   const std::size_t n = tokens.size();
-  const Token *t = tokens.begin();
+  const Token* t = tokens.begin();
   for (std::size_t i = n; i-- > 0;) {
     bool fit = subtree_fits(t[i], depth);
     if (fit && t[i].kind == TokenKind::Punct) {
@@ -91,51 +86,46 @@ void mark_fitting(const TokenStream &tokens, std::uint8_t *fits, int depth) {
   }
 }
 
-void write_source(ByteWriter &out, const Token &token) {
+void write_source(ByteWriter& out, const Token& token) {
   switch (token.kind) {
-  case TokenKind::Ident:
-    if (token.raw)
-      out.bytes("r#");
-    out.bytes(token.text);
-    out.u8(' ');
-    break;
-  case TokenKind::Literal:
-    out.bytes(token.text);
-    out.u8(' ');
-    break;
-  case TokenKind::Punct:
-    out.u8(static_cast<std::uint8_t>(token.text[0]));
-    if (token.spacing == Spacing::Alone)
+    case TokenKind::Ident:
+      if (token.raw) out.bytes("r#");
+      out.bytes(token.text);
       out.u8(' ');
-    break;
-  case TokenKind::Group: {
-    static constexpr char kOpen[] = "({[";
-    static constexpr char kClose[] = ")}]";
-    const int d = static_cast<int>(token.delimiter);
-    out.u8(static_cast<std::uint8_t>(kOpen[d]));
-    for (const Token &child : token.children)
-      write_source(out, child);
-    out.u8(static_cast<std::uint8_t>(kClose[d]));
-    out.u8(' ');
-    break;
-  }
+      break;
+    case TokenKind::Literal:
+      out.bytes(token.text);
+      out.u8(' ');
+      break;
+    case TokenKind::Punct:
+      out.u8(static_cast<std::uint8_t>(token.text[0]));
+      if (token.spacing == Spacing::Alone) out.u8(' ');
+      break;
+    case TokenKind::Group: {
+      static constexpr char kOpen[] = "({[";
+      static constexpr char kClose[] = ")}]";
+      const int d = static_cast<int>(token.delimiter);
+      out.u8(static_cast<std::uint8_t>(kOpen[d]));
+      for (const Token& child : token.children) write_source(out, child);
+      out.u8(static_cast<std::uint8_t>(kClose[d]));
+      out.u8(' ');
+      break;
+    }
   }
 }
 
-void write_stream(ByteWriter &out, const TokenStream &tokens, int depth) {
-  if (depth > kMaxAnswerDepth)
-    internal_error("answer nested too deeply");
+void write_stream(ByteWriter& out, const TokenStream& tokens, int depth) {
+  if (depth > kMaxAnswerDepth) internal_error("answer nested too deeply");
   const std::size_t n = tokens.size();
   // Most streams are short: their flags live on the stack.
   std::uint8_t local[128];
-  std::uint8_t *fits = local;
+  std::uint8_t* fits = local;
   if (n > sizeof local) {
-    fits = static_cast<std::uint8_t *>(std::malloc(n));
-    if (fits == nullptr)
-      throw std::bad_alloc();
+    fits = static_cast<std::uint8_t*>(std::malloc(n));
+    if (fits == nullptr) throw std::bad_alloc();
   }
   struct FreeLater {
-    std::uint8_t *heap;
+    std::uint8_t* heap;
     ~FreeLater() { std::free(heap); }
   } free_later{fits != local ? fits : nullptr};
   mark_fitting(tokens, fits, depth);
@@ -147,17 +137,14 @@ void write_stream(ByteWriter &out, const TokenStream &tokens, int depth) {
       out.u32(0);
       const std::size_t start = out.size();
       // A leading space keeps `#!` from reading as a shebang line.
-      if (tokens[i].punct() == '#')
-        out.u8(' ');
-      while (i < n && fits[i])
-        write_source(out, tokens[i++]);
+      if (tokens[i].punct() == '#') out.u8(' ');
+      while (i < n && fits[i]) write_source(out, tokens[i++]);
       const std::size_t length = out.size() - start;
-      if (length > 0xFFFFFFFFu)
-        internal_error("answer text too long");
+      if (length > 0xFFFFFFFFu) internal_error("answer text too long");
       out.patch_u32(length_at, static_cast<std::uint32_t>(length));
       continue;
     }
-    const Token &token = tokens[i++];
+    const Token& token = tokens[i++];
     write_record(out, token);
     if (token.is_group()) {
       write_stream(out, token.children, depth + 1);
@@ -166,9 +153,9 @@ void write_stream(ByteWriter &out, const TokenStream &tokens, int depth) {
   }
 }
 
-} // namespace
+}  // namespace
 
-std::uint8_t *encode_answer(const TokenStream &tokens, std::size_t &len) {
+std::uint8_t* encode_answer(const TokenStream& tokens, std::size_t& len) {
   ByteWriter out;
   out.reserve(tokens.size() * 16);
   write_stream(out, tokens, 0);
@@ -176,4 +163,4 @@ std::uint8_t *encode_answer(const TokenStream &tokens, std::size_t &len) {
   return out.release();
 }
 
-} // namespace tarnvec
+}  // namespace tarnvec

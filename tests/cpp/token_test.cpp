@@ -15,7 +15,7 @@ namespace tarnvec {
 namespace {
 
 TEST(Token, Keywords) {
-  for (const char *word :
+  for (const char* word :
        {"as",      "break",  "const",    "continue", "crate",  "else",
         "enum",    "extern", "false",    "fn",       "for",    "if",
         "impl",    "in",     "let",      "loop",     "match",  "mod",
@@ -27,7 +27,7 @@ TEST(Token, Keywords) {
         "virtual", "yield",  "try"}) {
     EXPECT_TRUE(is_keyword(word)) << word;
   }
-  for (const char *word : {"_", "union", "macro_rules", "Struct", "selfish",
+  for (const char* word : {"_", "union", "macro_rules", "Struct", "selfish",
                            "r#fn", "", "static_", "u8"}) {
     EXPECT_FALSE(is_keyword(word)) << word;
   }
@@ -56,7 +56,7 @@ TEST(Token, ValidIdentifiers) {
       {"café", false, true},
       {"Δx", false, true},
       {"名前", false, true},
-      {"\U00031350", false, true}, // CJK extension H, new in Unicode 15
+      {"\U00031350", false, true},  // CJK extension H, new in Unicode 15
       {"$crate", false, true},
       {"$crate", true, false},
       {"$self", false, false},
@@ -68,25 +68,25 @@ TEST(Token, ValidIdentifiers) {
       {"r#a", false, false},
       {"€", false, false},
       {"a€", false, false},
-      {"a\xC2\xA0", false, false}, // no-break space
+      {"a\xC2\xA0", false, false},  // no-break space
       {"\xFF", false, false},
-      {"a\xC3", false, false},        // cut UTF-8
-      {"\xC0\x80", false, false},     // overlong NUL
-      {"\xED\xA0\x80", false, false}, // a surrogate
+      {"a\xC3", false, false},         // cut UTF-8
+      {"\xC0\x80", false, false},      // overlong NUL
+      {"\xED\xA0\x80", false, false},  // a surrogate
       {std::string("a\0b", 3), false, false},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     EXPECT_EQ(is_valid_ident(c.text, c.raw), c.valid)
         << c.text << (c.raw ? " (raw)" : "");
   }
 }
 
 TEST(Token, Builders) {
-  Token ident = make_ident("impl", 9); // keywords are fine for Ident::new
+  Token ident = make_ident("impl", 9);  // keywords are fine for Ident::new
   EXPECT_TRUE(ident.is_ident("impl"));
   EXPECT_EQ(ident.span, 9u);
   EXPECT_FALSE(ident.raw);
-  for (const char *bad : {"", "1a", "a-b", "€", "a b"}) {
+  for (const char* bad : {"", "1a", "a-b", "€", "a b"}) {
     EXPECT_THROW(make_ident(bad), InternalError) << bad;
   }
 
@@ -95,7 +95,7 @@ TEST(Token, Builders) {
     std::string suffix;
     std::string text;
   };
-  for (const IntCase &c :
+  for (const IntCase& c :
        std::vector<IntCase>{{7, "u8", "7u8"},
                             {2, "usize", "2usize"},
                             {0, "", "0"},
@@ -122,9 +122,9 @@ TEST(Token, StringLiteralsAreEscapedRustSource) {
       {std::string("a\0b", 3), R"("a\0b")"},
       {"\x01\x1b\x7f", R"("\u{1}\u{1b}\u{7f}")"},
       {"é 😀 '", "\"é 😀 '\""},
-      {"bad\xFF", "\"bad\xEF\xBF\xBD\""}, // replacement character
+      {"bad\xFF", "\"bad\xEF\xBF\xBD\""},  // replacement character
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     Token literal = make_string_literal(c.value, 5);
     EXPECT_EQ(literal.text, c.text);
     EXPECT_EQ(literal.span, 5u);
@@ -141,14 +141,14 @@ TEST(Token, SameTokensComparesEverything) {
   TokenStream base = lex_with_span("a::b(r#c, 'd', [e])", 1);
   EXPECT_TRUE(same_tokens(base, lex_with_span("a::b(r#c, 'd', [e])", 1)));
   const std::vector<std::string> different = {
-      "a: :b(r#c, 'd', [e])",   // spacing
-      "a::b(c, 'd', [e])",      // raw flag
-      "a::b(r#c, 'x', [e])",    // literal text
-      "a::b(r#c, 'd', (e))",    // delimiter
-      "a::b(r#c, 'd', [e], f)", // length inside a group
+      "a: :b(r#c, 'd', [e])",    // spacing
+      "a::b(c, 'd', [e])",       // raw flag
+      "a::b(r#c, 'x', [e])",     // literal text
+      "a::b(r#c, 'd', (e))",     // delimiter
+      "a::b(r#c, 'd', [e], f)",  // length inside a group
       "a::b[r#c, 'd', [e]]",
   };
-  for (const std::string &source : different) {
+  for (const std::string& source : different) {
     EXPECT_FALSE(same_tokens(base, lex_with_span(source, 1))) << source;
   }
   EXPECT_FALSE(same_tokens(base, lex_with_span("a::b(r#c, 'd', [e])", 2)));
@@ -178,7 +178,7 @@ TEST(Token, TextsOfEveryLengthSurviveCopies) {
     TokenText assigned("y");
     assigned = copy;
     TokenText moved = std::move(copy);
-    for (const TokenText *t : {&original, &assigned, &moved}) {
+    for (const TokenText* t : {&original, &assigned, &moved}) {
       EXPECT_EQ(t->view(), text) << "length " << length;
     }
   }
@@ -189,36 +189,35 @@ TEST(Token, StreamCopiesAreIndependent) {
   // Each edit is made to a copy; neither the source nor an earlier copy
   // may see it, however deep it goes.
   struct Edit {
-    const char *name;
-    void (*apply)(TokenStream &);
-    const char *expected;
+    const char* name;
+    void (*apply)(TokenStream&);
+    const char* expected;
   };
   const Edit edits[] = {
-      {"push_back", [](TokenStream &s) { s.push_back(make_ident("f")); },
+      {"push_back", [](TokenStream& s) { s.push_back(make_ident("f")); },
        "a(b [c d]) e f"},
-      {"index", [](TokenStream &s) { s[0].text = "z"; }, "z(b [c d]) e"},
+      {"index", [](TokenStream& s) { s[0].text = "z"; }, "z(b [c d]) e"},
       {"nested",
-       [](TokenStream &s) { s[1].children[1].children[0].text = "q"; },
+       [](TokenStream& s) { s[1].children[1].children[0].text = "q"; },
        "a(b [q d]) e"},
-      {"erase", [](TokenStream &s) { s.erase(s.begin(), s.begin() + 2); }, "e"},
+      {"erase", [](TokenStream& s) { s.erase(s.begin(), s.begin() + 2); }, "e"},
       {"insert",
-       [](TokenStream &s) {
+       [](TokenStream& s) {
          const TokenStream more = lex_with_span("x y");
          s.insert(s.cbegin() + 1, more.begin(), more.end());
        },
        "a x y(b [c d]) e"},
-      {"pop_back", [](TokenStream &s) { s.pop_back(); }, "a(b [c d])"},
-      {"clear", [](TokenStream &s) { s.clear(); }, ""},
-      {"append itself", [](TokenStream &s) { append(s, s); },
+      {"pop_back", [](TokenStream& s) { s.pop_back(); }, "a(b [c d])"},
+      {"clear", [](TokenStream& s) { s.clear(); }, ""},
+      {"append itself", [](TokenStream& s) { append(s, s); },
        "a(b [c d]) e a(b [c d]) e"},
       {"push_back own token",
-       [](TokenStream &s) {
-         for (int i = 0; i < 10; ++i)
-           s.push_back(s[0]);
+       [](TokenStream& s) {
+         for (int i = 0; i < 10; ++i) s.push_back(s[0]);
        },
        "a(b [c d]) e a a a a a a a a a a"},
   };
-  for (const Edit &edit : edits) {
+  for (const Edit& edit : edits) {
     SCOPED_TRACE(edit.name);
     TokenStream first = source;
     TokenStream second = first;
@@ -247,20 +246,19 @@ TEST(Error, SpanOf) {
 TEST(Error, CompileErrorTokens) {
   TokenStream tokens = to_compile_error({"bad \"thing\"", {3, 9}});
   ASSERT_EQ(tokens.size(), 8u);
-  const char *puncts = "::?::?!"; // '?' marks the identifiers
+  const char* puncts = "::?::?!";  // '?' marks the identifiers
   const Spacing spacing[] = {Spacing::Joint, Spacing::Alone, Spacing::Alone,
                              Spacing::Joint, Spacing::Alone, Spacing::Alone,
                              Spacing::Alone};
   for (int i = 0; i < 7; ++i) {
     EXPECT_EQ(tokens[i].span, 3u) << i;
-    if (puncts[i] == '?')
-      continue;
+    if (puncts[i] == '?') continue;
     EXPECT_TRUE(tokens[i].is_punct(puncts[i])) << i;
     EXPECT_EQ(tokens[i].spacing, spacing[i]) << i;
   }
   EXPECT_TRUE(tokens[2].is_ident("core"));
   EXPECT_TRUE(tokens[5].is_ident("compile_error"));
-  const Token &group = tokens[7];
+  const Token& group = tokens[7];
   ASSERT_TRUE(group.is_group(Delimiter::Brace));
   EXPECT_EQ(group.span, 9u);
   ASSERT_EQ(group.children.size(), 1u);
@@ -274,7 +272,7 @@ TEST(Error, InternalErrorThrows) {
   try {
     internal_error("broken");
     FAIL() << "internal_error returned";
-  } catch (const InternalError &e) {
+  } catch (const InternalError& e) {
     EXPECT_EQ(e.message, "broken");
   }
 }
@@ -305,7 +303,7 @@ TEST(Printer, MessageText) {
       {"x => y", "x => y"},
       {"", ""},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     EXPECT_EQ(to_string(lex_with_span(c.source)), c.text) << c.source;
   }
   // An invisible group shows its tokens only.
@@ -336,10 +334,10 @@ TEST(Quote, SubstitutesHolesAtAnyDepth) {
   TokenStream path = lex_with_span("tarnvec::ule::ULE", 12);
   TokenStream ty = lex_with_span("<T as X>::Y", 13);
   TokenStream empty;
-  TokenStream out =
-      quote("unsafe impl $path for $name { fn f() -> [<$ty as Z>; 2] { "
-            "($empty) } } $name",
-            {{"path", path}, {"name", name}, {"ty", ty}, {"empty", empty}});
+  TokenStream out = quote(
+      "unsafe impl $path for $name { fn f() -> [<$ty as Z>; 2] { "
+      "($empty) } } $name",
+      {{"path", path}, {"name", name}, {"ty", ty}, {"empty", empty}});
   EXPECT_EQ(to_string(out),
             "unsafe impl tarnvec::ule::ULE for Foo {fn f() -> [< <T as "
             "X>::Y as Z>; 2] {()}} Foo");
@@ -349,8 +347,8 @@ TEST(Quote, SubstitutesHolesAtAnyDepth) {
   EXPECT_EQ(out[8].span, 12u);
   EXPECT_EQ(out[9].span, kCallSite);
   EXPECT_EQ(out[10].span, 11u);
-  const Token &body = out[11];
-  const Token &array = body.children[5];
+  const Token& body = out[11];
+  const Token& array = body.children[5];
   ASSERT_TRUE(array.is_group(Delimiter::Bracket));
   EXPECT_EQ(array.children[0].span, kCallSite);
   EXPECT_EQ(array.children[1].span, 13u);
@@ -394,13 +392,13 @@ TEST(Quote, RepeatedTemplatesGiveFreshResults) {
   // The same template text at the same address yields the same tokens every
   // time, and a different text at a reused address is not confused with it.
   std::string buffer = "fn $name() {}";
-  for (const char *name : {"a", "b"}) {
+  for (const char* name : {"a", "b"}) {
     TokenStream out = quote(buffer, {{"name", make_ident(name)}});
     EXPECT_EQ(to_string(out), std::string("fn ") + name + "() {}");
   }
-  buffer.replace(0, 2, "FN"); // same address and length, new text
+  buffer.replace(0, 2, "FN");  // same address and length, new text
   EXPECT_EQ(to_string(quote(buffer, {{"name", make_ident("c")}})), "FN c() {}");
 }
 
-} // namespace
-} // namespace tarnvec
+}  // namespace
+}  // namespace tarnvec

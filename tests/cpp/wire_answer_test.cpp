@@ -19,16 +19,16 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes answer_of(const TokenStream &tokens) {
+Bytes answer_of(const TokenStream& tokens) {
   std::size_t len = 0;
-  std::uint8_t *data = encode_answer(tokens, len);
+  std::uint8_t* data = encode_answer(tokens, len);
   Bytes bytes(data, data + len);
   std::free(data);
   return bytes;
 }
 
 // Encodes, reads back and compares token for token (spans and spacing too).
-void expect_round_trip(const TokenStream &tokens, std::uint32_t span_count) {
+void expect_round_trip(const TokenStream& tokens, std::uint32_t span_count) {
   const Bytes bytes = answer_of(tokens);
   TokenStream back;
   WireError error;
@@ -45,13 +45,13 @@ Token spanned(Token token, SpanId span) {
 }
 
 TEST(WireAnswer, ReadsBackAsTheSameTokens) {
-  const char *sources[] = {
+  const char* sources[] = {
       "impl<'a> X<'a> for &'static str { fn f(self) -> Option<u8> { "
       "a::b::<C>(..=3, x.0.1, 1.5, -1, b'x', r#type, \"s\", r#\"raw\"#) } }",
       "#![allow(x)] #[doc = \"d\"] x => y != z <<= 1 && !w",
       "c\"cstr\" 'x' 1u8 . 2 ; 3. ..",
   };
-  for (const char *source : sources) {
+  for (const char* source : sources) {
     SCOPED_TRACE(source);
     expect_round_trip(lex_with_span(source, kCallSite), 1);
   }
@@ -59,12 +59,12 @@ TEST(WireAnswer, ReadsBackAsTheSameTokens) {
   // Tokens that must not go out as text, alone and next to ones that can.
   const Token slash_joint = make_punct('/', Spacing::Joint);
   const TokenStream hazards[] = {
-      {slash_joint, make_punct('/'), make_ident("c")}, // would be `//`
-      {slash_joint, make_punct('*'), make_ident("c")}, // would be `/*`
+      {slash_joint, make_punct('/'), make_ident("c")},  // would be `//`
+      {slash_joint, make_punct('*'), make_ident("c")},  // would be `/*`
       {make_punct('=', Spacing::Joint),
-       make_ident("a")},                   // joint before an ident
-      {make_punct('=', Spacing::Joint)},   // joint at the end
-      {make_punct('\''), make_ident("a")}, // a lone `'`
+       make_ident("a")},                    // joint before an ident
+      {make_punct('=', Spacing::Joint)},    // joint at the end
+      {make_punct('\''), make_ident("a")},  // a lone `'`
       {make_punct('\'', Spacing::Joint), make_literal("1")},
       {make_literal("-1"), make_ident("x")},
       {make_ident("$crate"), make_punct(':', Spacing::Joint), make_punct(':'),
@@ -82,14 +82,14 @@ TEST(WireAnswer, ReadsBackAsTheSameTokens) {
                    make_punct(',')})},
       {spanned(make_group(Delimiter::Bracket, {make_ident("a")}), 4)},
   };
-  for (const TokenStream &tokens : hazards) {
+  for (const TokenStream& tokens : hazards) {
     SCOPED_TRACE(to_string(tokens));
     expect_round_trip(tokens, 5);
   }
 }
 
 TEST(WireAnswer, CallSiteRunsBecomeText) {
-  auto text_record = [](const std::string &source) {
+  auto text_record = [](const std::string& source) {
     Bytes b = {5};
     for (int i = 0; i < 4; ++i)
       b.push_back(static_cast<std::uint8_t>(source.size() >> (8 * i)));
@@ -109,14 +109,14 @@ TEST(WireAnswer, CallSiteRunsBecomeText) {
 }
 
 TEST(WireAnswer, RealExpansionsReadBack) {
-  const char *items[] = {
+  const char* items[] = {
       "#[derive(Copy, Clone, PartialEq, Eq, PartialOrd, Ord)]\n"
       "#[tarnvec::derive(Debug)]\n#[tarnvec::hash]\n"
       "pub struct Record { pub id: u32, kind: Option<u8>, r#type: [u16; 2] }",
       "#[derive(Copy, Clone, PartialEq, Eq, PartialOrd, Ord)]\n#[repr(u8)]\n"
       "enum Kind { A = 0, B = 1, C = 2 }",
   };
-  for (const char *item : items) {
+  for (const char* item : items) {
     SCOPED_TRACE(item);
     LexedSource lexed = test::lex_source(item);
     LexedSource name = test::lex_source("RecordULE");
@@ -125,5 +125,5 @@ TEST(WireAnswer, RealExpansionsReadBack) {
   }
 }
 
-} // namespace
-} // namespace tarnvec
+}  // namespace
+}  // namespace tarnvec
