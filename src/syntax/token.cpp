@@ -12,15 +12,34 @@
 namespace tarnvec {
 namespace {
 
-constexpr std::string_view kKeywords[] = {
-    "as",     "break",  "const",    "continue", "crate",  "else",    "enum",
-    "extern", "false",  "fn",       "for",      "if",     "impl",    "in",
-    "let",    "loop",   "match",    "mod",      "move",   "mut",     "pub",
-    "ref",    "return", "self",     "Self",     "static", "struct",  "super",
-    "trait",  "true",   "type",     "unsafe",   "use",    "where",   "while",
-    "async",  "await",  "dyn",      "abstract", "become", "box",     "do",
-    "final",  "macro",  "override", "priv",     "typeof", "unsized", "virtual",
-    "yield",  "try",
+struct Keyword {
+  const char* text;
+  std::size_t size;
+};
+
+template <std::size_t N>
+constexpr Keyword keyword(const char (&text)[N]) {
+  return {text, N - 1};
+}
+
+constexpr Keyword kKeywords[] = {
+    keyword("as"),       keyword("break"),  keyword("const"),
+    keyword("continue"), keyword("crate"),  keyword("else"),
+    keyword("enum"),     keyword("extern"), keyword("false"),
+    keyword("fn"),       keyword("for"),    keyword("if"),
+    keyword("impl"),     keyword("in"),     keyword("let"),
+    keyword("loop"),     keyword("match"),  keyword("mod"),
+    keyword("move"),     keyword("mut"),    keyword("pub"),
+    keyword("ref"),      keyword("return"), keyword("self"),
+    keyword("Self"),     keyword("static"), keyword("struct"),
+    keyword("super"),    keyword("trait"),  keyword("true"),
+    keyword("type"),     keyword("unsafe"), keyword("use"),
+    keyword("where"),    keyword("while"),  keyword("async"),
+    keyword("await"),    keyword("dyn"),    keyword("abstract"),
+    keyword("become"),   keyword("box"),    keyword("do"),
+    keyword("final"),    keyword("macro"),  keyword("override"),
+    keyword("priv"),     keyword("typeof"), keyword("unsized"),
+    keyword("virtual"),  keyword("yield"),  keyword("try"),
 };
 
 void append_hex(std::string& out, std::uint32_t value) {
@@ -246,8 +265,16 @@ bool is_punct_char(char c) {
 }
 
 bool is_keyword(std::string_view word) {
-  for (std::string_view keyword : kKeywords) {
-    if (keyword == word) return true;
+  // The parser asks this of every identifier, so the loop compares plain
+  // bytes: std::string_view's operators are calls in a debug build.
+  const char* text = word.data();
+  const std::size_t size = word.size();
+  if (size < 2 || size > 8) return false;
+  for (const Keyword& keyword : kKeywords) {
+    if (keyword.size == size && keyword.text[0] == text[0] &&
+        std::memcmp(keyword.text, text, size) == 0) {
+      return true;
+    }
   }
   return false;
 }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -23,6 +24,15 @@ enum class Spacing : std::uint8_t { Alone, Joint };
 
 struct Token;
 
+// The small accessors below are inlined even in an unoptimised build, where
+// a call costs more than their bodies; cargo builds proc-macro crates that
+// way by default.
+#if defined(__GNUC__) || defined(__clang__)
+#define TARNVEC_INLINE inline __attribute__((always_inline))
+#else
+#define TARNVEC_INLINE inline
+#endif
+
 // The text of a token. Short texts (nearly every identifier and punct) sit
 // inline; longer ones live in an immutable heap block shared by all copies.
 // Copying is a plain copy plus, for a long text, one count increment, which
@@ -34,8 +44,10 @@ class TokenText {
   TokenText(std::string_view text) { assign(text); }
   TokenText(const char* text) { assign(std::string_view(text)); }
   TokenText(const std::string& text) { assign(text); }
-  TokenText(const TokenText& other) : rep_(other.rep_) { retain(); }
-  TokenText(TokenText&& other) noexcept : rep_(other.rep_) {
+  TARNVEC_INLINE TokenText(const TokenText& other) : rep_(other.rep_) {
+    retain();
+  }
+  TARNVEC_INLINE TokenText(TokenText&& other) noexcept : rep_(other.rep_) {
     other.rep_.size = 0;
   }
   TokenText& operator=(const TokenText& other) {
@@ -54,16 +66,21 @@ class TokenText {
     }
     return *this;
   }
-  ~TokenText() { release(); }
+  TARNVEC_INLINE ~TokenText() { release(); }
 
-  const char* data() const {
+  TARNVEC_INLINE const char* data() const {
     return rep_.size > kInline ? rep_.block->chars() : rep_.chars;
   }
-  std::size_t size() const { return rep_.size; }
-  bool empty() const { return rep_.size == 0; }
-  char operator[](std::size_t i) const { return data()[i]; }
-  std::string_view view() const { return {data(), rep_.size}; }
-  operator std::string_view() const { return view(); }
+  TARNVEC_INLINE std::size_t size() const { return rep_.size; }
+  TARNVEC_INLINE bool empty() const { return rep_.size == 0; }
+  TARNVEC_INLINE char operator[](std::size_t i) const { return data()[i]; }
+  TARNVEC_INLINE std::string_view view() const { return {data(), rep_.size}; }
+  TARNVEC_INLINE operator std::string_view() const { return view(); }
+  // Byte-wise equality without going through std::string_view's layers.
+  TARNVEC_INLINE bool equals(const char* text, std::size_t size) const {
+    return rep_.size == size &&
+           (size == 0 || std::memcmp(data(), text, size) == 0);
+  }
   std::string str() const { return std::string(view()); }
   bool starts_with(std::string_view prefix) const {
     return view().starts_with(prefix);
@@ -73,16 +90,16 @@ class TokenText {
   }
 
   friend bool operator==(const TokenText& a, const TokenText& b) {
-    return a.view() == b.view();
+    return a.equals(b.data(), b.size());
   }
   friend bool operator==(const TokenText& a, std::string_view b) {
-    return a.view() == b;
+    return a.equals(b.data(), b.size());
   }
   friend bool operator==(const TokenText& a, const char* b) {
-    return a.view() == std::string_view(b);
+    return a.equals(b, std::strlen(b));
   }
   friend bool operator==(const TokenText& a, const std::string& b) {
-    return a.view() == std::string_view(b);
+    return a.equals(b.data(), b.size());
   }
   friend std::string operator+(std::string a, const TokenText& b) {
     a += b.view();
@@ -96,7 +113,7 @@ class TokenText {
   static constexpr std::uint32_t kInline = 16;
   struct Block {
     std::uint32_t refs;
-    char* chars() { return reinterpret_cast<char*>(this + 1); }
+    TARNVEC_INLINE char* chars() { return reinterpret_cast<char*>(this + 1); }
   };
   struct Rep {
     union {
@@ -107,10 +124,10 @@ class TokenText {
   };
 
   void assign(std::string_view text);
-  void retain() {
+  TARNVEC_INLINE void retain() {
     if (rep_.size > kInline) ++rep_.block->refs;
   }
-  void release() {
+  TARNVEC_INLINE void release() {
     if (rep_.size > kInline && --rep_.block->refs == 0) free_block();
   }
   void free_block();
@@ -122,8 +139,6 @@ class TokenText {
 // std::vector interface the engine uses. The storage is shared between
 // copies and copied on the first write, so copying a stream (and with it a
 // group) is O(1); templates hand out their hole-free groups that way.
-// Elements are moved by memcpy: a token is its fields plus counted pointers,
-// so a bitwise move leaves nothing behind that needs fixing.
 class TokenStream {
  public:
   using value_type = Token;
@@ -134,22 +149,23 @@ class TokenStream {
   TokenStream() = default;
   TokenStream(std::initializer_list<Token> tokens);
   TokenStream(const Token* first, const Token* last);
-  TokenStream(const TokenStream& other) : block_(other.block_) {
+  TARNVEC_INLINE TokenStream(const TokenStream& other) : block_(other.block_) {
     if (block_ != nullptr) ++block_->refs;
   }
-  TokenStream(TokenStream&& other) noexcept : block_(other.block_) {
+  TARNVEC_INLINE TokenStream(TokenStream&& other) noexcept
+      : block_(other.block_) {
     other.block_ = nullptr;
   }
   TokenStream& operator=(const TokenStream& other);
   TokenStream& operator=(TokenStream&& other) noexcept;
-  ~TokenStream() { release(); }
+  TARNVEC_INLINE ~TokenStream() { release(); }
 
-  std::size_t size() const { return block_ ? block_->size : 0; }
-  bool empty() const { return size() == 0; }
+  TARNVEC_INLINE std::size_t size() const { return block_ ? block_->size : 0; }
+  TARNVEC_INLINE bool empty() const { return size() == 0; }
   std::size_t capacity() const { return block_ ? block_->capacity : 0; }
 
-  const Token* begin() const { return cbegin(); }
-  const Token* end() const { return cend(); }
+  TARNVEC_INLINE const Token* begin() const { return cbegin(); }
+  TARNVEC_INLINE const Token* end() const { return cend(); }
   const Token* cbegin() const;
   const Token* cend() const;
   const Token& operator[](std::size_t i) const;
@@ -157,7 +173,7 @@ class TokenStream {
   const Token& back() const;
 
   // Writing access: makes the storage this stream's own first.
-  Token* begin() { return own(); }
+  TARNVEC_INLINE Token* begin() { return own(); }
   Token* end();
   Token& operator[](std::size_t i);
   Token& front();
@@ -179,14 +195,16 @@ class TokenStream {
     std::uint32_t size;
     std::uint32_t capacity;
     std::uint32_t padding;
-    Token* tokens() { return reinterpret_cast<Token*>(this + 1); }
+    TARNVEC_INLINE Token* tokens() {
+      return reinterpret_cast<Token*>(this + 1);
+    }
   };
 
   // Unshares the storage and returns its tokens (null when empty).
   Token* own();
   void unshare(std::size_t capacity);
   void grow_for(std::size_t extra);
-  void release() {
+  TARNVEC_INLINE void release() {
     if (block_ != nullptr && --block_->refs == 0) destroy();
   }
   void destroy();
@@ -204,44 +222,70 @@ struct Token {
   TokenText text;
   TokenStream children;  // Group only
 
-  bool is_ident() const { return kind == TokenKind::Ident; }
-  bool is_literal() const { return kind == TokenKind::Literal; }
-  bool is_group() const { return kind == TokenKind::Group; }
-  bool is_ident(std::string_view name) const {
-    return kind == TokenKind::Ident && !raw && text == name;
+  Token() = default;
+  TARNVEC_INLINE Token(const Token& other)
+      : kind(other.kind),
+        raw(other.raw),
+        spacing(other.spacing),
+        delimiter(other.delimiter),
+        span(other.span),
+        text(other.text),
+        children(other.children) {}
+  TARNVEC_INLINE Token(Token&& other) noexcept
+      : kind(other.kind),
+        raw(other.raw),
+        spacing(other.spacing),
+        delimiter(other.delimiter),
+        span(other.span),
+        text(static_cast<TokenText&&>(other.text)),
+        children(static_cast<TokenStream&&>(other.children)) {}
+  Token& operator=(const Token&) = default;
+  Token& operator=(Token&&) = default;
+  TARNVEC_INLINE ~Token() {}
+
+  TARNVEC_INLINE bool is_ident() const { return kind == TokenKind::Ident; }
+  TARNVEC_INLINE bool is_literal() const { return kind == TokenKind::Literal; }
+  TARNVEC_INLINE bool is_group() const { return kind == TokenKind::Group; }
+  TARNVEC_INLINE bool is_ident(std::string_view name) const {
+    return kind == TokenKind::Ident && !raw &&
+           text.equals(name.data(), name.size());
   }
-  bool is_punct(char c) const {
+  TARNVEC_INLINE bool is_punct(char c) const {
     return kind == TokenKind::Punct && text.size() == 1 && text[0] == c;
   }
-  bool is_group(Delimiter d) const {
+  TARNVEC_INLINE bool is_group(Delimiter d) const {
     return kind == TokenKind::Group && delimiter == d;
   }
-  char punct() const { return kind == TokenKind::Punct ? text[0] : '\0'; }
+  TARNVEC_INLINE char punct() const {
+    return kind == TokenKind::Punct ? text[0] : '\0';
+  }
 };
 
-inline const Token* TokenStream::cbegin() const {
+TARNVEC_INLINE const Token* TokenStream::cbegin() const {
   return block_ ? block_->tokens() : nullptr;
 }
-inline const Token* TokenStream::cend() const {
+TARNVEC_INLINE const Token* TokenStream::cend() const {
   return block_ ? block_->tokens() + block_->size : nullptr;
 }
-inline Token* TokenStream::own() {
+TARNVEC_INLINE Token* TokenStream::own() {
   if (block_ == nullptr) return nullptr;
   if (block_->refs != 1) unshare(block_->capacity);
   return block_->tokens();
 }
-inline Token* TokenStream::end() {
+TARNVEC_INLINE Token* TokenStream::end() {
   Token* tokens = own();
   return tokens ? tokens + block_->size : nullptr;
 }
-inline const Token& TokenStream::operator[](std::size_t i) const {
+TARNVEC_INLINE const Token& TokenStream::operator[](std::size_t i) const {
   return cbegin()[i];
 }
-inline const Token& TokenStream::front() const { return cbegin()[0]; }
-inline const Token& TokenStream::back() const { return cend()[-1]; }
-inline Token& TokenStream::operator[](std::size_t i) { return own()[i]; }
-inline Token& TokenStream::front() { return own()[0]; }
-inline Token& TokenStream::back() { return end()[-1]; }
+TARNVEC_INLINE const Token& TokenStream::front() const { return cbegin()[0]; }
+TARNVEC_INLINE const Token& TokenStream::back() const { return cend()[-1]; }
+TARNVEC_INLINE Token& TokenStream::operator[](std::size_t i) {
+  return own()[i];
+}
+TARNVEC_INLINE Token& TokenStream::front() { return own()[0]; }
+TARNVEC_INLINE Token& TokenStream::back() { return end()[-1]; }
 
 // True for the characters that `proc_macro::Punct` accepts.
 bool is_punct_char(char c);

@@ -114,6 +114,34 @@ void write_source(ByteWriter& out, const Token& token) {
   }
 }
 
+// Whether a run is cheaper for the compiler to build from source than
+// token by token. Measured through its proc-macro bridge: source costs about
+// 1 us a call plus 80 ns a token; single tokens about 140 ns each, and a
+// literal, which the binding has to parse from its text, about 0.7 us more.
+// So short runs without literals go out as records.
+struct RunCost {
+  std::size_t tokens = 0;
+  std::size_t literals = 0;
+};
+
+void add_cost(const Token& token, RunCost& cost) {
+  ++cost.tokens;
+  if (token.kind == TokenKind::Literal) ++cost.literals;
+  for (const Token& child : token.children) add_cost(child, cost);
+}
+
+bool worth_text(const RunCost& cost) {
+  return 6 * cost.tokens + 70 * cost.literals > 100;
+}
+
+void write_records(ByteWriter& out, const Token& token) {
+  write_record(out, token);
+  if (token.is_group()) {
+    for (const Token& child : token.children) write_records(out, child);
+    out.u8(kClose);
+  }
+}
+
 void write_stream(ByteWriter& out, const TokenStream& tokens, int depth) {
   if (depth > kMaxAnswerDepth) internal_error("answer nested too deeply");
   const std::size_t n = tokens.size();
@@ -132,13 +160,20 @@ void write_stream(ByteWriter& out, const TokenStream& tokens, int depth) {
   std::size_t i = 0;
   while (i < n) {
     if (fits[i]) {
+      std::size_t end = i;
+      RunCost cost;
+      while (end < n && fits[end]) add_cost(tokens[end++], cost);
+      if (!worth_text(cost)) {
+        while (i < end) write_records(out, tokens[i++]);
+        continue;
+      }
       out.u8(kText);
       const std::size_t length_at = out.size();
       out.u32(0);
       const std::size_t start = out.size();
       // A leading space keeps `#!` from reading as a shebang line.
       if (tokens[i].punct() == '#') out.u8(' ');
-      while (i < n && fits[i]) write_source(out, tokens[i++]);
+      while (i < end) write_source(out, tokens[i++]);
       const std::size_t length = out.size() - start;
       if (length > 0xFFFFFFFFu) internal_error("answer text too long");
       out.patch_u32(length_at, static_cast<std::uint32_t>(length));

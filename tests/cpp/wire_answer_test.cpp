@@ -82,30 +82,31 @@ TEST(WireAnswer, ReadsBackAsTheSameTokens) {
                    make_punct(',')})},
       {spanned(make_group(Delimiter::Bracket, {make_ident("a")}), 4)},
   };
+  // Each hazard alone, and inside a run long enough to go out as text.
+  const TokenStream filler =
+      lex_with_span("a b c d e f g h i j k l m n o p q r s t", kCallSite);
   for (const TokenStream& tokens : hazards) {
     SCOPED_TRACE(to_string(tokens));
     expect_round_trip(tokens, 5);
+    TokenStream padded = filler;
+    append(padded, tokens);
+    append(padded, filler);
+    expect_round_trip(padded, 5);
   }
 }
 
-TEST(WireAnswer, CallSiteRunsBecomeText) {
-  auto text_record = [](const std::string& source) {
-    Bytes b = {5};
-    for (int i = 0; i < 4; ++i)
-      b.push_back(static_cast<std::uint8_t>(source.size() >> (8 * i)));
-    b.insert(b.end(), source.begin(), source.end());
-    return b;
-  };
-  TokenStream tokens = lex_with_span("a + b(c::d)", kCallSite);
-  EXPECT_EQ(answer_of(tokens), text_record("a + b (c :: d ) "));
+TEST(WireAnswer, LongCallSiteRunsBecomeText) {
+  // A long run is one Text record and nothing else.
+  const std::string source =
+      "impl core::fmt::Debug for X { fn fmt(&self) -> u8 { 0 } }";
+  const Bytes long_run = answer_of(lex_with_span(source, kCallSite));
+  ASSERT_GT(long_run.size(), 5u);
+  EXPECT_EQ(long_run[0], 5);
+  EXPECT_EQ(long_run.size(), 5 + static_cast<std::size_t>(long_run[1]));
 
-  tokens = {make_ident("a"), spanned(make_ident("X"), 3), make_ident("b")};
-  Bytes expected = text_record("a ");
-  const Bytes ident = {0, 3, 0, 0, 0, 0, 1, 0, 0, 0, 'X'};
-  expected.insert(expected.end(), ident.begin(), ident.end());
-  const Bytes tail = text_record("b ");
-  expected.insert(expected.end(), tail.begin(), tail.end());
-  EXPECT_EQ(answer_of(tokens), expected);
+  // A lone token is cheaper for the compiler as a record.
+  EXPECT_EQ(answer_of({make_ident("a")}),
+            (Bytes{0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 'a'}));
 }
 
 TEST(WireAnswer, RealExpansionsReadBack) {
