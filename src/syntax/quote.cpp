@@ -1,6 +1,7 @@
 #include "syntax/quote.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -52,57 +53,95 @@ void count_holes(const TokenStream& tokens, std::vector<HoleUse>& uses) {
   }
 }
 
-// Collects the groups that hold a hole at any depth; returns whether
-// `tokens` itself holds one.
-bool find_groups_with_holes(const TokenStream& tokens,
-                            std::vector<const Token*>& groups) {
-  bool any = false;
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    const Token& token = tokens[i];
-    if (token.is_group()) {
-      if (find_groups_with_holes(token.children, groups)) {
-        groups.push_back(&token);
-        any = true;
-      }
-    } else if (is_hole_at(tokens, i)) {
-      any = true;
-    }
-  }
-  return any;
-}
+// A template compiled into steps, one list per stream that holds a hole:
+// runs of tokens copied as they are (a hole-free group shares its tokens
+// with the template), holes, and groups rebuilt around their own steps.
+struct Step {
+  enum Kind : std::uint8_t { Copy, Hole, Group };
+  Kind kind = Copy;
+  bool hole_used_once = false;   // Hole: may move an owned stream
+  const Token* first = nullptr;  // Copy: the run; Group: the group
+  const Token* last = nullptr;   // Copy only
+  std::string_view name;         // Hole only
+  std::size_t steps = 0;         // Group: index of its step list
+};
+using StepList = std::vector<Step>;
 
 struct CachedTemplate {
   std::string_view key;  // the template literal itself
   std::string text;      // its contents, compared too
+  // The steps point into `tokens`, whose storage never moves once lexed.
   TokenStream tokens;
   std::vector<HoleUse> uses;
-  // The groups that must be rebuilt; every other group is handed out as it
-  // is, sharing its tokens. They point into `tokens`, whose storage never
-  // moves once compiled.
-  std::vector<const Token*> groups_with_holes;
-
-  bool has_holes(const Token& group) const {
-    for (const Token* g : groups_with_holes) {
-      if (g == &group) return true;
-    }
-    return false;
-  }
+  std::vector<StepList> step_lists;  // [0] is the top level
 };
+
+bool used_once(const std::vector<HoleUse>& uses, std::string_view name) {
+  for (const HoleUse& use : uses) {
+    if (use.name == name) return use.count == 1;
+  }
+  return false;
+}
+
+bool holds_hole(const TokenStream& tokens) {
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (is_hole_at(tokens, i)) return true;
+    if (tokens[i].is_group() && holds_hole(tokens[i].children)) return true;
+  }
+  return false;
+}
+
+// Compiles `tokens` into step list `index` (already allocated).
+void compile_steps(const TokenStream& tokens, std::size_t index,
+                   CachedTemplate& compiled) {
+  StepList steps;
+  const Token* run = nullptr;
+  auto end_run = [&](const Token* at) {
+    if (run != nullptr) {
+      Step step;
+      step.kind = Step::Copy;
+      step.first = run;
+      step.last = at;
+      steps.push_back(step);
+      run = nullptr;
+    }
+  };
+  const Token* base = tokens.begin();
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const Token* token = base + i;
+    if (is_hole_at(tokens, i)) {
+      end_run(token);
+      Step step;
+      step.kind = Step::Hole;
+      step.name = tokens[i + 1].text.view();
+      step.hole_used_once = used_once(compiled.uses, step.name);
+      steps.push_back(step);
+      ++i;
+    } else if (token->is_group() && holds_hole(token->children)) {
+      end_run(token);
+      Step step;
+      step.kind = Step::Group;
+      step.first = token;
+      step.steps = compiled.step_lists.size();
+      compiled.step_lists.emplace_back();
+      compile_steps(token->children, step.steps, compiled);
+      steps.push_back(step);
+    } else if (run == nullptr) {
+      run = token;
+    }
+  }
+  end_run(base + tokens.size());
+  compiled.step_lists[index] = std::move(steps);
+}
 
 CachedTemplate compile_template(std::string_view tmpl) {
   CachedTemplate compiled{
       tmpl, std::string(tmpl), lex_with_span(tmpl, kCallSite), {}, {}};
   detach_holes(compiled.tokens);
   count_holes(compiled.tokens, compiled.uses);
-  find_groups_with_holes(compiled.tokens, compiled.groups_with_holes);
+  compiled.step_lists.emplace_back();
+  compile_steps(compiled.tokens, 0, compiled);
   return compiled;
-}
-
-bool used_once(const CachedTemplate& tmpl, std::string_view name) {
-  for (const HoleUse& use : tmpl.uses) {
-    if (use.name == name) return use.count == 1;
-  }
-  return false;
 }
 
 // Templates are string literals, so their address identifies them; the text
@@ -138,40 +177,42 @@ const Hole* find_hole(std::initializer_list<Hole> holes,
   return nullptr;
 }
 
-void substitute(TokenStream& out, const TokenStream& tmpl,
-                const CachedTemplate& whole,
+void substitute(TokenStream& out, const CachedTemplate& tmpl, std::size_t list,
                 std::initializer_list<Hole> holes) {
-  out.reserve(out.size() + tmpl.size());
-  for (std::size_t i = 0; i < tmpl.size(); ++i) {
-    const Token& token = tmpl[i];
-    if (is_hole_at(tmpl, i)) {
-      std::string_view name = tmpl[i + 1].text;
-      const Hole* hole = find_hole(holes, name);
-      if (hole == nullptr)
-        internal_error("template hole `$" + std::string(name) +
-                       "` is not bound");
-      const bool filled = !hole->tokens().empty();
-      if (hole->owned() && used_once(whole, name)) {
-        append(out, std::move(hole->owned_tokens()));
-      } else {
-        append(out, hole->tokens());
+  for (const Step& step : tmpl.step_lists[list]) {
+    switch (step.kind) {
+      case Step::Copy:
+        out.insert(out.end(), step.first, step.last);
+        break;
+      case Step::Hole: {
+        const Hole* hole = find_hole(holes, step.name);
+        if (hole == nullptr)
+          internal_error("template hole `$" + std::string(step.name) +
+                         "` is not bound");
+        const bool filled = !hole->tokens().empty();
+        if (hole->owned() && step.hole_used_once) {
+          append(out, std::move(hole->owned_tokens()));
+        } else {
+          append(out, hole->tokens());
+        }
+        // Tokens cut from the input keep the spacing they had there: a type
+        // `Vec<u8>` taken from `Vec<u8>,` ends in a joint `>`, which must
+        // not glue to the template's next punct (`>=` in `$ty = ...`).
+        if (filled && out.back().kind == TokenKind::Punct) {
+          out.back().spacing = Spacing::Alone;
+        }
+        break;
       }
-      // Tokens cut from the input keep the spacing they had there: a type
-      // `Vec<u8>` taken from `Vec<u8>,` ends in a joint `>`, which must not
-      // glue to the template's next punct (`>=` in `$ty = ...`).
-      if (filled && out.back().kind == TokenKind::Punct) {
-        out.back().spacing = Spacing::Alone;
+      case Step::Group: {
+        Token group;
+        group.kind = TokenKind::Group;
+        group.span = step.first->span;
+        group.delimiter = step.first->delimiter;
+        group.children.reserve(step.first->children.size());
+        substitute(group.children, tmpl, step.steps, holes);
+        out.push_back(std::move(group));
+        break;
       }
-      ++i;
-    } else if (token.is_group() && whole.has_holes(token)) {
-      Token group;
-      group.kind = TokenKind::Group;
-      group.span = token.span;
-      group.delimiter = token.delimiter;
-      substitute(group.children, token.children, whole, holes);
-      out.push_back(std::move(group));
-    } else {
-      out.push_back(token);
     }
   }
 }
@@ -193,7 +234,7 @@ void quote_into(TokenStream& out, std::string_view tmpl,
   std::size_t room = out.size() + compiled.tokens.size();
   for (const Hole& hole : holes) room += hole.tokens().size();
   out.reserve(room);
-  substitute(out, compiled.tokens, compiled, holes);
+  substitute(out, compiled, 0, holes);
 }
 
 }  // namespace tarnvec

@@ -24,15 +24,6 @@ enum class Spacing : std::uint8_t { Alone, Joint };
 
 struct Token;
 
-// The small accessors below are inlined even in an unoptimised build, where
-// a call costs more than their bodies; cargo builds proc-macro crates that
-// way by default.
-#if defined(__GNUC__) || defined(__clang__)
-#define TARNVEC_INLINE inline __attribute__((always_inline))
-#else
-#define TARNVEC_INLINE inline
-#endif
-
 // The text of a token. Short texts (nearly every identifier and punct) sit
 // inline; longer ones live in an immutable heap block shared by all copies.
 // Copying is a plain copy plus, for a long text, one count increment, which
@@ -44,10 +35,8 @@ class TokenText {
   TokenText(std::string_view text) { assign(text); }
   TokenText(const char* text) { assign(std::string_view(text)); }
   TokenText(const std::string& text) { assign(text); }
-  TARNVEC_INLINE TokenText(const TokenText& other) : rep_(other.rep_) {
-    retain();
-  }
-  TARNVEC_INLINE TokenText(TokenText&& other) noexcept : rep_(other.rep_) {
+  TokenText(const TokenText& other) : rep_(other.rep_) { retain(); }
+  TokenText(TokenText&& other) noexcept : rep_(other.rep_) {
     other.rep_.size = 0;
   }
   TokenText& operator=(const TokenText& other) {
@@ -66,18 +55,18 @@ class TokenText {
     }
     return *this;
   }
-  TARNVEC_INLINE ~TokenText() { release(); }
+  ~TokenText() { release(); }
 
-  TARNVEC_INLINE const char* data() const {
+  const char* data() const {
     return rep_.size > kInline ? rep_.block->chars() : rep_.chars;
   }
-  TARNVEC_INLINE std::size_t size() const { return rep_.size; }
-  TARNVEC_INLINE bool empty() const { return rep_.size == 0; }
-  TARNVEC_INLINE char operator[](std::size_t i) const { return data()[i]; }
-  TARNVEC_INLINE std::string_view view() const { return {data(), rep_.size}; }
-  TARNVEC_INLINE operator std::string_view() const { return view(); }
+  std::size_t size() const { return rep_.size; }
+  bool empty() const { return rep_.size == 0; }
+  char operator[](std::size_t i) const { return data()[i]; }
+  std::string_view view() const { return {data(), rep_.size}; }
+  operator std::string_view() const { return view(); }
   // Byte-wise equality without going through std::string_view's layers.
-  TARNVEC_INLINE bool equals(const char* text, std::size_t size) const {
+  bool equals(const char* text, std::size_t size) const {
     return rep_.size == size &&
            (size == 0 || std::memcmp(data(), text, size) == 0);
   }
@@ -113,7 +102,7 @@ class TokenText {
   static constexpr std::uint32_t kInline = 16;
   struct Block {
     std::uint32_t refs;
-    TARNVEC_INLINE char* chars() { return reinterpret_cast<char*>(this + 1); }
+    char* chars() { return reinterpret_cast<char*>(this + 1); }
   };
   struct Rep {
     union {
@@ -124,10 +113,10 @@ class TokenText {
   };
 
   void assign(std::string_view text);
-  TARNVEC_INLINE void retain() {
+  void retain() {
     if (rep_.size > kInline) ++rep_.block->refs;
   }
-  TARNVEC_INLINE void release() {
+  void release() {
     if (rep_.size > kInline && --rep_.block->refs == 0) free_block();
   }
   void free_block();
@@ -149,23 +138,22 @@ class TokenStream {
   TokenStream() = default;
   TokenStream(std::initializer_list<Token> tokens);
   TokenStream(const Token* first, const Token* last);
-  TARNVEC_INLINE TokenStream(const TokenStream& other) : block_(other.block_) {
+  TokenStream(const TokenStream& other) : block_(other.block_) {
     if (block_ != nullptr) ++block_->refs;
   }
-  TARNVEC_INLINE TokenStream(TokenStream&& other) noexcept
-      : block_(other.block_) {
+  TokenStream(TokenStream&& other) noexcept : block_(other.block_) {
     other.block_ = nullptr;
   }
   TokenStream& operator=(const TokenStream& other);
   TokenStream& operator=(TokenStream&& other) noexcept;
-  TARNVEC_INLINE ~TokenStream() { release(); }
+  ~TokenStream() { release(); }
 
-  TARNVEC_INLINE std::size_t size() const { return block_ ? block_->size : 0; }
-  TARNVEC_INLINE bool empty() const { return size() == 0; }
+  std::size_t size() const { return block_ ? block_->size : 0; }
+  bool empty() const { return size() == 0; }
   std::size_t capacity() const { return block_ ? block_->capacity : 0; }
 
-  TARNVEC_INLINE const Token* begin() const { return cbegin(); }
-  TARNVEC_INLINE const Token* end() const { return cend(); }
+  const Token* begin() const { return cbegin(); }
+  const Token* end() const { return cend(); }
   const Token* cbegin() const;
   const Token* cend() const;
   const Token& operator[](std::size_t i) const;
@@ -173,7 +161,7 @@ class TokenStream {
   const Token& back() const;
 
   // Writing access: makes the storage this stream's own first.
-  TARNVEC_INLINE Token* begin() { return own(); }
+  Token* begin() { return own(); }
   Token* end();
   Token& operator[](std::size_t i);
   Token& front();
@@ -195,16 +183,14 @@ class TokenStream {
     std::uint32_t size;
     std::uint32_t capacity;
     std::uint32_t padding;
-    TARNVEC_INLINE Token* tokens() {
-      return reinterpret_cast<Token*>(this + 1);
-    }
+    Token* tokens() { return reinterpret_cast<Token*>(this + 1); }
   };
 
   // Unshares the storage and returns its tokens (null when empty).
   Token* own();
   void unshare(std::size_t capacity);
   void grow_for(std::size_t extra);
-  TARNVEC_INLINE void release() {
+  void release() {
     if (block_ != nullptr && --block_->refs == 0) destroy();
   }
   void destroy();
@@ -223,7 +209,7 @@ struct Token {
   TokenStream children;  // Group only
 
   Token() = default;
-  TARNVEC_INLINE Token(const Token& other)
+  Token(const Token& other)
       : kind(other.kind),
         raw(other.raw),
         spacing(other.spacing),
@@ -231,7 +217,7 @@ struct Token {
         span(other.span),
         text(other.text),
         children(other.children) {}
-  TARNVEC_INLINE Token(Token&& other) noexcept
+  Token(Token&& other) noexcept
       : kind(other.kind),
         raw(other.raw),
         spacing(other.spacing),
@@ -241,51 +227,47 @@ struct Token {
         children(static_cast<TokenStream&&>(other.children)) {}
   Token& operator=(const Token&) = default;
   Token& operator=(Token&&) = default;
-  TARNVEC_INLINE ~Token() {}
+  ~Token() {}
 
-  TARNVEC_INLINE bool is_ident() const { return kind == TokenKind::Ident; }
-  TARNVEC_INLINE bool is_literal() const { return kind == TokenKind::Literal; }
-  TARNVEC_INLINE bool is_group() const { return kind == TokenKind::Group; }
-  TARNVEC_INLINE bool is_ident(std::string_view name) const {
+  bool is_ident() const { return kind == TokenKind::Ident; }
+  bool is_literal() const { return kind == TokenKind::Literal; }
+  bool is_group() const { return kind == TokenKind::Group; }
+  bool is_ident(std::string_view name) const {
     return kind == TokenKind::Ident && !raw &&
            text.equals(name.data(), name.size());
   }
-  TARNVEC_INLINE bool is_punct(char c) const {
+  bool is_punct(char c) const {
     return kind == TokenKind::Punct && text.size() == 1 && text[0] == c;
   }
-  TARNVEC_INLINE bool is_group(Delimiter d) const {
+  bool is_group(Delimiter d) const {
     return kind == TokenKind::Group && delimiter == d;
   }
-  TARNVEC_INLINE char punct() const {
-    return kind == TokenKind::Punct ? text[0] : '\0';
-  }
+  char punct() const { return kind == TokenKind::Punct ? text[0] : '\0'; }
 };
 
-TARNVEC_INLINE const Token* TokenStream::cbegin() const {
+inline const Token* TokenStream::cbegin() const {
   return block_ ? block_->tokens() : nullptr;
 }
-TARNVEC_INLINE const Token* TokenStream::cend() const {
+inline const Token* TokenStream::cend() const {
   return block_ ? block_->tokens() + block_->size : nullptr;
 }
-TARNVEC_INLINE Token* TokenStream::own() {
+inline Token* TokenStream::own() {
   if (block_ == nullptr) return nullptr;
   if (block_->refs != 1) unshare(block_->capacity);
   return block_->tokens();
 }
-TARNVEC_INLINE Token* TokenStream::end() {
+inline Token* TokenStream::end() {
   Token* tokens = own();
   return tokens ? tokens + block_->size : nullptr;
 }
-TARNVEC_INLINE const Token& TokenStream::operator[](std::size_t i) const {
+inline const Token& TokenStream::operator[](std::size_t i) const {
   return cbegin()[i];
 }
-TARNVEC_INLINE const Token& TokenStream::front() const { return cbegin()[0]; }
-TARNVEC_INLINE const Token& TokenStream::back() const { return cend()[-1]; }
-TARNVEC_INLINE Token& TokenStream::operator[](std::size_t i) {
-  return own()[i];
-}
-TARNVEC_INLINE Token& TokenStream::front() { return own()[0]; }
-TARNVEC_INLINE Token& TokenStream::back() { return end()[-1]; }
+inline const Token& TokenStream::front() const { return cbegin()[0]; }
+inline const Token& TokenStream::back() const { return cend()[-1]; }
+inline Token& TokenStream::operator[](std::size_t i) { return own()[i]; }
+inline Token& TokenStream::front() { return own()[0]; }
+inline Token& TokenStream::back() { return end()[-1]; }
 
 // True for the characters that `proc_macro::Punct` accepts.
 bool is_punct_char(char c);

@@ -1,10 +1,13 @@
 // The engine's answer on the wire: call-site runs as Text records.
 //
 // Most of an expansion is template text with the call-site span, and the
-// compiler builds tokens from source far faster than it takes them one call
-// at a time. A token joins a run only if lexing the run's source gives back
-// exactly that token: same kind, text and spacing, with nothing glued to
-// its neighbours and no comment or shebang formed.
+// compiler builds tokens from source faster than it takes them one call at
+// a time once a run is long enough. A token joins a run only if lexing the
+// run's source gives back exactly that token: same kind, text and spacing,
+// with nothing glued to its neighbours and no comment or shebang formed.
+//
+// One pass analyses the tree (what fits in source text, and what each
+// fitting token costs), a second writes it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +23,50 @@ namespace {
 
 // Output trees are at most the input's depth plus the templates' own.
 constexpr int kMaxAnswerDepth = 4 * kMaxWireNesting;
+
+// What the analysis knows of one token. The tokens of a stream get
+// consecutive entries; a group's children start at `children`.
+struct TokenInfo {
+  std::uint32_t children = 0;
+  // For a token that fits: it and everything inside it.
+  std::uint32_t tokens = 0;
+  std::uint32_t literals = 0;
+  bool fits = false;
+};
+
+// The entries of a whole answer, on malloc: std::vector's members are
+// calls in an unoptimised build, and this is written once per token.
+class TokenInfos {
+ public:
+  TokenInfos() = default;
+  TokenInfos(const TokenInfos&) = delete;
+  TokenInfos& operator=(const TokenInfos&) = delete;
+  ~TokenInfos() { std::free(data_); }
+
+  // Appends `count` entries and returns the index of the first.
+  std::size_t add(std::size_t count) {
+    const std::size_t first = size_;
+    if (capacity_ - size_ < count) {
+      std::size_t capacity = capacity_ * 2;
+      if (capacity < size_ + count) capacity = size_ + count;
+      if (capacity < 256) capacity = 256;
+      void* grown = std::realloc(data_, capacity * sizeof(TokenInfo));
+      if (grown == nullptr) throw std::bad_alloc();
+      data_ = static_cast<TokenInfo*>(grown);
+      capacity_ = capacity;
+    }
+    size_ += count;
+    return first;
+  }
+  // Valid until the next `add`.
+  TokenInfo* at(std::size_t index) { return data_ + index; }
+  std::size_t size() const { return size_; }
+
+ private:
+  TokenInfo* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
 
 // Whether a punct reads back with its spacing when `next` (null at the end
 // of its stream) follows it in the same text.
@@ -37,9 +84,9 @@ bool punct_fits_before(const Token& punct, const Token* next, bool next_fits) {
          !(c == '/' && (next->punct() == '/' || next->punct() == '*'));
 }
 
-// Whether `token` and everything inside it can be written as source text,
+// Whether a token that is not a group can be written as source text,
 // leaving aside how a punct joins the token after it.
-bool subtree_fits(const Token& token, int depth) {
+bool leaf_fits(const Token& token) {
   if (token.span != kCallSite) return false;
   switch (token.kind) {
     case TokenKind::Ident:
@@ -49,41 +96,54 @@ bool subtree_fits(const Token& token, int depth) {
       return !token.text.empty() && token.text[0] != '-';
     case TokenKind::Punct:
       return token.text.size() == 1;
-    case TokenKind::Group: {
-      if (token.delimiter == Delimiter::None) return false;  // no source form
-      if (depth >= kMaxAnswerDepth) return false;
-      const Token* child = token.children.begin();
-      const Token* end = token.children.end();
-      for (; child != end; ++child) {
-        if (!subtree_fits(*child, depth + 1)) return false;
-        const Token* next = child + 1 != end ? child + 1 : nullptr;
-        // Every token must fit here, so `next` is taken to; if it does
-        // not, the loop fails on it anyway.
-        if (child->kind == TokenKind::Punct &&
-            !punct_fits_before(*child, next, true)) {
-          return false;
-        }
-      }
-      return true;
-    }
+    case TokenKind::Group:
+      break;
   }
   return false;
 }
 
-// Fills fits[i] for each token of `tokens`, from the right: a joint punct
-// fits only when the punct it joins does.
-void mark_fitting(const TokenStream& tokens, std::uint8_t* fits, int depth) {
+// Fills the entries of `tokens`, which start at `first`, and those of
+// everything inside. Returns whether every token of the stream fits.
+bool analyse(const TokenStream& tokens, std::size_t first, int depth,
+             TokenInfos& infos) {
+  if (depth > kMaxAnswerDepth) internal_error("answer nested too deeply");
   const std::size_t n = tokens.size();
   const Token* t = tokens.begin();
-  for (std::size_t i = n; i-- > 0;) {
-    bool fit = subtree_fits(t[i], depth);
-    if (fit && t[i].kind == TokenKind::Punct) {
-      const bool has_next = i + 1 < n;
-      fit = punct_fits_before(t[i], has_next ? &t[i + 1] : nullptr,
-                              has_next && fits[i + 1] != 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    TokenInfo info;
+    info.tokens = 1;
+    if (t[i].kind == TokenKind::Group) {
+      const std::size_t count = t[i].children.size();
+      info.children = static_cast<std::uint32_t>(infos.add(count));
+      const bool inner =
+          analyse(t[i].children, info.children, depth + 1, infos);
+      info.fits = inner && t[i].span == kCallSite &&
+                  t[i].delimiter != Delimiter::None;  // None has no source
+      if (info.fits) {
+        const TokenInfo* child = infos.at(info.children);
+        for (std::size_t k = 0; k < count; ++k) {
+          info.tokens += child[k].tokens;
+          info.literals += child[k].literals;
+        }
+      }
+    } else {
+      info.fits = leaf_fits(t[i]);
+      if (t[i].kind == TokenKind::Literal) info.literals = 1;
     }
-    fits[i] = fit ? 1 : 0;
+    *infos.at(first + i) = info;
   }
+  // From the right: a joint punct fits only when the punct it joins does.
+  bool all = true;
+  TokenInfo* info = infos.at(first);
+  for (std::size_t i = n; i-- > 0;) {
+    if (info[i].fits && t[i].kind == TokenKind::Punct) {
+      const bool has_next = i + 1 < n;
+      info[i].fits = punct_fits_before(t[i], has_next ? &t[i + 1] : nullptr,
+                                       has_next && info[i + 1].fits);
+    }
+    all = all && info[i].fits;
+  }
+  return all;
 }
 
 void write_source(ByteWriter& out, const Token& token) {
@@ -114,26 +174,6 @@ void write_source(ByteWriter& out, const Token& token) {
   }
 }
 
-// Whether a run is cheaper for the compiler to build from source than
-// token by token. Measured through its proc-macro bridge: source costs about
-// 1 us a call plus 80 ns a token; single tokens about 140 ns each, and a
-// literal, which the binding has to parse from its text, about 0.7 us more.
-// So short runs without literals go out as records.
-struct RunCost {
-  std::size_t tokens = 0;
-  std::size_t literals = 0;
-};
-
-void add_cost(const Token& token, RunCost& cost) {
-  ++cost.tokens;
-  if (token.kind == TokenKind::Literal) ++cost.literals;
-  for (const Token& child : token.children) add_cost(child, cost);
-}
-
-bool worth_text(const RunCost& cost) {
-  return 6 * cost.tokens + 70 * cost.literals > 100;
-}
-
 void write_records(ByteWriter& out, const Token& token) {
   write_record(out, token);
   if (token.is_group()) {
@@ -142,29 +182,32 @@ void write_records(ByteWriter& out, const Token& token) {
   }
 }
 
-void write_stream(ByteWriter& out, const TokenStream& tokens, int depth) {
-  if (depth > kMaxAnswerDepth) internal_error("answer nested too deeply");
+// Whether a run is cheaper for the compiler to build from source than
+// token by token. Measured through its proc-macro bridge: source costs about
+// 1 us a call plus 80 ns a token; single tokens about 140 ns each, and a
+// literal, which the binding has to parse from its text, about 0.7 us more.
+// So short runs without literals go out as records.
+bool worth_text(std::size_t tokens, std::size_t literals) {
+  return 6 * tokens + 70 * literals > 100;
+}
+
+void write_stream(ByteWriter& out, const TokenStream& tokens, std::size_t first,
+                  TokenInfos& infos) {
   const std::size_t n = tokens.size();
-  // Most streams are short: their flags live on the stack.
-  std::uint8_t local[128];
-  std::uint8_t* fits = local;
-  if (n > sizeof local) {
-    fits = static_cast<std::uint8_t*>(std::malloc(n));
-    if (fits == nullptr) throw std::bad_alloc();
-  }
-  struct FreeLater {
-    std::uint8_t* heap;
-    ~FreeLater() { std::free(heap); }
-  } free_later{fits != local ? fits : nullptr};
-  mark_fitting(tokens, fits, depth);
+  const Token* t = tokens.begin();
+  const TokenInfo* info = infos.at(first);
   std::size_t i = 0;
   while (i < n) {
-    if (fits[i]) {
+    if (info[i].fits) {
       std::size_t end = i;
-      RunCost cost;
-      while (end < n && fits[end]) add_cost(tokens[end++], cost);
-      if (!worth_text(cost)) {
-        while (i < end) write_records(out, tokens[i++]);
+      std::size_t run_tokens = 0;
+      std::size_t run_literals = 0;
+      for (; end < n && info[end].fits; ++end) {
+        run_tokens += info[end].tokens;
+        run_literals += info[end].literals;
+      }
+      if (!worth_text(run_tokens, run_literals)) {
+        for (; i < end; ++i) write_records(out, t[i]);
         continue;
       }
       out.u8(kText);
@@ -172,28 +215,30 @@ void write_stream(ByteWriter& out, const TokenStream& tokens, int depth) {
       out.u32(0);
       const std::size_t start = out.size();
       // A leading space keeps `#!` from reading as a shebang line.
-      if (tokens[i].punct() == '#') out.u8(' ');
-      while (i < end) write_source(out, tokens[i++]);
+      if (t[i].punct() == '#') out.u8(' ');
+      for (; i < end; ++i) write_source(out, t[i]);
       const std::size_t length = out.size() - start;
       if (length > 0xFFFFFFFFu) internal_error("answer text too long");
       out.patch_u32(length_at, static_cast<std::uint32_t>(length));
       continue;
     }
-    const Token& token = tokens[i++];
-    write_record(out, token);
-    if (token.is_group()) {
-      write_stream(out, token.children, depth + 1);
+    write_record(out, t[i]);
+    if (t[i].is_group()) {
+      write_stream(out, t[i].children, info[i].children, infos);
       out.u8(kClose);
     }
+    ++i;
   }
 }
 
 }  // namespace
 
 std::uint8_t* encode_answer(const TokenStream& tokens, std::size_t& len) {
+  TokenInfos infos;
+  analyse(tokens, infos.add(tokens.size()), 0, infos);
   ByteWriter out;
-  out.reserve(tokens.size() * 16);
-  write_stream(out, tokens, 0);
+  out.reserve(infos.size() * 8 + 64);
+  write_stream(out, tokens, 0, infos);
   len = out.size();
   return out.release();
 }
