@@ -185,10 +185,11 @@ for opt in 0 3; do
       -v n="$items" 'BEGIN { printf "%.1f", (a - b) / n * 1e6 }')
     with_spread=$(printf '%s\n' "${with_times[@]}" | spread)
     without_spread=$(printf '%s\n' "${without_times[@]}" | spread)
-    details+=("$(printf '  %-11s opt-level %s: (%.3f s - %.3f s) / %d;%s' \
-      "$kind" "$opt" "$with_median" "$without_median" "$items" \
-      "$(printf ' runs spread over %.3f s and %.3f s' \
-        "$with_spread" "$without_spread")")")
+    format='  %-11s opt-level %s: (%.3f s - %.3f s) / %d;'
+    format+=' runs spread over %.3f s and %.3f s'
+    # shellcheck disable=SC2059  # the format is the one above
+    details+=("$(printf "$format" "$kind" "$opt" "$with_median" \
+      "$without_median" "$items" "$with_spread" "$without_spread")")
   done
 done
 
