@@ -5,7 +5,8 @@
 // (every field has one valid encoding), and the printers and the item parser
 // must cope with whatever it holds.
 // Source: what lexes must print as source that lexes back to the same
-// tokens, and must survive the wire unchanged.
+// tokens, and must survive the wire unchanged, also as an engine answer
+// (call-site runs as source text) with a mix of call-site and real spans.
 
 #include <algorithm>
 #include <cstddef>
@@ -31,6 +32,27 @@ void clear_spans(TokenStream& tokens) {
     token.span = kCallSite;
     clear_spans(token.children);
   }
+}
+
+// Gives most tokens the call-site span, so that answers hold runs of text
+// between tokens that keep their own.
+void mix_spans(TokenStream& tokens) {
+  for (Token& token : tokens) {
+    if (token.span % 3 != 0) token.span = kCallSite;
+    mix_spans(token.children);
+  }
+}
+
+void check_answer(TokenStream tokens, std::uint32_t span_count) {
+  mix_spans(tokens);
+  std::size_t len = 0;
+  std::uint8_t* answer = encode_answer(tokens, len);
+  TokenStream decoded;
+  WireError error;
+  const bool ok = decode_tokens(answer, len, span_count, decoded, error,
+                                /*accept_text=*/true);
+  std::free(answer);
+  if (!ok || !same_tokens(decoded, tokens)) std::abort();
 }
 
 void check_wire(const std::uint8_t* data, std::size_t size) {
@@ -76,6 +98,8 @@ void check_source(std::string_view source) {
     std::abort();
   }
   (void)to_string(lexed.tokens);
+  check_answer(lexed.tokens,
+               static_cast<std::uint32_t>(lexed.positions.size()));
 }
 
 }  // namespace
