@@ -319,9 +319,14 @@ impl Level {
     }
 }
 
+/// Reads the engine's records; `pos` never passes the end.
 struct Reader<'a> {
     bytes: &'a [u8],
     pos: usize,
+}
+
+fn truncated() -> ! {
+    panic!("internal error: truncated token buffer from the expansion");
 }
 
 impl<'a> Reader<'a> {
@@ -329,26 +334,37 @@ impl<'a> Reader<'a> {
         self.pos >= self.bytes.len()
     }
 
+    // Plain comparisons and indexing: a proc-macro crate is built without
+    // optimisation, where every helper call stays a call.
+    fn has(&self, n: usize) -> bool {
+        self.bytes.len() - self.pos >= n
+    }
+
     fn take(&mut self, n: usize) -> &'a [u8] {
-        let end = self
-            .pos
-            .checked_add(n)
-            .filter(|&end| end <= self.bytes.len());
-        let Some(end) = end else {
-            panic!("internal error: truncated token buffer from the expansion");
-        };
-        let slice = &self.bytes[self.pos..end];
-        self.pos = end;
+        if !self.has(n) {
+            truncated();
+        }
+        let slice = &self.bytes[self.pos..self.pos + n];
+        self.pos += n;
         slice
     }
 
     fn u8(&mut self) -> u8 {
-        self.take(1)[0]
+        if !self.has(1) {
+            truncated();
+        }
+        let byte = self.bytes[self.pos];
+        self.pos += 1;
+        byte
     }
 
     fn u32(&mut self) -> u32 {
-        let b = self.take(4);
-        u32::from_le_bytes([b[0], b[1], b[2], b[3]])
+        if !self.has(4) {
+            truncated();
+        }
+        let (b, p) = (self.bytes, self.pos);
+        self.pos += 4;
+        b[p] as u32 | (b[p + 1] as u32) << 8 | (b[p + 2] as u32) << 16 | (b[p + 3] as u32) << 24
     }
 
     fn text(&mut self) -> &'a str {
