@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -53,9 +55,11 @@ void count_holes(const TokenStream& tokens, std::vector<HoleUse>& uses) {
   }
 }
 
-// A template compiled into steps, one list per stream that holds a hole:
-// runs of tokens copied as they are (a hole-free group shares its tokens
-// with the template), holes, and groups rebuilt around their own steps.
+// A template compiled into steps: runs of tokens copied as they are (a
+// hole-free group shares its tokens with the template), holes, and groups
+// that hold a hole, rebuilt around the steps that follow them up to `end`.
+// One flat list in that order, on malloc rather than a std::vector of its
+// own: each container instantiation shows in the engine's compile time.
 struct Step {
   enum Kind : std::uint8_t { Copy, Hole, Group };
   Kind kind = Copy;
@@ -63,9 +67,49 @@ struct Step {
   const Token* first = nullptr;  // Copy: the run; Group: the group
   const Token* last = nullptr;   // Copy only
   std::string_view name;         // Hole only
-  std::size_t steps = 0;         // Group: index of its step list
+  std::size_t end = 0;           // Group: the step after its own
 };
-using StepList = std::vector<Step>;
+
+class StepList {
+ public:
+  StepList() = default;
+  StepList(StepList&& other) noexcept
+      : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
+    other.data_ = nullptr;
+    other.size_ = other.capacity_ = 0;
+  }
+  StepList& operator=(StepList&& other) noexcept {
+    if (this != &other) {
+      std::free(data_);
+      data_ = other.data_;
+      size_ = other.size_;
+      capacity_ = other.capacity_;
+      other.data_ = nullptr;
+      other.size_ = other.capacity_ = 0;
+    }
+    return *this;
+  }
+  ~StepList() { std::free(data_); }
+
+  void push_back(const Step& step) {
+    if (size_ == capacity_) {
+      const std::size_t capacity = capacity_ == 0 ? 16 : capacity_ * 2;
+      void* grown = std::realloc(data_, capacity * sizeof(Step));
+      if (grown == nullptr) throw std::bad_alloc();
+      data_ = static_cast<Step*>(grown);
+      capacity_ = capacity;
+    }
+    data_[size_++] = step;
+  }
+  std::size_t size() const { return size_; }
+  const Step* data() const { return data_; }
+  Step& operator[](std::size_t i) { return data_[i]; }
+
+ private:
+  Step* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
 
 struct CachedTemplate {
   std::string_view key;  // the template literal itself
@@ -73,7 +117,7 @@ struct CachedTemplate {
   // The steps point into `tokens`, whose storage never moves once lexed.
   TokenStream tokens;
   std::vector<HoleUse> uses;
-  std::vector<StepList> step_lists;  // [0] is the top level
+  StepList steps;
 };
 
 bool used_once(const std::vector<HoleUse>& uses, std::string_view name) {
@@ -91,26 +135,23 @@ bool holds_hole(const TokenStream& tokens) {
   return false;
 }
 
-// Compiles `tokens` into step list `index` (already allocated).
-void compile_steps(const TokenStream& tokens, std::size_t index,
-                   CachedTemplate& compiled) {
-  StepList steps;
+void add_copy(StepList& steps, const Token*& run, const Token* end) {
+  if (run == nullptr) return;
+  Step step;
+  step.first = run;
+  step.last = end;
+  steps.push_back(step);
+  run = nullptr;
+}
+
+void compile_steps(const TokenStream& tokens, CachedTemplate& compiled) {
+  StepList& steps = compiled.steps;
   const Token* run = nullptr;
-  auto end_run = [&](const Token* at) {
-    if (run != nullptr) {
-      Step step;
-      step.kind = Step::Copy;
-      step.first = run;
-      step.last = at;
-      steps.push_back(step);
-      run = nullptr;
-    }
-  };
   const Token* base = tokens.begin();
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const Token* token = base + i;
     if (is_hole_at(tokens, i)) {
-      end_run(token);
+      add_copy(steps, run, token);
       Step step;
       step.kind = Step::Hole;
       step.name = tokens[i + 1].text.view();
@@ -118,20 +159,19 @@ void compile_steps(const TokenStream& tokens, std::size_t index,
       steps.push_back(step);
       ++i;
     } else if (token->is_group() && holds_hole(token->children)) {
-      end_run(token);
+      add_copy(steps, run, token);
       Step step;
       step.kind = Step::Group;
       step.first = token;
-      step.steps = compiled.step_lists.size();
-      compiled.step_lists.emplace_back();
-      compile_steps(token->children, step.steps, compiled);
+      const std::size_t at = steps.size();
       steps.push_back(step);
+      compile_steps(token->children, compiled);
+      steps[at].end = steps.size();
     } else if (run == nullptr) {
       run = token;
     }
   }
-  end_run(base + tokens.size());
-  compiled.step_lists[index] = std::move(steps);
+  add_copy(steps, run, base + tokens.size());
 }
 
 CachedTemplate compile_template(std::string_view tmpl) {
@@ -139,8 +179,7 @@ CachedTemplate compile_template(std::string_view tmpl) {
       tmpl, std::string(tmpl), lex_with_span(tmpl, kCallSite), {}, {}};
   detach_holes(compiled.tokens);
   count_holes(compiled.tokens, compiled.uses);
-  compiled.step_lists.emplace_back();
-  compile_steps(compiled.tokens, 0, compiled);
+  compile_steps(compiled.tokens, compiled);
   return compiled;
 }
 
@@ -177,9 +216,11 @@ const Hole* find_hole(std::initializer_list<Hole> holes,
   return nullptr;
 }
 
-void substitute(TokenStream& out, const CachedTemplate& tmpl, std::size_t list,
-                std::initializer_list<Hole> holes) {
-  for (const Step& step : tmpl.step_lists[list]) {
+// Fills in steps [from, to) of `steps`.
+void substitute(TokenStream& out, const Step* steps, std::size_t from,
+                std::size_t to, std::initializer_list<Hole> holes) {
+  while (from != to) {
+    const Step& step = steps[from++];
     switch (step.kind) {
       case Step::Copy:
         out.insert(out.end(), step.first, step.last);
@@ -209,7 +250,8 @@ void substitute(TokenStream& out, const CachedTemplate& tmpl, std::size_t list,
         group.span = step.first->span;
         group.delimiter = step.first->delimiter;
         group.children.reserve(step.first->children.size());
-        substitute(group.children, tmpl, step.steps, holes);
+        substitute(group.children, steps, from, step.end, holes);
+        from = step.end;
         out.push_back(std::move(group));
         break;
       }
@@ -234,7 +276,7 @@ void quote_into(TokenStream& out, std::string_view tmpl,
   std::size_t room = out.size() + compiled.tokens.size();
   for (const Hole& hole : holes) room += hole.tokens().size();
   out.reserve(room);
-  substitute(out, compiled, 0, holes);
+  substitute(out, compiled.steps.data(), 0, compiled.steps.size(), holes);
 }
 
 }  // namespace tarnvec
