@@ -166,14 +166,20 @@ fn scan(dir: &Path, sources: &mut Vec<PathBuf>) {
     }
 }
 
-/// Splits the sources into `count` batches of about equal size (largest file
-/// first, into the lightest batch) and writes one file per batch that
+/// Splits the sources into `count` batches of about equal cost (costliest
+/// file first, into the lightest batch) and writes one file per batch that
 /// includes its members. Returns each batch's file and object.
+///
+/// A file's cost is its number of `;`: statements track compile time far
+/// better than bytes, which the Unicode tables would dominate.
 fn write_batches(sources: &[PathBuf], count: usize, dir: &Path) -> Vec<(PathBuf, PathBuf)> {
     let count = count.min(sources.len());
     let mut sized: Vec<(u64, &PathBuf)> = sources
         .iter()
-        .map(|s| (fs::metadata(s).map_or(0, |m| m.len()), s))
+        .map(|s| {
+            let text = fs::read(s).unwrap_or_default();
+            (text.iter().filter(|&&b| b == b';').count() as u64, s)
+        })
         .collect();
     sized.sort_by(|a, b| b.cmp(a));
     let mut batches: Vec<(u64, String)> = vec![(0, String::new()); count];
