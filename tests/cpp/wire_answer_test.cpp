@@ -46,8 +46,8 @@ Token spanned(Token token, SpanId span) {
 
 TEST(WireAnswer, ReadsBackAsTheSameTokens) {
   const char* sources[] = {
-      "impl<'a> X<'a> for &'static str { fn f(self) -> Option<u8> { "
-      "a::b::<C>(..=3, x.0.1, 1.5, -1, b'x', r#type, \"s\", r#\"raw\"#) } }",
+      ("impl<'a> X<'a> for &'static str { fn f(self) -> Option<u8> { "
+       "a::b::<C>(..=3, x.0.1, 1.5, -1, b'x', r#type, \"s\", r#\"raw\"#) } }"),
       "#![allow(x)] #[doc = \"d\"] x => y != z <<= 1 && !w",
       "c\"cstr\" 'x' 1u8 . 2 ; 3. ..",
   };
