@@ -9,8 +9,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string_view>
+
+#include "syntax/raw_buffer.h"
 
 namespace tarnvec {
 
@@ -70,13 +71,8 @@ class ByteWriter {
 
  private:
   void grow_to(std::size_t needed) {
-    std::size_t capacity = capacity_ * 2;
-    if (capacity < needed) capacity = needed;
-    if (capacity < 256) capacity = 256;
-    void* grown = std::realloc(data_, capacity);
-    if (grown == nullptr) throw std::bad_alloc();
-    data_ = static_cast<std::uint8_t*>(grown);
-    capacity_ = capacity;
+    data_ = static_cast<std::uint8_t*>(
+        grow_raw_buffer(data_, capacity_, needed, 1, 256));
   }
 
   std::uint8_t* data_ = nullptr;

@@ -3,12 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "syntax/error.h"
 #include "syntax/lexer.h"
+#include "syntax/raw_buffer.h"
 
 namespace tarnvec {
 namespace {
@@ -93,11 +93,8 @@ class StepList {
 
   void push_back(const Step& step) {
     if (size_ == capacity_) {
-      const std::size_t capacity = capacity_ == 0 ? 16 : capacity_ * 2;
-      void* grown = std::realloc(data_, capacity * sizeof(Step));
-      if (grown == nullptr) throw std::bad_alloc();
-      data_ = static_cast<Step*>(grown);
-      capacity_ = capacity;
+      data_ = static_cast<Step*>(
+          grow_raw_buffer(data_, capacity_, size_ + 1, sizeof(Step), 16));
     }
     data_[size_++] = step;
   }

@@ -11,10 +11,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <new>
 
 #include "syntax/byte_writer.h"
 #include "syntax/error.h"
+#include "syntax/raw_buffer.h"
 #include "syntax/wire.h"
 #include "syntax/wire_tags.h"
 
@@ -47,13 +47,8 @@ class TokenInfos {
   std::size_t add(std::size_t count) {
     const std::size_t first = size_;
     if (capacity_ - size_ < count) {
-      std::size_t capacity = capacity_ * 2;
-      if (capacity < size_ + count) capacity = size_ + count;
-      if (capacity < 256) capacity = 256;
-      void* grown = std::realloc(data_, capacity * sizeof(TokenInfo));
-      if (grown == nullptr) throw std::bad_alloc();
-      data_ = static_cast<TokenInfo*>(grown);
-      capacity_ = capacity;
+      data_ = static_cast<TokenInfo*>(grow_raw_buffer(
+          data_, capacity_, size_ + count, sizeof(TokenInfo), 256));
     }
     size_ += count;
     return first;
