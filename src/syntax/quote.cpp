@@ -272,7 +272,11 @@ void quote_into(TokenStream& out, std::string_view tmpl,
   // output is not moved token by token while it grows.
   std::size_t room = out.size() + compiled.tokens.size();
   for (const Hole& hole : holes) room += hole.tokens().size();
-  out.reserve(room);
+  // Growing to exactly that would move a long output again for each
+  // template appended to it, so grow geometrically.
+  if (room > out.capacity()) {
+    out.reserve(room < 2 * out.capacity() ? 2 * out.capacity() : room);
+  }
   substitute(out, compiled.steps.data(), 0, compiled.steps.size(), holes);
 }
 

@@ -138,7 +138,7 @@ void TokenStream::grow_for(std::size_t extra) {
   if (block_ != nullptr && block_->refs == 1 && needed <= capacity) return;
   std::size_t wanted = capacity * 2;
   if (wanted < needed) wanted = needed;
-  if (wanted < 4) wanted = 4;
+  if (wanted < 8) wanted = 8;
   unshare(block_ != nullptr && block_->refs != 1 && needed <= capacity
               ? capacity
               : wanted);
