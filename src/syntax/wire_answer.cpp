@@ -85,7 +85,8 @@ bool leaf_fits(const Token& token) {
   if (token.span != kCallSite) return false;
   switch (token.kind) {
     case TokenKind::Ident:
-      return token.text != "$crate";  // source text would split it
+      // `$crate` would split in source text; no other identifier has `$`.
+      return token.text[0] != '$';
     case TokenKind::Literal:
       // `-1` is one literal token but two in source.
       return !token.text.empty() && token.text[0] != '-';
