@@ -63,7 +63,9 @@ extern "C" {
 }
 
 fn expand(kind: u32, attr: TokenStream, item: TokenStream) -> TokenStream {
-    let mut spans = vec![Span::call_site()];
+    // Room for a typical item, so that neither grows while it is read.
+    let mut spans = Vec::with_capacity(256);
+    spans.push(Span::call_site());
     let attr_bytes = encode(attr, &mut spans);
     let item_bytes = encode(item, &mut spans);
     let span_count = u32::try_from(spans.len())
@@ -134,7 +136,7 @@ impl Drop for Answer {
 /// Flattens `stream` into wire records, pushing every token's span onto
 /// `spans` so its id is its index there. Walks groups with an explicit stack.
 fn encode(stream: TokenStream, spans: &mut Vec<Span>) -> Vec<u8> {
-    let mut out = Vec::new();
+    let mut out = Vec::with_capacity(4096);
     let mut stack = vec![stream.into_iter()];
     while let Some(iter) = stack.last_mut() {
         let Some(tree) = iter.next() else {
