@@ -753,16 +753,22 @@ bool lex(std::string_view source, LexedSource& out, LexError& error) {
   return lexer.run(out.tokens, error);
 }
 
-TokenStream lex_with_span(std::string_view source, SpanId span) {
-  TokenStream tokens;
-  LexError error;
+bool lex_with_span(std::string_view source, SpanId span, TokenStream& out,
+                   LexError& error) {
+  out.clear();
   std::string normalized;
   if (source.find("\r\n") != std::string_view::npos) {
     normalized = normalize_newlines(source);
     source = normalized;
   }
   Lexer lexer(source, nullptr, true, span);
-  if (!lexer.run(tokens, error)) {
+  return lexer.run(out, error);
+}
+
+TokenStream lex_with_span(std::string_view source, SpanId span) {
+  TokenStream tokens;
+  LexError error;
+  if (!lex_with_span(source, span, tokens, error)) {
     internal_error("cannot lex template: " + error.message + " at line " +
                    std::to_string(error.position.line) + ", column " +
                    std::to_string(error.position.column));

@@ -42,5 +42,8 @@ bool lex(std::string_view source, LexedSource& out, LexError& error);
 // For templates and tests: lexes with every span set to `span`. Throws
 // InternalError on a lexing failure.
 TokenStream lex_with_span(std::string_view source, SpanId span = kCallSite);
+// The same for source that may not lex: returns false and fills `error`.
+bool lex_with_span(std::string_view source, SpanId span, TokenStream& out,
+                   LexError& error);
 
 }  // namespace tarnvec

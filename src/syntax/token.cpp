@@ -164,16 +164,9 @@ void TokenStream::clear() {
 }
 
 void TokenStream::push_back(const Token& token) {
-  if (block_ == nullptr || block_->refs != 1 ||
-      block_->size == block_->capacity) {
-    // `token` may live in this stream's storage, which growing replaces.
-    Token copy(token);
-    grow_for(1);
-    new (block_->tokens() + block_->size) Token(std::move(copy));
-  } else {
-    new (block_->tokens() + block_->size) Token(token);
-  }
-  ++block_->size;
+  // Copied first: `token` may live in this stream's storage, which growing
+  // replaces.
+  emplace_back(Token(token));
 }
 
 void TokenStream::push_back(Token&& token) { emplace_back(std::move(token)); }
@@ -181,6 +174,7 @@ void TokenStream::push_back(Token&& token) { emplace_back(std::move(token)); }
 Token& TokenStream::emplace_back(Token&& token) {
   if (block_ == nullptr || block_->refs != 1 ||
       block_->size == block_->capacity) {
+    // Moved out first: `token` may live in the storage growing replaces.
     Token moved(std::move(token));
     grow_for(1);
     new (block_->tokens() + block_->size) Token(std::move(moved));

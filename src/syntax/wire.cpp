@@ -194,19 +194,13 @@ class Decoder {
   bool text() {
     std::string_view source;
     if (!reader_.text(source)) return fail("token buffer: truncated text");
-    LexedSource lexed;
+    TokenStream tokens;
     LexError error;
-    if (!lex(source, lexed, error)) {
+    if (!lex_with_span(source, kCallSite, tokens, error)) {
       return fail("token buffer: text does not lex: " + error.message);
     }
-    for (Token& token : lexed.tokens) set_call_site(token);
-    append(current_, std::move(lexed.tokens));
+    append(current_, std::move(tokens));
     return true;
-  }
-
-  static void set_call_site(Token& token) {
-    token.span = kCallSite;
-    for (Token& child : token.children) set_call_site(child);
   }
 
   bool close() {
