@@ -43,16 +43,15 @@ TokenStream make_tf_and_from_impl(const std::vector<utils::FieldInfo>& sized,
        {"name", name},
        {"field_inits", utils::wrap_field_inits(inits, fields)}});
   if (!skip_from) {
-    quote_into(
-        out,
-        R"rust(
+    quote_into(out,
+               R"rust(
           impl<$lt> ::core::convert::From<&$lt $ule_name> for $name<$lt> {
             fn from(other: &$lt $ule_name) -> Self {
               <Self as tarnvec::__tarnvec_internal_reexport::TarnFrom<$lt, $ule_name>>::tarn_from(other)
             }
           }
         )rust",
-        {{"lt", *lt}, {"ule_name", ule_name}, {"name", name}});
+               {{"lt", *lt}, {"ule_name", ule_name}, {"name", name}});
   }
   return out;
 }

@@ -116,9 +116,9 @@ TokenStream companion_tokens(const DeriveInput& input, const Token& ule_name,
   declarations.push_back(std::move(tail));
 
   std::string name = written_name(input.ident);
-  Token doc = make_string_literal("[`VarULE`](tarnvec::ule::VarULE) type for [`" +
-                                  name + "`]. See [`" + name +
-                                  "`] for documentation.");
+  Token doc =
+      make_string_literal("[`VarULE`](tarnvec::ule::VarULE) type for [`" +
+                          name + "`]. See [`" + name + "`] for documentation.");
   return quote(
       R"rust(
         #[repr($repr)]
@@ -179,9 +179,9 @@ TokenStream make_varule_impl(Token ule_name, DeriveInput input) {
   }
   append(output,
          make_encode_impl(split->sized, unsized, name, ule_name, lt_bound));
-  append(output, make_tf_and_from_impl(split->sized, unsized, input.fields,
-                                       name, ule_name, lt, input.span,
-                                       attrs->skip_from));
+  append(output,
+         make_tf_and_from_impl(split->sized, unsized, input.fields, name,
+                               ule_name, lt, input.span, attrs->skip_from));
   append(output, std::move(varule_impl));
   append(output, make_ord_impls(name, ule_name, *attrs));
   append(output, make_eq_impls(ule_name));

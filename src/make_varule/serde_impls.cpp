@@ -16,7 +16,7 @@ TokenStream make_serialize_impl(const Token& name, const Token& ule_name,
         impl tarnvec::__tarnvec_internal_reexport::serde::Serialize for $ule_name {
           fn serialize<S>(&self, serializer: S) -> ::core::result::Result<S::Ok, S::Error>
           where
-            S: tarnvec::__tarnvec_internal_reexport::serde::Serializer,
+            S: tarnvec::__tarnvec_internal_reexport::serde::Serializer
           {
             if serializer.is_human_readable() {
               let this = <$name as tarnvec::__tarnvec_internal_reexport::TarnFrom<$ule_name>>::tarn_from(self);
@@ -36,14 +36,14 @@ TokenStream make_serialize_impl(const Token& name, const Token& ule_name,
 TokenStream make_deserialize_impls(const Token& name, const Token& ule_name,
                                    const utils::TarnVecAttrs& attrs) {
   if (!attrs.deserialize) return {};
-  Token message = make_string_literal("&" + ule_name.text +
-                                      " can only deserialize in zero-copy ways");
+  Token message = make_string_literal(
+      "&" + ule_name.text + " can only deserialize in zero-copy ways");
   return quote(
       R"rust(
         impl<'de> tarnvec::__tarnvec_internal_reexport::serde::Deserialize<'de> for tarnvec::__tarnvec_internal_reexport::boxed::Box<$ule_name> {
           fn deserialize<D>(deserializer: D) -> ::core::result::Result<Self, D::Error>
           where
-            D: tarnvec::__tarnvec_internal_reexport::serde::Deserializer<'de>,
+            D: tarnvec::__tarnvec_internal_reexport::serde::Deserializer<'de>
           {
             if deserializer.is_human_readable() {
               let this = <$name as tarnvec::__tarnvec_internal_reexport::serde::Deserialize>::deserialize(deserializer)?;
@@ -56,7 +56,7 @@ TokenStream make_deserialize_impls(const Token& name, const Token& ule_name,
         impl<'a, 'de: 'a> tarnvec::__tarnvec_internal_reexport::serde::Deserialize<'de> for &'a $ule_name {
           fn deserialize<D>(deserializer: D) -> ::core::result::Result<Self, D::Error>
           where
-            D: tarnvec::__tarnvec_internal_reexport::serde::Deserializer<'de>,
+            D: tarnvec::__tarnvec_internal_reexport::serde::Deserializer<'de>
           {
             if !deserializer.is_human_readable() {
               let bytes = <&[u8] as tarnvec::__tarnvec_internal_reexport::serde::Deserialize<'de>>::deserialize(deserializer)?;

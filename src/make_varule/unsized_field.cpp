@@ -56,7 +56,8 @@ UnsizedFieldKind with_type(Tag tag, const Type& ty) {
 }
 
 // `Name<...>`: at most one lifetime and exactly one type argument.
-Expected<UnsizedFieldKind> classify_angle_bracketed(const PathSegment& segment) {
+Expected<UnsizedFieldKind> classify_angle_bracketed(
+    const PathSegment& segment) {
   const GenericArgument* lifetime = nullptr;
   const Type* elem = nullptr;
   for (const GenericArgument& arg : segment.args) {
@@ -71,7 +72,8 @@ Expected<UnsizedFieldKind> classify_angle_bracketed(const PathSegment& segment) 
   if (elem == nullptr) return message(kArguments);
 
   const Token& ident = segment.ident;
-  auto own_of = [&](Tag tag, const char* context) -> Expected<UnsizedFieldKind> {
+  auto own_of = [&](Tag tag,
+                    const char* context) -> Expected<UnsizedFieldKind> {
     Expected<OwnULETy> own = OwnULETy::new_(*elem, context);
     if (!own) return own.error();
     return with_own(tag, *own);
@@ -80,7 +82,8 @@ Expected<UnsizedFieldKind> classify_angle_bracketed(const PathSegment& segment) 
     if (ident.is_ident("TarnVec")) return with_type(Tag::TarnVec, *elem);
     if (ident.is_ident("VarTarnVec")) return with_type(Tag::VarTarnVec, *elem);
     if (ident.is_ident("Cow")) return own_of(Tag::Cow, "Cow");
-    if (ident.is_ident("VarTarnCow")) return own_of(Tag::VarTarnCow, "VarTarnCow");
+    if (ident.is_ident("VarTarnCow"))
+      return own_of(Tag::VarTarnCow, "VarTarnCow");
     return message(kNotAcceptedName);
   }
   if (ident.is_ident("Vec")) {
@@ -212,8 +215,7 @@ std::string UnsizedFieldKind::debug_string() const {
   return {};
 }
 
-Expected<UnsizedField> UnsizedField::new_(const Field& field,
-                                          std::size_t index,
+Expected<UnsizedField> UnsizedField::new_(const Field& field, std::size_t index,
                                           std::optional<Token> custom) {
   Expected<UnsizedFieldKind> kind =
       UnsizedFieldKind::new_(field.ty, std::move(custom));

@@ -42,10 +42,10 @@ struct UnsizedFieldKind {
     Ref,
   };
   Tag tag = Tag::Cow;
-  OwnULETy own;                // Cow, VarTarnCow, Growable, Boxed, Ref
-  const Type* ty = nullptr;    // TarnVec, VarTarnVec: `T`; Custom: the path
-  Token custom;                // Custom: the name from `tarnvec::varule(..)`
-  bool mutable_ref = false;    // Ref: `&mut X`
+  OwnULETy own;              // Cow, VarTarnCow, Growable, Boxed, Ref
+  const Type* ty = nullptr;  // TarnVec, VarTarnVec: `T`; Custom: the path
+  Token custom;              // Custom: the name from `tarnvec::varule(..)`
+  bool mutable_ref = false;  // Ref: `&mut X`
 
   static Expected<UnsizedFieldKind> new_(const Type& ty,
                                          std::optional<Token> custom);

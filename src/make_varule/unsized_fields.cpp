@@ -20,14 +20,14 @@ UnsizedFields::UnsizedFields(std::vector<UnsizedField> fields,
                              std::optional<TokenStream> format)
     : fields_(std::move(fields)) {
   if (fields_.empty()) internal_error("Must have at least one unsized field");
-  format_param_ = format ? std::move(*format)
-                         : quote(R"rust(tarnvec::vecs::Index16)rust");
+  format_param_ =
+      format ? std::move(*format) : quote(R"rust(tarnvec::vecs::Index16)rust");
 }
 
 TokenStream UnsizedFields::multi_ty() const {
-  return quote(R"rust(tarnvec::ule::MultiFieldsULE::<$n, $format>)rust",
-               {{"n", usize_literal(fields_.size())},
-                {"format", format_param_}});
+  return quote(
+      R"rust(tarnvec::ule::MultiFieldsULE::<$n, $format>)rust",
+      {{"n", usize_literal(fields_.size())}, {"format", format_param_}});
 }
 
 TokenStream UnsizedFields::lens() const {
@@ -121,19 +121,18 @@ std::optional<TokenStream> UnsizedFields::maybe_multi_getters() const {
     const utils::FieldInfo& info = fields_[k].field;
     Token doc = make_string_literal("Access the VarULE type behind " +
                                     info.getter_doc_name());
-    quote_into(
-        methods,
-        R"rust(
+    quote_into(methods,
+               R"rust(
           #[doc = $doc]
           pub fn $getter<'a>(&'a self) -> &'a $vty {
             unsafe { self.$acc.get_field::<$vty>($k) }
           }
         )rust",
-        {{"doc", doc},
-         {"getter", info.getter()},
-         {"vty", fields_[k].kind.varule_ty()},
-         {"acc", accessor},
-         {"k", usize_literal(k)}});
+               {{"doc", doc},
+                {"getter", info.getter()},
+                {"vty", fields_[k].kind.varule_ty()},
+                {"acc", accessor},
+                {"k", usize_literal(k)}});
   }
   return methods;
 }
@@ -144,11 +143,10 @@ void UnsizedFields::push_tf_setters(const TokenStream& lt,
     const utils::FieldInfo& info = field.field;
     // A single tail is a field of the companion; a multi tail is read
     // through the getters.
-    TokenStream source =
-        is_multi() ? quote(R"rust(&other.$getter())rust",
-                           {{"getter", info.getter()}})
-                   : quote(R"rust(&other.$accessor)rust",
-                           {{"accessor", info.accessor}});
+    TokenStream source = is_multi() ? quote(R"rust(&other.$getter())rust",
+                                            {{"getter", info.getter()}})
+                                    : quote(R"rust(&other.$accessor)rust",
+                                            {{"accessor", info.accessor}});
     inits.push_back(quote(
         R"rust($setter <$ty as tarnvec::__tarnvec_internal_reexport::TarnFrom<$lt, $vty>>::tarn_from($source))rust",
         {{"setter", info.setter()},
