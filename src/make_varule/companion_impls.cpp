@@ -21,7 +21,7 @@ TokenStream make_eq_impls(const Token& ule_name) {
 
 // `PartialOrd` calls `Ord::cmp` by its full path: a multi-field tail may
 // have a getter named `cmp`.
-TokenStream make_ord_impls(const Token& name, const Token& ule_name,
+TokenStream make_ord_impls(const TokenStream& name, const Token& ule_name,
                            const utils::TarnVecAttrs& attrs) {
   if (attrs.skip_ord) return {};
   return quote(
@@ -57,7 +57,7 @@ TokenStream make_kv_impl(const Token& ule_name,
       {{"ule_name", ule_name}});
 }
 
-TokenStream make_debug_impl(const Token& name, const Token& ule_name,
+TokenStream make_debug_impl(const TokenStream& name, const Token& ule_name,
                             const utils::TarnVecAttrs& attrs) {
   if (!attrs.debug) return {};
   return quote(

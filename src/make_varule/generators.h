@@ -28,13 +28,13 @@ TokenStream make_tf_and_from_impl(const std::vector<utils::FieldInfo>& sized,
                                   SpanRange span, bool skip_from);
 
 // The companion's trait implementations; each is empty when its option
-// leaves it out.
-TokenStream make_ord_impls(const Token& name, const Token& ule_name,
+// leaves it out. `name` is the struct as a type, `Foo` or `Foo<'_>`.
+TokenStream make_ord_impls(const TokenStream& name, const Token& ule_name,
                            const utils::TarnVecAttrs& attrs);
 TokenStream make_eq_impls(const Token& ule_name);
 TokenStream make_kv_impl(const Token& ule_name,
                          const utils::TarnVecAttrs& attrs);
-TokenStream make_debug_impl(const Token& name, const Token& ule_name,
+TokenStream make_debug_impl(const TokenStream& name, const Token& ule_name,
                             const utils::TarnVecAttrs& attrs);
 TokenStream make_toowned_impl(const Token& ule_name,
                               const utils::TarnVecAttrs& attrs);
@@ -43,9 +43,10 @@ TokenStream make_hash_impl(const Token& ule_name,
 
 // Serialization of the companion: the struct's own form in human-readable
 // formats, the companion's bytes in compact ones.
-TokenStream make_serialize_impl(const Token& name, const Token& ule_name,
+TokenStream make_serialize_impl(const TokenStream& name, const Token& ule_name,
                                 const utils::TarnVecAttrs& attrs);
-TokenStream make_deserialize_impls(const Token& name, const Token& ule_name,
+TokenStream make_deserialize_impls(const TokenStream& name,
+                                   const Token& ule_name,
                                    const utils::TarnVecAttrs& attrs);
 
 }  // namespace tarnvec::make_varule

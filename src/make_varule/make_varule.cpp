@@ -158,6 +158,11 @@ TokenStream make_varule_impl(Token ule_name, DeriveInput input) {
   }
 
   const Token& name = input.ident;
+  // The struct as a type in the companion's impls. Its lifetime is written
+  // out as `'_`, which keeps `elided_lifetimes_in_paths` quiet at the
+  // struct's name.
+  TokenStream name_ty{name};
+  if (lt) name_ty = quote(R"rust($name<'_>)rust", {{"name", name}});
   UnsizedFields unsized(std::move(split->unsized),
                         std::move(attrs->var_format));
   TokenStream companion = companion_tokens(input, ule_name, *split, unsized);
@@ -183,12 +188,12 @@ TokenStream make_varule_impl(Token ule_name, DeriveInput input) {
          make_tf_and_from_impl(split->sized, unsized, input.fields, name,
                                ule_name, lt, input.span, attrs->skip_from));
   append(output, std::move(varule_impl));
-  append(output, make_ord_impls(name, ule_name, *attrs));
+  append(output, make_ord_impls(name_ty, ule_name, *attrs));
   append(output, make_eq_impls(ule_name));
   append(output, make_kv_impl(ule_name, *attrs));
-  append(output, make_serialize_impl(name, ule_name, *attrs));
-  append(output, make_deserialize_impls(name, ule_name, *attrs));
-  append(output, make_debug_impl(name, ule_name, *attrs));
+  append(output, make_serialize_impl(name_ty, ule_name, *attrs));
+  append(output, make_deserialize_impls(name_ty, ule_name, *attrs));
+  append(output, make_debug_impl(name_ty, ule_name, *attrs));
   append(output, make_toowned_impl(ule_name, *attrs));
   append(output, make_hash_impl(ule_name, *attrs));
   return output;

@@ -8,7 +8,7 @@
 
 namespace tarnvec::make_varule {
 
-TokenStream make_serialize_impl(const Token& name, const Token& ule_name,
+TokenStream make_serialize_impl(const TokenStream& name, const Token& ule_name,
                                 const utils::TarnVecAttrs& attrs) {
   if (!attrs.serialize) return {};
   return quote(
@@ -33,7 +33,8 @@ TokenStream make_serialize_impl(const Token& name, const Token& ule_name,
 // The owned form never panics on input: a value too large for its index
 // format is a deserialization error, and compact formats may hand over
 // owned bytes as well as borrowed ones.
-TokenStream make_deserialize_impls(const Token& name, const Token& ule_name,
+TokenStream make_deserialize_impls(const TokenStream& name,
+                                   const Token& ule_name,
                                    const utils::TarnVecAttrs& attrs) {
   if (!attrs.deserialize) return {};
   Token message = make_string_literal(

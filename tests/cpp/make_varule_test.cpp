@@ -653,7 +653,7 @@ TEST(MakeVaruleBorrow, WorkedExamples) {
 }
 
 TEST(MakeVaruleSerde, ItemsUnderTheirFlags) {
-  Token name = make_ident("Foo");
+  TokenStream name{make_ident("Foo")};
   Token ule = make_ident("FooULE");
   utils::TarnVecAttrs none;
   EXPECT_TRUE(make_varule::make_serialize_impl(name, ule, none).empty());
