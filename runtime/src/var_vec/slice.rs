@@ -1,9 +1,9 @@
 use super::layout::{self, Header};
-use crate::ule::{EncodeAsVarULE, UleError, VarULE};
+use crate::ule::unencodable::unencodable_len_for_max;
+use crate::ule::{encode_varule_to_box, EncodeAsVarULE, UleError, VarULE};
 use crate::vecs::{Index16, IndexOverflowError, VarTarnVecFormat};
 use alloc::borrow::ToOwned;
 use alloc::boxed::Box;
-use alloc::vec;
 use alloc::vec::Vec;
 use core::fmt;
 use core::iter::FusedIterator;
@@ -137,14 +137,15 @@ where
     A: EncodeAsVarULE<T>,
 {
     fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
-        let mut buffer = vec![0u8; EncodeAsVarULE::<VarTarnSlice<T, F>>::encode_var_ule_len(self)];
-        EncodeAsVarULE::<VarTarnSlice<T, F>>::encode_var_ule_write(self, &mut buffer);
-        cb(&[&buffer])
+        let buffer = encode_varule_to_box::<[A], VarTarnSlice<T, F>>(self);
+        cb(&[buffer.as_bytes()])
     }
 
+    /// A length that [is unencodable](crate::ule::is_unencodable) when the
+    /// count or an offset does not fit `F`, or a value cannot be encoded.
     fn encode_var_ule_len(&self) -> usize {
         try_encoded_len::<T, F, A>(self)
-            .unwrap_or_else(|error| panic!("cannot encode the values as a VarTarnSlice: {error}"))
+            .unwrap_or_else(|error| unencodable_len_for_max(error.max))
     }
 
     fn encode_var_ule_write(&self, dst: &mut [u8]) {
