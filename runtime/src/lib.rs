@@ -36,4 +36,6 @@ pub mod __tarnvec_internal_reexport {
     pub use crate::TarnFrom;
     #[cfg(feature = "serde")]
     pub use serde;
+    #[cfg(feature = "serde")]
+    pub use crate::ule::deserialize_box_from_bytes as deserialize_boxed_varule;
 }
