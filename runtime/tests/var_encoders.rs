@@ -29,7 +29,10 @@ unsafe impl EncodeAsVarULE<str> for Shout {
 fn runtime_encodes_without_asking_for_slices() {
     let one: Box<str> = encode_varule_to_box(&Shout("ab"));
     assert_eq!(&*one, "AB");
-    assert_eq!(&*try_encode_varule_to_box::<_, str>(&Shout("c")).unwrap(), "C");
+    assert_eq!(
+        &*try_encode_varule_to_box::<_, str>(&Shout("c")).unwrap(),
+        "C"
+    );
 
     let values = [Shout("x"), Shout(""), Shout("yz")];
     let expected = ["X", "", "YZ"];
@@ -41,9 +44,8 @@ fn runtime_encodes_without_asking_for_slices() {
     let boxed: Box<VarTarnSlice<str, Index32>> = encode_varule_to_box(&as_vec);
     assert_eq!(boxed.get(0), Some("Q"));
     // A sequence's own slices come from its length and writer.
-    let bytes = EncodeAsVarULE::<VarTarnSlice<str>>::encode_var_ule_as_slices(&values[..], |s| {
-        s.concat()
-    });
+    let bytes =
+        EncodeAsVarULE::<VarTarnSlice<str>>::encode_var_ule_as_slices(&values[..], |s| s.concat());
     assert_eq!(bytes, from.as_bytes());
 
     let lengths = [1, 2];

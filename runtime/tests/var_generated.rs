@@ -373,7 +373,10 @@ fn records_too_large_for_their_index_format_are_errors() {
     );
     let message = panic_message(|| drop(tarnvec::ule::encode_varule_to_box::<_, RecordULE>(&long)))
         .expect("encoding a too large record panics");
-    assert!(message.contains("65535") && message.contains("RecordULE"), "{message}");
+    assert!(
+        message.contains("65535") && message.contains("RecordULE"),
+        "{message}"
+    );
 
     // Inside a vector the record's own limit is reported.
     let records = [sample(), long];
@@ -383,9 +386,9 @@ fn records_too_large_for_their_index_format_are_errors() {
     assert_eq!(error.max, 65_535);
     let message = panic_message(|| drop(VarTarnVec::<RecordULE>::from(&records[..]))).unwrap();
     assert!(message.contains("65535"), "{message}");
-    assert!(is_unencodable(EncodeAsVarULE::<VarTarnSlice<RecordULE>>::encode_var_ule_len(
-        &records[..]
-    )));
+    assert!(is_unencodable(
+        EncodeAsVarULE::<VarTarnSlice<RecordULE>>::encode_var_ule_len(&records[..])
+    ));
     assert!(try_encode_varule_to_box::<[Record], VarTarnSlice<RecordULE>>(&records).is_err());
 
     // Just inside the limit everything encodes.

@@ -255,7 +255,10 @@ fn multi_fields_too_large_for_their_format_report_it() {
         Small::new_from_lengths_partially_initialized([300, 1], &mut out);
     })
     .unwrap();
-    assert!(message.contains("300") && message.contains("255"), "{message}");
+    assert!(
+        message.contains("300") && message.contains("255"),
+        "{message}"
+    );
     let message = panic_message(|| {
         Small::new_from_lengths_partially_initialized([1, inner], &mut out);
     })
@@ -349,9 +352,10 @@ fn multi_fields_misuse_panics_instead_of_corrupting() {
             "value longer than its field",
             Box::new(move || {
                 let mut out = vec![0; expected];
-                let mut multi = MultiFieldsULE::<2, Index16>::new_from_lengths_partially_initialized(
-                    lengths, &mut out,
-                );
+                let mut multi =
+                    MultiFieldsULE::<2, Index16>::new_from_lengths_partially_initialized(
+                        lengths, &mut out,
+                    );
                 unsafe { multi.set_field_at::<str, str>(0, "ab") };
             }),
         ),
@@ -359,9 +363,10 @@ fn multi_fields_misuse_panics_instead_of_corrupting() {
             "field index out of range",
             Box::new(move || {
                 let mut out = vec![0; expected];
-                let mut multi = MultiFieldsULE::<2, Index16>::new_from_lengths_partially_initialized(
-                    lengths, &mut out,
-                );
+                let mut multi =
+                    MultiFieldsULE::<2, Index16>::new_from_lengths_partially_initialized(
+                        lengths, &mut out,
+                    );
                 unsafe { multi.set_field_at::<str, str>(2, "a") };
             }),
         ),

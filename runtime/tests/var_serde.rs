@@ -112,7 +112,11 @@ impl<'de> Deserialize<'de> for Boxed {
 
 #[test]
 fn boxes_read_borrowed_transient_and_owned_bytes() {
-    let expected = Boxed(VarTarnVec::<str>::from(&["a", "bc"][..]).as_slice().to_boxed());
+    let expected = Boxed(
+        VarTarnVec::<str>::from(&["a", "bc"][..])
+            .as_slice()
+            .to_boxed(),
+    );
     for token in [
         Token::BorrowedBytes(BYTES),
         Token::Bytes(BYTES),
@@ -120,7 +124,10 @@ fn boxes_read_borrowed_transient_and_owned_bytes() {
     ] {
         assert_de_tokens(&expected, &[token]);
     }
-    for token in [Token::Bytes(&[1, 0, 0, 0, 0xFF]), Token::ByteBuf(&[1, 0, 0, 0, 0xFF])] {
+    for token in [
+        Token::Bytes(&[1, 0, 0, 0, 0xFF]),
+        Token::ByteBuf(&[1, 0, 0, 0, 0xFF]),
+    ] {
         assert_de_tokens_error::<Boxed>(&[token], "could not parse data as valid str");
     }
     assert_de_tokens_error::<Boxed>(

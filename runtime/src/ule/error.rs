@@ -31,12 +31,17 @@ pub enum UleError {
 impl UleError {
     /// A length of `len` bytes does not fit type `T`.
     pub fn length<T: ?Sized>(len: usize) -> UleError {
-        UleError::InvalidLength { ty: type_name::<T>(), len }
+        UleError::InvalidLength {
+            ty: type_name::<T>(),
+            len,
+        }
     }
 
     /// The bytes do not form a valid `T`.
     pub fn parse<T: ?Sized>() -> UleError {
-        UleError::ParseError { ty: type_name::<T>() }
+        UleError::ParseError {
+            ty: type_name::<T>(),
+        }
     }
 
     /// A value whose encoded length is `len`, a length that

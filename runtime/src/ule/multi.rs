@@ -79,8 +79,7 @@ impl<const LEN: usize, Format: VarTarnVecFormat> MultiFieldsULE<LEN, Format> {
         if let Some(&marked) = lengths.iter().find(|&&len| is_unencodable(len)) {
             return marked;
         }
-        layout::encoded_len::<Format>(lengths.into_iter())
-            .unwrap_or(unencodable_len::<Format>())
+        layout::encoded_len::<Format>(lengths.into_iter()).unwrap_or(unencodable_len::<Format>())
     }
 
     /// Writes the layout for fields with the given byte lengths into
@@ -96,8 +95,9 @@ impl<const LEN: usize, Format: VarTarnVecFormat> MultiFieldsULE<LEN, Format> {
         if let Some(&marked) = lengths.iter().find(|&&len| is_unencodable(len)) {
             panic!("{}", UleError::too_large::<Self>(marked));
         }
-        let expected = layout::encoded_len::<Format>(lengths.into_iter())
-            .unwrap_or_else(|error| panic!("cannot encode the fields as a MultiFieldsULE: {error}"));
+        let expected = layout::encoded_len::<Format>(lengths.into_iter()).unwrap_or_else(|error| {
+            panic!("cannot encode the fields as a MultiFieldsULE: {error}")
+        });
         assert_eq!(
             output.len(),
             expected,
@@ -145,7 +145,8 @@ impl<const LEN: usize, Format: VarTarnVecFormat> MultiFieldsWriter<'_, LEN, Form
             index < LEN,
             "field index {index} out of range for {LEN} fields"
         );
-        let header = Header::<Format>::split(self.bytes).expect("the writer holds a written layout");
+        let header =
+            Header::<Format>::split(self.bytes).expect("the writer holds a written layout");
         let offset = header.data_offset();
         let range = header.range(index);
         let field = &mut self.bytes[offset + range.start..offset + range.end];

@@ -111,6 +111,26 @@ impl<T: VarULE + ?Sized, F: VarTarnVecFormat> PartialEq for VarTarnVec<'_, T, F>
 
 impl<T: VarULE + ?Sized, F: VarTarnVecFormat> Eq for VarTarnVec<'_, T, F> {}
 
+/// Orders as the slices do.
+impl<T: VarULE + ?Sized + PartialOrd, F: VarTarnVecFormat> PartialOrd for VarTarnVec<'_, T, F> {
+    fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
+        self.as_slice().partial_cmp(other.as_slice())
+    }
+}
+
+impl<T: VarULE + ?Sized + Ord, F: VarTarnVecFormat> Ord for VarTarnVec<'_, T, F> {
+    fn cmp(&self, other: &Self) -> core::cmp::Ordering {
+        self.as_slice().cmp(other.as_slice())
+    }
+}
+
+/// Hashes the encoded bytes, as equality compares them.
+impl<T: VarULE + ?Sized, F: VarTarnVecFormat> core::hash::Hash for VarTarnVec<'_, T, F> {
+    fn hash<H: core::hash::Hasher>(&self, state: &mut H) {
+        self.as_slice().hash(state);
+    }
+}
+
 impl<'a, T: VarULE + ?Sized, F: VarTarnVecFormat> From<&'a VarTarnSlice<T, F>>
     for VarTarnVec<'a, T, F>
 {
