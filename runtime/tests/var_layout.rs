@@ -454,3 +454,34 @@ fn boxing_stops_on_a_reference_of_the_wrong_size() {
         "{message}"
     );
 }
+
+#[test]
+fn vectors_order_and_hash_as_their_values() {
+    use std::collections::hash_map::DefaultHasher;
+    use std::hash::{Hash, Hasher};
+    fn hash_of<T: Hash + ?Sized>(value: &T) -> u64 {
+        let mut hasher = DefaultHasher::new();
+        value.hash(&mut hasher);
+        hasher.finish()
+    }
+    // Orders that differ from the order of the encoded bytes: counts and
+    // starts come first in the encoding.
+    let lists: [&[&str]; 7] = [&[], &[""], &["", ""], &["a"], &["a", ""], &["ab"], &["b"]];
+    for a in lists {
+        let va = VarTarnVec::<str>::from(a);
+        let ca = VarTarnCow::<str>::new_owned(a.concat().into());
+        for b in lists {
+            let vb = VarTarnVec::<str>::from(b);
+            assert_eq!(va.cmp(&vb), a.cmp(b), "{a:?} vs {b:?}");
+            assert_eq!(va.as_slice().partial_cmp(vb.as_slice()), a.partial_cmp(b));
+            let joined = b.concat();
+            let cb = VarTarnCow::new_borrowed(joined.as_str());
+            assert_eq!(ca.cmp(&cb), a.concat().cmp(&joined));
+            if a == b {
+                assert_eq!(hash_of(&va), hash_of(&vb));
+            }
+        }
+        assert_eq!(hash_of(&va), hash_of(va.as_slice()));
+        assert_eq!(hash_of(&ca), hash_of(&*a.concat()));
+    }
+}
