@@ -61,7 +61,7 @@ cargo_tests() {
   # The runtime's serialization support is behind a feature.
   if grep -q '^serde *=' runtime/Cargo.toml; then
     scripts/cargo-offline.sh test --workspace -j "$jobs" \
-      --features tarnvec/serde || return 1
+      --features tarnvec/serde,tarnvec-make-varule/serde || return 1
   fi
 }
 
