@@ -96,7 +96,7 @@ impl<V: ?Sized + PartialEq> PartialEq for VarTarnCow<'_, V> {
 
 impl<V: ?Sized + Eq> Eq for VarTarnCow<'_, V> {}
 
-/// Orders the values, whether borrowed or owned.
+/// Compares the values, whether borrowed or owned.
 impl<V: ?Sized + PartialOrd> PartialOrd for VarTarnCow<'_, V> {
     #[inline]
     fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
@@ -104,6 +104,7 @@ impl<V: ?Sized + PartialOrd> PartialOrd for VarTarnCow<'_, V> {
     }
 }
 
+/// Compares the values, whether borrowed or owned.
 impl<V: ?Sized + Ord> Ord for VarTarnCow<'_, V> {
     #[inline]
     fn cmp(&self, other: &Self) -> core::cmp::Ordering {

@@ -721,3 +721,28 @@ TEST(MakeVaruleDriver, SameInputSameOutput) {
 
 }  // namespace
 }  // namespace tarnvec
+
+namespace tarnvec {
+namespace {
+
+// Offset constants are numbered by position among the sized fields, in the
+// encoder as in the companion's validator, whatever the fields' positions in
+// the struct: here `a` and `b` are fields 1 and 2.
+TEST(MakeVaruleDriver, OffsetsNumberedBySizedPosition) {
+  test::ParsedItem item =
+      parse_item("struct Foo<'a> { s: Cow<'a, str>, a: u8, b: u16 }");
+  ASSERT_TRUE(item.ok);
+  TokenStream out = expand(item);
+  std::string text = to_string(out);
+  EXPECT_NE(
+      text.find("let unaligned = tarnvec::ule::AsULE::to_unaligned(self.a)"),
+      std::string::npos);
+  for (const char* name : {"SIZE_0", "SIZE_1", "OFFSET_0", "OFFSET_1"}) {
+    EXPECT_FALSE(test::spans_of(out, name).empty()) << name;
+  }
+  EXPECT_TRUE(test::spans_of(out, "SIZE_2").empty());
+  EXPECT_TRUE(test::spans_of(out, "OFFSET_2").empty());
+}
+
+}  // namespace
+}  // namespace tarnvec

@@ -111,23 +111,27 @@ impl<T: VarULE + ?Sized, F: VarTarnVecFormat> PartialEq for VarTarnVec<'_, T, F>
 
 impl<T: VarULE + ?Sized, F: VarTarnVecFormat> Eq for VarTarnVec<'_, T, F> {}
 
-/// Orders as the slices do.
+/// Orders element by element, as slices do.
 impl<T: VarULE + ?Sized + PartialOrd, F: VarTarnVecFormat> PartialOrd for VarTarnVec<'_, T, F> {
+    #[inline]
     fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
-        self.as_slice().partial_cmp(other.as_slice())
+        self.iter().partial_cmp(other.iter())
     }
 }
 
+/// Orders element by element, as slices do.
 impl<T: VarULE + ?Sized + Ord, F: VarTarnVecFormat> Ord for VarTarnVec<'_, T, F> {
+    #[inline]
     fn cmp(&self, other: &Self) -> core::cmp::Ordering {
-        self.as_slice().cmp(other.as_slice())
+        self.iter().cmp(other.iter())
     }
 }
 
-/// Hashes the encoded bytes, as equality compares them.
+/// Hashes the encoded bytes, which is what equality compares.
 impl<T: VarULE + ?Sized, F: VarTarnVecFormat> core::hash::Hash for VarTarnVec<'_, T, F> {
+    #[inline]
     fn hash<H: core::hash::Hasher>(&self, state: &mut H) {
-        self.as_slice().hash(state);
+        self.as_bytes().hash(state);
     }
 }
 
