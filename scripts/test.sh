@@ -61,7 +61,8 @@ cargo_tests() {
   # The runtime's serialization support is behind a feature.
   if grep -q '^serde *=' runtime/Cargo.toml; then
     scripts/cargo-offline.sh test --workspace -j "$jobs" \
-      --features tarnvec/serde || return 1
+      --features tarnvec/serde,tarnvec-make-varule/serde,tarnvec-deny-warnings/serde ||
+      return 1
   fi
 }
 
@@ -108,6 +109,21 @@ clippy_check() {
   return 0
 }
 
+# Generated code must not warn in a user crate, even under clippy::pedantic.
+# --no-deps keeps the lints to the user crate, whose own code is clean, so
+# whatever is reported comes from the expansions.
+generated_code_lints() {
+  if ! scripts/cargo-offline.sh clippy --version >/dev/null 2>&1; then
+    echo "warning: clippy is not installed; skipped"
+    return 0
+  fi
+  local features
+  for features in "" "--features=serde"; do
+    scripts/cargo-offline.sh clippy -p tarnvec-deny-warnings --no-deps \
+      $features -j "$jobs" -- -D warnings -W clippy::pedantic || return 1
+  done
+}
+
 stage "setup" scripts/setup.sh
 stage "engine build and C++ tests" engine_tests
 stage "sanitizer build and C++ tests" sanitizer_tests
@@ -115,5 +131,6 @@ stage "cargo test --workspace" cargo_tests
 stage "tarnvec-expand golden files" tool_tests
 stage "fuzz targets (bounded)" fuzz_targets
 stage "clippy (warnings only)" clippy_check
+stage "generated code under clippy::pedantic" generated_code_lints
 print_summary
 echo "test.sh: all stages passed"

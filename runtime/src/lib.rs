@@ -31,9 +31,11 @@ pub use var_vec::{VarTarnSlice, VarTarnSliceIter, VarTarnVec};
 /// Items that generated code names by path. Not a public interface.
 #[doc(hidden)]
 pub mod __tarnvec_internal_reexport {
+    #[cfg(feature = "serde")]
+    pub use crate::ule::deserialize_box_from_bytes as deserialize_boxed_varule;
+    pub use crate::TarnFrom;
     pub use alloc::borrow;
     pub use alloc::boxed;
-    pub use crate::TarnFrom;
     #[cfg(feature = "serde")]
     pub use serde;
 }
