@@ -1,41 +1,25 @@
 #!/usr/bin/env bash
 # Sets up the machine, then runs every test of the project: the engine's C++
 # tests (plain and under AddressSanitizer/UBSan), the Rust workspace tests
-# (unit, integration, compile-fail, runtime), the tarnvec-expand golden files
-# and bounded runs of the fuzz targets. Stops at the first failing stage.
+# (unit, integration, compile-fail, runtime, the guide's doctests), the
+# tarnvec-expand golden files and bounded runs of the fuzz targets. Prints
+# one line per stage; each stage's output goes to build/logs/<stage>.log,
+# and the first failing stage shows the end of its log and stops the run.
+#
+# TARNVEC_JOBS caps the parallel jobs (default: all cores); TARNVEC_FUZZ_RUNS
+# sets the runs per fuzz target; TARNVEC_LOG_TAIL the lines shown on failure.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 export PATH="$HOME/.cargo/bin:$PATH"
 export CARGO_TARGET_DIR="${CARGO_TARGET_DIR:-$root/target}"
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${TARNVEC_JOBS:-$(nproc 2>/dev/null || echo 2)}
 fuzz_runs=${TARNVEC_FUZZ_RUNS:-100000}
+log_dir=$root/build/logs
 
-summary=()
-print_summary() {
-  echo
-  echo "==== summary ===="
-  local line
-  for line in "${summary[@]}"; do echo "$line"; done
-}
-
-# stage NAME COMMAND...: runs one stage, records its result and time.
-stage() {
-  local name=$1
-  shift
-  echo
-  echo "==== $name ===="
-  local start=$SECONDS
-  if "$@"; then
-    summary+=("PASS  $name ($((SECONDS - start))s)")
-  else
-    summary+=("FAIL  $name ($((SECONDS - start))s)")
-    print_summary
-    echo "test.sh: stage '$name' failed; see its output above" >&2
-    exit 1
-  fi
-}
+# shellcheck source=scripts/stage.sh
+. "$root/scripts/stage.sh"
 
 cmake_build() {
   local dir=$1
@@ -100,11 +84,11 @@ fuzz_targets() {
 
 clippy_check() {
   if ! scripts/cargo-offline.sh clippy --version >/dev/null 2>&1; then
-    echo "warning: clippy is not installed; skipped"
+    note "warning: clippy is not installed; skipped"
     return 0
   fi
   scripts/cargo-offline.sh clippy --workspace --all-targets -j "$jobs" ||
-    echo "warning: clippy reported problems (not a failure)"
+    note "warning: clippy reported problems (not a failure); see the log"
   return 0
 }
 
@@ -115,5 +99,4 @@ stage "cargo test --workspace" cargo_tests
 stage "tarnvec-expand golden files" tool_tests
 stage "fuzz targets (bounded)" fuzz_targets
 stage "clippy (warnings only)" clippy_check
-print_summary
-echo "test.sh: all stages passed"
+echo "test.sh: all stages passed (logs in ${log_dir#"$root"/})"
