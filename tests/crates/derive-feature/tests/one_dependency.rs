@@ -43,6 +43,7 @@ fn make_ule_through_the_runtime() {
     assert!(days[1].to_unaligned() < days[0].to_unaligned());
 
     assert_eq!(Tone::new_from_u8(7), Some(Tone::High));
+    assert_eq!(Tone::new_from_u8(1), Some(Tone::Low));
     assert_eq!(Tone::new_from_u8(2), None);
     assert!(ToneULE::parse_bytes_to_slice(&[1, 7]).is_ok());
     assert!(ToneULE::parse_bytes_to_slice(&[0]).is_err());
