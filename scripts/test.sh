@@ -55,6 +55,14 @@ tool_tests() {
     scripts/test-tool.sh build-asan/tarnvec-expand
 }
 
+# The same tool built by `cargo install --path`, which users may choose
+# instead of CMake, must pass the same golden files.
+cargo_install_tool() {
+  scripts/cargo-offline.sh install --path tools/tarnvec-expand -j "$jobs" \
+    --root build/cargo-install --target-dir build/cargo-install/target --force &&
+    scripts/test-tool.sh build/cargo-install/bin/tarnvec-expand
+}
+
 fuzz_targets() {
   local sources=(fuzz/*.cpp)
   if [ ! -e "${sources[0]}" ]; then
@@ -97,6 +105,7 @@ stage "engine build and C++ tests" engine_tests
 stage "sanitizer build and C++ tests" sanitizer_tests
 stage "cargo test --workspace" cargo_tests
 stage "tarnvec-expand golden files" tool_tests
+stage "tarnvec-expand by cargo install" cargo_install_tool
 stage "fuzz targets (bounded)" fuzz_targets
 stage "clippy (warnings only)" clippy_check
 echo "test.sh: all stages passed (logs in ${log_dir#"$root"/})"
