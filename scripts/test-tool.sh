@@ -148,6 +148,11 @@ if [ -d "$compile_fail" ]; then
       >/dev/null 2>"$work/cf.err")
     [ $? = 2 ] && continue  # refused by the lexer: nothing was expanded
     checked=$((checked + 1))
+    # A message spanning lines is one error; the expected files write its
+    # line breaks as `\n`.
+    awk '/^[^ ]*\.rs:[0-9]+:[0-9]+: error: / { if (n) print msg; msg = $0; n = 1; next }
+         { msg = msg "\\n" $0 } END { if (n) print msg }' \
+      "$work/cf.err" >"$work/cf.joined"
     while IFS= read -r line; do
       line=${line#*.rs:}
       line=${line/: error: /: }
@@ -155,7 +160,7 @@ if [ -d "$compile_fail" ]; then
         echo "  ${input#"$compile_fail"/}: not reported by the compiler: $line"
         bad=$((bad + 1))
       fi
-    done <"$work/cf.err"
+    done <"$work/cf.joined"
   done
   if [ "$bad" = 0 ] && [ "$checked" -gt 0 ]; then
     echo "ok   errors agree with the compiler on $checked compile-fail cases"

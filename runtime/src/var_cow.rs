@@ -96,6 +96,30 @@ impl<V: ?Sized + PartialEq> PartialEq for VarTarnCow<'_, V> {
 
 impl<V: ?Sized + Eq> Eq for VarTarnCow<'_, V> {}
 
+/// Compares the values, whether borrowed or owned.
+impl<V: ?Sized + PartialOrd> PartialOrd for VarTarnCow<'_, V> {
+    #[inline]
+    fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
+        (**self).partial_cmp(&**other)
+    }
+}
+
+/// Compares the values, whether borrowed or owned.
+impl<V: ?Sized + Ord> Ord for VarTarnCow<'_, V> {
+    #[inline]
+    fn cmp(&self, other: &Self) -> core::cmp::Ordering {
+        (**self).cmp(&**other)
+    }
+}
+
+/// Hashes the value, whether borrowed or owned.
+impl<V: ?Sized + core::hash::Hash> core::hash::Hash for VarTarnCow<'_, V> {
+    #[inline]
+    fn hash<H: core::hash::Hasher>(&self, state: &mut H) {
+        (**self).hash(state);
+    }
+}
+
 impl<'a, V: ?Sized> From<&'a V> for VarTarnCow<'a, V> {
     #[inline]
     fn from(value: &'a V) -> Self {

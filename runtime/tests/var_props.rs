@@ -210,3 +210,36 @@ proptest! {
         accepted_nested_are_canonical::<Index16>(&bytes16);
     }
 }
+
+proptest! {
+    #![proptest_config(ProptestConfig { failure_persistence: None, ..ProptestConfig::default() })]
+
+    /// Vectors and copy-on-write values order, compare and hash as the
+    /// values they hold, whether borrowed or owned.
+    #[test]
+    fn ordering_follows_the_values(a in vec(".{0,4}", 0..4), b in vec(".{0,4}", 0..4)) {
+        use std::collections::hash_map::DefaultHasher;
+        use std::hash::{Hash, Hasher};
+        use tarnvec::VarTarnCow;
+        fn hash_of<T: Hash>(value: &T) -> u64 {
+            let mut hasher = DefaultHasher::new();
+            value.hash(&mut hasher);
+            hasher.finish()
+        }
+        let va = VarTarnVec::<str>::from(&a[..]);
+        let vb = VarTarnVec::<str>::from(&b[..]);
+        prop_assert_eq!(va.cmp(&vb), a.cmp(&b));
+        prop_assert_eq!(va.partial_cmp(&vb), Some(a.cmp(&b)));
+        prop_assert_eq!(va == vb, a == b);
+        if a == b {
+            prop_assert_eq!(hash_of(&va), hash_of(&vb));
+        }
+        let joined = a.concat();
+        let borrowed = VarTarnCow::<str>::new_borrowed(joined.as_str());
+        let owned = VarTarnCow::<str>::new_owned(b.concat().into_boxed_str());
+        prop_assert_eq!(borrowed.cmp(&owned), a.concat().cmp(&b.concat()));
+        if a.concat() == b.concat() {
+            prop_assert_eq!(hash_of(&borrowed), hash_of(&owned));
+        }
+    }
+}

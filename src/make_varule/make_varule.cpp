@@ -1,9 +1,202 @@
-// Placeholder until the make_varule expansion lands.
+// `#[make_varule(FooULE)]`: the checks of the annotated struct, the split of
+// its fields into sized ones and the unsized tail, the companion struct with
+// its VarULE implementation, and the output's assembly.
 #include "make_varule/make_varule.h"
 
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "make_varule/generators.h"
+#include "make_varule/unsized_fields.h"
+#include "syntax/parse.h"
+#include "syntax/quote.h"
+#include "ule.h"
+#include "utils.h"
+#include "varule.h"
+
 namespace tarnvec::make_varule {
-TokenStream make_varule_impl(Token, DeriveInput input) {
-  return to_compile_error(
-      {"#[make_varule] is not implemented yet", input.span});
+
+namespace {
+
+// The identifier as the user wrote it, `r#` included.
+std::string written_name(const Token& ident) {
+  return ident.raw ? "r#" + ident.text : ident.text.str();
 }
+
+// Why the item cannot have a companion, checked in the order the rules are
+// reported; nothing when it can.
+std::optional<Error> check_item(const DeriveInput& input) {
+  const Generics& generics = input.generics;
+  if (generics.count(GenericParam::Kind::Type) != 0 ||
+      generics.count(GenericParam::Kind::Const) != 0 ||
+      generics.count(GenericParam::Kind::Lifetime) > 1) {
+    return Error{
+        "#[make_varule] must be applied to a struct without any type or const "
+        "parameters and at most one lifetime",
+        generics.span()};
+  }
+  return std::nullopt;
+}
+
+std::optional<Error> check_shape(const DeriveInput& input) {
+  for (const GenericParam& param : input.generics.params) {
+    if (param.has_colon || !param.bounds.empty()) {
+      return Error{
+          "#[make_varule] must be applied to a struct without lifetime bounds",
+          input.generics.span()};
+    }
+  }
+  if (input.kind != DataKind::Struct) {
+    return Error{"#[make_varule] must be applied to a struct", input.span};
+  }
+  if (input.fields.fields.empty()) {
+    return Error{
+        "#[make_varule] must be applied to a struct with at least one field",
+        input.span};
+  }
+  return std::nullopt;
+}
+
+// The fields split into sized ones and the unsized tail.
+struct FieldSplit {
+  std::vector<utils::FieldInfo> sized;
+  std::vector<UnsizedField> unsized;
+};
+
+Expected<FieldSplit> split_fields(std::vector<Field>& fields) {
+  std::vector<std::optional<Token>> varule_names;
+  varule_names.reserve(fields.size());
+  for (Field& field : fields) {
+    Expected<std::optional<Token>> name =
+        utils::extract_field_attributes(field.attrs);
+    if (!name) return name.error();
+    varule_names.push_back(std::move(*name));
+  }
+
+  FieldSplit split;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    Expected<UnsizedField> field =
+        UnsizedField::new_(fields[i], i, varule_names[i]);
+    if (field) {
+      split.unsized.push_back(std::move(*field));
+    } else {
+      split.sized.push_back(utils::FieldInfo::new_for_field(fields[i], i));
+    }
+  }
+
+  if (split.unsized.empty()) {
+    // The reason the last field is not unsized is the one the user sees.
+    std::size_t last = fields.size() - 1;
+    Expected<UnsizedField> field =
+        UnsizedField::new_(fields[last], last, varule_names[last]);
+    return Error{field.error().message, fields[last].span};
+  }
+
+  const utils::FieldInfo& first = split.unsized.front().field;
+  if (first.index != fields.size() - split.unsized.size() &&
+      !first.field->named) {
+    return Error{
+        "#[make_varule] requires its unsized fields to be at the end for "
+        "tuple structs",
+        first.field->span};
+  }
+  return split;
+}
+
+// The companion struct: the sized fields' byte forms, then the tail.
+TokenStream companion_tokens(const DeriveInput& input, const Token& ule_name,
+                             const FieldSplit& split,
+                             const UnsizedFields& unsized) {
+  std::vector<TokenStream> declarations = ule::make_ule_fields(split.sized);
+  TokenStream tail = unsized.varule_vis();
+  append(tail, unsized.varule_setter());
+  append(tail, unsized.varule_ty());
+  declarations.push_back(std::move(tail));
+
+  std::string name = written_name(input.ident);
+  Token doc =
+      make_string_literal("[`VarULE`](tarnvec::ule::VarULE) type for [`" +
+                          name + "`]. See [`" + name + "`] for documentation.");
+  return quote(
+      R"rust(
+        #[repr($repr)]
+        #[doc = $doc]
+        #[allow(missing_docs)]
+        $vis struct $ule_name $field_block $semi
+      )rust",
+      {{"repr", utils::repr_for(input.fields)},
+       {"doc", doc},
+       {"vis", input.vis.tokens},
+       {"ule_name", ule_name},
+       {"field_block", utils::wrap_field_inits(declarations, input.fields)},
+       {"semi", utils::semi_for(input.fields)}});
+}
+
+}  // namespace
+
+TokenStream make_varule_impl(Token ule_name, DeriveInput input) {
+  if (std::optional<Error> error = check_item(input)) {
+    return to_compile_error(*error);
+  }
+  Expected<utils::TarnVecAttrs> attrs =
+      utils::extract_attributes_common(input.attrs, input.span, true);
+  if (!attrs) return to_compile_error(attrs.error());
+  if (std::optional<Error> error = check_shape(input)) {
+    return to_compile_error(*error);
+  }
+
+  Expected<FieldSplit> split = split_fields(input.fields.fields);
+  if (!split) return to_compile_error(split.error());
+
+  std::optional<TokenStream> lt;
+  TokenStream lt_bound;
+  if (!input.generics.params.empty()) {
+    lt = input.generics.params[0].lifetime;
+    lt_bound = quote(R"rust(<$lt>)rust", {{"lt", *lt}});
+  }
+
+  const Token& name = input.ident;
+  // The struct as a type in the companion's impls. Its lifetime is written
+  // out as `'_`, which keeps `elided_lifetimes_in_paths` quiet at the
+  // struct's name.
+  TokenStream name_ty{name};
+  if (lt) name_ty = quote(R"rust($name<'_>)rust", {{"name", name}});
+  UnsizedFields unsized(std::move(split->unsized),
+                        std::move(attrs->var_format));
+  TokenStream companion = companion_tokens(input, ule_name, *split, unsized);
+  Expected<DeriveInput> parsed = parse_derive_input(companion);
+  if (!parsed) {
+    internal_error(
+        "#[make_varule] generated a companion struct that does not parse: " +
+        parsed.error().message);
+  }
+  TokenStream varule_impl =
+      varule::derive_impl(*parsed, unsized.varule_validator());
+
+  TokenStream output = to_tokens(input);
+  // The parsed companion writes back as exactly the tokens it came from.
+  append(output, std::move(companion));
+  if (std::optional<TokenStream> getters = unsized.maybe_multi_getters()) {
+    quote_into(output, R"rust(impl $ule_name { $getters })rust",
+               {{"ule_name", ule_name}, {"getters", std::move(*getters)}});
+  }
+  append(output,
+         make_encode_impl(split->sized, unsized, name, ule_name, lt_bound));
+  append(output,
+         make_tf_and_from_impl(split->sized, unsized, input.fields, name,
+                               ule_name, lt, input.span, attrs->skip_from));
+  append(output, std::move(varule_impl));
+  append(output, make_ord_impls(name_ty, ule_name, *attrs));
+  append(output, make_eq_impls(ule_name));
+  append(output, make_kv_impl(ule_name, *attrs));
+  append(output, make_serialize_impl(name_ty, ule_name, *attrs));
+  append(output, make_deserialize_impls(name_ty, ule_name, *attrs));
+  append(output, make_debug_impl(name_ty, ule_name, *attrs));
+  append(output, make_toowned_impl(ule_name, *attrs));
+  append(output, make_hash_impl(ule_name, *attrs));
+  return output;
+}
+
 }  // namespace tarnvec::make_varule

@@ -111,6 +111,30 @@ impl<T: VarULE + ?Sized, F: VarTarnVecFormat> PartialEq for VarTarnVec<'_, T, F>
 
 impl<T: VarULE + ?Sized, F: VarTarnVecFormat> Eq for VarTarnVec<'_, T, F> {}
 
+/// Orders element by element, as slices do.
+impl<T: VarULE + ?Sized + PartialOrd, F: VarTarnVecFormat> PartialOrd for VarTarnVec<'_, T, F> {
+    #[inline]
+    fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
+        self.iter().partial_cmp(other.iter())
+    }
+}
+
+/// Orders element by element, as slices do.
+impl<T: VarULE + ?Sized + Ord, F: VarTarnVecFormat> Ord for VarTarnVec<'_, T, F> {
+    #[inline]
+    fn cmp(&self, other: &Self) -> core::cmp::Ordering {
+        self.iter().cmp(other.iter())
+    }
+}
+
+/// Hashes the encoded bytes, which is what equality compares.
+impl<T: VarULE + ?Sized, F: VarTarnVecFormat> core::hash::Hash for VarTarnVec<'_, T, F> {
+    #[inline]
+    fn hash<H: core::hash::Hasher>(&self, state: &mut H) {
+        self.as_bytes().hash(state);
+    }
+}
+
 impl<'a, T: VarULE + ?Sized, F: VarTarnVecFormat> From<&'a VarTarnSlice<T, F>>
     for VarTarnVec<'a, T, F>
 {

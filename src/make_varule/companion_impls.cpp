@@ -1,0 +1,105 @@
+// Equality, ordering, map-key, debug, ownership and hashing of the
+// companion. Equality and hashing read its bytes; ordering and debug output
+// borrow it back as the struct and defer to the struct's own traits.
+#include "make_varule/generators.h"
+#include "syntax/quote.h"
+
+namespace tarnvec::make_varule {
+
+TokenStream make_eq_impls(const Token& ule_name) {
+  return quote(
+      R"rust(
+        impl ::core::cmp::PartialEq for $ule_name {
+          fn eq(&self, other: &Self) -> bool {
+            <Self as tarnvec::ule::VarULE>::as_bytes(&self) == <Self as tarnvec::ule::VarULE>::as_bytes(&other)
+          }
+        }
+        impl ::core::cmp::Eq for $ule_name {}
+      )rust",
+      {{"ule_name", ule_name}});
+}
+
+// `PartialOrd` calls `Ord::cmp` by its full path: a multi-field tail may
+// have a getter named `cmp`.
+TokenStream make_ord_impls(const TokenStream& name, const Token& ule_name,
+                           const utils::TarnVecAttrs& attrs) {
+  if (attrs.skip_ord) return {};
+  return quote(
+      R"rust(
+        impl ::core::cmp::PartialOrd for $ule_name {
+          fn partial_cmp(&self, other: &Self) -> ::core::option::Option<::core::cmp::Ordering> {
+            ::core::option::Option::Some(::core::cmp::Ord::cmp(self, other))
+          }
+        }
+        impl ::core::cmp::Ord for $ule_name {
+          fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
+            let this = <$name as tarnvec::__tarnvec_internal_reexport::TarnFrom<$ule_name>>::tarn_from(self);
+            let other = <$name as tarnvec::__tarnvec_internal_reexport::TarnFrom<$ule_name>>::tarn_from(other);
+            <$name as ::core::cmp::Ord>::cmp(&this, &other)
+          }
+        }
+      )rust",
+      {{"name", name}, {"ule_name", ule_name}});
+}
+
+TokenStream make_kv_impl(const Token& ule_name,
+                         const utils::TarnVecAttrs& attrs) {
+  if (attrs.skip_kv) return {};
+  return quote(
+      R"rust(
+        impl<'a> tarnvec::maps::TarnMapKV<'a> for $ule_name {
+          type Container = tarnvec::VarTarnVec<'a, $ule_name>;
+          type Slice = tarnvec::VarTarnSlice<$ule_name>;
+          type GetType = $ule_name;
+          type OwnedType = tarnvec::__tarnvec_internal_reexport::boxed::Box<$ule_name>;
+        }
+      )rust",
+      {{"ule_name", ule_name}});
+}
+
+TokenStream make_debug_impl(const TokenStream& name, const Token& ule_name,
+                            const utils::TarnVecAttrs& attrs) {
+  if (!attrs.debug) return {};
+  return quote(
+      R"rust(
+        impl ::core::fmt::Debug for $ule_name {
+          fn fmt(&self, f: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
+            let this = <$name as tarnvec::__tarnvec_internal_reexport::TarnFrom<$ule_name>>::tarn_from(self);
+            <$name as ::core::fmt::Debug>::fmt(&this, f)
+          }
+        }
+      )rust",
+      {{"name", name}, {"ule_name", ule_name}});
+}
+
+TokenStream make_toowned_impl(const Token& ule_name,
+                              const utils::TarnVecAttrs& attrs) {
+  if (attrs.skip_toowned) return {};
+  return quote(
+      R"rust(
+        impl tarnvec::__tarnvec_internal_reexport::borrow::ToOwned for $ule_name {
+          type Owned = tarnvec::__tarnvec_internal_reexport::boxed::Box<Self>;
+          fn to_owned(&self) -> Self::Owned {
+            tarnvec::ule::encode_varule_to_box(self)
+          }
+        }
+      )rust",
+      {{"ule_name", ule_name}});
+}
+
+TokenStream make_hash_impl(const Token& ule_name,
+                           const utils::TarnVecAttrs& attrs) {
+  if (!attrs.hash) return {};
+  return quote(
+      R"rust(
+        #[expect(clippy::derive_hash_xor_eq)]
+        impl ::core::hash::Hash for $ule_name {
+          fn hash<H>(&self, state: &mut H) where H: ::core::hash::Hasher {
+            state.write(<$ule_name as tarnvec::ule::VarULE>::as_bytes(&self));
+          }
+        }
+      )rust",
+      {{"ule_name", ule_name}});
+}
+
+}  // namespace tarnvec::make_varule

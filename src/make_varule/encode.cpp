@@ -1,0 +1,85 @@
+// The encoder of a `#[make_varule]` struct: its sized fields' byte forms at
+// their offsets, then the tail, written straight into the destination.
+#include <utility>
+
+#include "make_varule/generators.h"
+#include "syntax/quote.h"
+
+namespace tarnvec::make_varule {
+
+TokenStream make_encode_impl(const std::vector<utils::FieldInfo>& sized,
+                             const UnsizedFields& unsized, const Token& name,
+                             const Token& ule_name,
+                             const TokenStream& lt_bound) {
+  TokenStream sized_lens;
+  for (const utils::FieldInfo& field : sized) {
+    quote_into(
+        sized_lens,
+        R"rust(::core::mem::size_of::<<$ty as tarnvec::ule::AsULE>::ULE>() +)rust",
+        {{"ty", field.field->ty.tokens}});
+  }
+
+  auto copy_field = [](const utils::FieldInfo& field, const Token& prev,
+                       const Token& size) {
+    return quote(
+        R"rust(
+          #[expect(clippy::indexing_slicing)]
+          let out = &mut dst[$prev..$prev + $size];
+          let unaligned = tarnvec::ule::AsULE::to_unaligned(self.$accessor);
+          let unaligned_slice = &[unaligned];
+          let src = <<$ty as tarnvec::ule::AsULE>::ULE as tarnvec::ule::ULE>::slice_as_bytes(unaligned_slice);
+          out.copy_from_slice(src);
+        )rust",
+        {{"prev", prev},
+         {"size", size},
+         {"accessor", field.accessor},
+         {"ty", field.field->ty.tokens}});
+  };
+  auto [prelude, last] =
+      utils::generate_per_field_offsets(sized, true, copy_field);
+
+  // The encoder's own length is reached through the trait, so that an
+  // inherent method of the user's struct with the same name is never called.
+  return quote(
+      R"rust(
+        unsafe impl $lt_bound tarnvec::ule::EncodeAsVarULE<$ule_name> for $name $lt_bound {
+          fn encode_var_ule_as_slices<R>(&self, cb: impl ::core::ops::FnOnce(&[&[u8]]) -> R) -> R {
+            ::core::unreachable!("other two methods implemented")
+          }
+          fn encode_var_ule_len(&self) -> usize {
+            $sized_lens $encode_len
+          }
+          fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
+            ::core::debug_assert_eq!(
+              <Self as tarnvec::ule::EncodeAsVarULE<$ule_name>>::encode_var_ule_len(self),
+              dst.len()
+            );
+            $prelude
+            #[expect(clippy::indexing_slicing)]
+            let out = &mut dst[$last..];
+            $encode_write
+          }
+        }
+        unsafe impl $lt_bound tarnvec::ule::EncodeAsVarULE<$ule_name> for &'_ $name $lt_bound {
+          fn encode_var_ule_as_slices<R>(&self, cb: impl ::core::ops::FnOnce(&[&[u8]]) -> R) -> R {
+            ::core::unreachable!("other two methods implemented")
+          }
+          fn encode_var_ule_len(&self) -> usize {
+            <$name $lt_bound as tarnvec::ule::EncodeAsVarULE<$ule_name>>::encode_var_ule_len(*self)
+          }
+          fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
+            <$name $lt_bound as tarnvec::ule::EncodeAsVarULE<$ule_name>>::encode_var_ule_write(*self, dst)
+          }
+        }
+      )rust",
+      {{"lt_bound", lt_bound},
+       {"ule_name", ule_name},
+       {"name", name},
+       {"sized_lens", std::move(sized_lens)},
+       {"encode_len", unsized.encode_len()},
+       {"prelude", std::move(prelude)},
+       {"last", last},
+       {"encode_write", unsized.encode_write(quote("out"))}});
+}
+
+}  // namespace tarnvec::make_varule

@@ -1,0 +1,74 @@
+// Serialization of the companion. Human-readable formats see the struct's
+// own form; compact formats see the companion's bytes, which a borrowed
+// companion is read from without copying.
+#include <string>
+
+#include "make_varule/generators.h"
+#include "syntax/quote.h"
+
+namespace tarnvec::make_varule {
+
+TokenStream make_serialize_impl(const TokenStream& name, const Token& ule_name,
+                                const utils::TarnVecAttrs& attrs) {
+  if (!attrs.serialize) return {};
+  return quote(
+      R"rust(
+        impl tarnvec::__tarnvec_internal_reexport::serde::Serialize for $ule_name {
+          fn serialize<S>(&self, serializer: S) -> ::core::result::Result<S::Ok, S::Error>
+          where
+            S: tarnvec::__tarnvec_internal_reexport::serde::Serializer
+          {
+            if serializer.is_human_readable() {
+              let this = <$name as tarnvec::__tarnvec_internal_reexport::TarnFrom<$ule_name>>::tarn_from(self);
+              <$name as tarnvec::__tarnvec_internal_reexport::serde::Serialize>::serialize(&this, serializer)
+            } else {
+              serializer.serialize_bytes(tarnvec::ule::VarULE::as_bytes(self))
+            }
+          }
+        }
+      )rust",
+      {{"name", name}, {"ule_name", ule_name}});
+}
+
+// The owned form never panics on input: a value too large for its index
+// format is a deserialization error, and compact formats may hand over
+// owned bytes as well as borrowed ones.
+TokenStream make_deserialize_impls(const TokenStream& name,
+                                   const Token& ule_name,
+                                   const utils::TarnVecAttrs& attrs) {
+  if (!attrs.deserialize) return {};
+  Token message = make_string_literal(
+      "&" + ule_name.text + " can only deserialize in zero-copy ways");
+  return quote(
+      R"rust(
+        impl<'de> tarnvec::__tarnvec_internal_reexport::serde::Deserialize<'de> for tarnvec::__tarnvec_internal_reexport::boxed::Box<$ule_name> {
+          fn deserialize<D>(deserializer: D) -> ::core::result::Result<Self, D::Error>
+          where
+            D: tarnvec::__tarnvec_internal_reexport::serde::Deserializer<'de>
+          {
+            if deserializer.is_human_readable() {
+              let this = <$name as tarnvec::__tarnvec_internal_reexport::serde::Deserialize>::deserialize(deserializer)?;
+              tarnvec::ule::try_encode_varule_to_box(&this).map_err(tarnvec::__tarnvec_internal_reexport::serde::de::Error::custom)
+            } else {
+              tarnvec::__tarnvec_internal_reexport::deserialize_boxed_varule::<$ule_name, D>(deserializer)
+            }
+          }
+        }
+        impl<'a, 'de: 'a> tarnvec::__tarnvec_internal_reexport::serde::Deserialize<'de> for &'a $ule_name {
+          fn deserialize<D>(deserializer: D) -> ::core::result::Result<Self, D::Error>
+          where
+            D: tarnvec::__tarnvec_internal_reexport::serde::Deserializer<'de>
+          {
+            if !deserializer.is_human_readable() {
+              let bytes = <&[u8] as tarnvec::__tarnvec_internal_reexport::serde::Deserialize<'de>>::deserialize(deserializer)?;
+              <$ule_name as tarnvec::ule::VarULE>::parse_bytes(bytes).map_err(tarnvec::__tarnvec_internal_reexport::serde::de::Error::custom)
+            } else {
+              ::core::result::Result::Err(tarnvec::__tarnvec_internal_reexport::serde::de::Error::custom($message))
+            }
+          }
+        }
+      )rust",
+      {{"name", name}, {"ule_name", ule_name}, {"message", message}});
+}
+
+}  // namespace tarnvec::make_varule

@@ -1,0 +1,167 @@
+// The companion's tail: its declaration, validator, encoder halves, getters
+// and borrowing initialisers, for a single field or a multi-field tail.
+#include "make_varule/unsized_fields.h"
+
+#include <utility>
+
+#include "syntax/quote.h"
+
+namespace tarnvec::make_varule {
+
+namespace {
+
+Token usize_literal(std::size_t value) {
+  return make_int_literal(value, "usize");
+}
+
+}  // namespace
+
+UnsizedFields::UnsizedFields(std::vector<UnsizedField> fields,
+                             std::optional<TokenStream> format)
+    : fields_(std::move(fields)) {
+  if (fields_.empty()) internal_error("Must have at least one unsized field");
+  format_param_ =
+      format ? std::move(*format) : quote(R"rust(tarnvec::vecs::Index16)rust");
+}
+
+TokenStream UnsizedFields::multi_ty() const {
+  return quote(
+      R"rust(tarnvec::ule::MultiFieldsULE::<$n, $format>)rust",
+      {{"n", usize_literal(fields_.size())}, {"format", format_param_}});
+}
+
+TokenStream UnsizedFields::lens() const {
+  TokenStream out;
+  for (std::size_t k = 0; k < fields_.size(); ++k) {
+    if (k > 0) out.push_back(make_punct(','));
+    append(out, fields_[k].encode_func(quote("encode_var_ule_len"), {}));
+  }
+  return out;
+}
+
+TokenStream UnsizedFields::varule_ty() const {
+  if (is_multi()) return multi_ty();
+  return fields_[0].kind.varule_ty();
+}
+
+TokenStream UnsizedFields::varule_vis() const {
+  if (is_multi()) return {};
+  return fields_[0].field.field->vis.tokens;
+}
+
+TokenStream UnsizedFields::varule_setter() const {
+  if (!is_multi()) return fields_[0].field.setter();
+  if (fields_[0].field.field->named) return quote("unsized_fields:");
+  return {};
+}
+
+TokenStream UnsizedFields::varule_accessor() const {
+  if (is_multi() && fields_[0].field.field->named) {
+    return quote("unsized_fields");
+  }
+  // A tuple struct's unsized fields are its last ones, so the first one's
+  // position is also the tail's position in the companion.
+  return fields_[0].field.accessor;
+}
+
+std::optional<TokenStream> UnsizedFields::varule_validator() const {
+  if (!is_multi()) return std::nullopt;
+  TokenStream checks;
+  for (std::size_t k = 0; k < fields_.size(); ++k) {
+    quote_into(checks, R"rust(multi.validate_field::<$vty>($k)?;)rust",
+               {{"vty", fields_[k].kind.varule_ty()}, {"k", usize_literal(k)}});
+  }
+  return quote(
+      R"rust(
+        let multi = $multi_ty::parse_bytes(last_field_bytes)?;
+        unsafe { $checks }
+      )rust",
+      {{"multi_ty", multi_ty()}, {"checks", std::move(checks)}});
+}
+
+TokenStream UnsizedFields::encode_len() const {
+  if (!is_multi()) {
+    return fields_[0].encode_func(quote("encode_var_ule_len"), {});
+  }
+  return quote(R"rust($multi_ty::compute_encoded_len_for([$lens]))rust",
+               {{"multi_ty", multi_ty()}, {"lens", lens()}});
+}
+
+TokenStream UnsizedFields::encode_write(TokenStream out) const {
+  if (!is_multi()) {
+    return fields_[0].encode_func(quote("encode_var_ule_write"),
+                                  std::move(out));
+  }
+  TokenStream writes;
+  for (std::size_t k = 0; k < fields_.size(); ++k) {
+    auto [ety, ev] = fields_[k].encodeable_tokens();
+    quote_into(writes, R"rust(multi.set_field_at::<$vty, $ety>($k, $ev);)rust",
+               {{"vty", fields_[k].kind.varule_ty()},
+                {"ety", std::move(ety)},
+                {"k", usize_literal(k)},
+                {"ev", std::move(ev)}});
+  }
+  return quote(
+      R"rust(
+        let lengths = [$lens];
+        let mut multi = $multi_ty::new_from_lengths_partially_initialized(lengths, $out);
+        unsafe { $writes }
+      )rust",
+      {{"lens", lens()},
+       {"multi_ty", multi_ty()},
+       {"out", std::move(out)},
+       {"writes", std::move(writes)}});
+}
+
+std::optional<TokenStream> UnsizedFields::maybe_multi_getters() const {
+  if (!is_multi()) return std::nullopt;
+  TokenStream accessor = varule_accessor();
+  TokenStream methods;
+  for (std::size_t k = 0; k < fields_.size(); ++k) {
+    const utils::FieldInfo& info = fields_[k].field;
+    Token doc = make_string_literal("Access the VarULE type behind " +
+                                    info.getter_doc_name());
+    quote_into(methods,
+               R"rust(
+          #[doc = $doc]
+          pub fn $getter<'a>(&'a self) -> &'a $vty {
+            unsafe { self.$acc.get_field::<$vty>($k) }
+          }
+        )rust",
+               {{"doc", doc},
+                {"getter", info.getter()},
+                {"vty", fields_[k].kind.varule_ty()},
+                {"acc", accessor},
+                {"k", usize_literal(k)}});
+  }
+  return methods;
+}
+
+void UnsizedFields::push_tf_setters(const TokenStream& lt,
+                                    std::vector<TokenStream>& inits) const {
+  for (const UnsizedField& field : fields_) {
+    const utils::FieldInfo& info = field.field;
+    // A single tail is a field of the companion; a multi tail is read
+    // through the getters.
+    TokenStream source = is_multi() ? quote(R"rust(&other.$getter())rust",
+                                            {{"getter", info.getter()}})
+                                    : quote(R"rust(&other.$accessor)rust",
+                                            {{"accessor", info.accessor}});
+    inits.push_back(quote(
+        R"rust($setter <$ty as tarnvec::__tarnvec_internal_reexport::TarnFrom<$lt, $vty>>::tarn_from($source))rust",
+        {{"setter", info.setter()},
+         {"ty", info.field->ty.tokens},
+         {"lt", lt},
+         {"vty", field.kind.varule_ty()},
+         {"source", std::move(source)}}));
+  }
+}
+
+bool UnsizedFields::has_tf() const {
+  for (const UnsizedField& field : fields_) {
+    if (!field.kind.has_tf()) return false;
+  }
+  return true;
+}
+
+}  // namespace tarnvec::make_varule

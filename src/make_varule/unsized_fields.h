@@ -1,0 +1,52 @@
+// The unsized fields of one `#[make_varule]` struct as the companion's tail.
+// One field is the tail itself; several share one `MultiFieldsULE` value,
+// read through generated getters. Everything that depends on that choice is
+// generated here.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "make_varule/unsized_field.h"
+
+namespace tarnvec::make_varule {
+
+class UnsizedFields {
+ public:
+  // `format`: the tokens of `#[tarnvec::format(..)]`, if given.
+  UnsizedFields(std::vector<UnsizedField> fields,
+                std::optional<TokenStream> format);
+
+  // The type, visibility and `name:` prefix of the companion's last field.
+  TokenStream varule_ty() const;
+  TokenStream varule_vis() const;
+  TokenStream varule_setter() const;
+  // How that field is named in a field access on a companion value.
+  TokenStream varule_accessor() const;
+
+  // Statements validating `last_field_bytes`; only for a multi-field tail.
+  std::optional<TokenStream> varule_validator() const;
+  // The tail's encoded length, an expression of type `usize`.
+  TokenStream encode_len() const;
+  // Writes the tail into the byte slice named by `out`.
+  TokenStream encode_write(TokenStream out) const;
+  // One getter per field; only for a multi-field tail.
+  std::optional<TokenStream> maybe_multi_getters() const;
+  // Appends the tail's initialisers of the borrowing conversion, which reads
+  // the companion through the parameter `other`.
+  void push_tf_setters(const TokenStream& lt,
+                       std::vector<TokenStream>& inits) const;
+  bool has_tf() const;
+
+ private:
+  bool is_multi() const { return fields_.size() > 1; }
+  // `tarnvec::ule::MultiFieldsULE::<$n, $format>`.
+  TokenStream multi_ty() const;
+  // Every field's `encode_var_ule_len` call, comma-separated.
+  TokenStream lens() const;
+
+  std::vector<UnsizedField> fields_;
+  TokenStream format_param_;
+};
+
+}  // namespace tarnvec::make_varule
