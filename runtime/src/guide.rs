@@ -316,9 +316,7 @@
 //!   `skip_derive(ToOwned)`);
 //! - with `derive(Hash)`: `Hash` on `FooULE` (its bytes).
 //!
-// The make_varule examples below stay `ignore` until the make_varule engine
-// is merged; then they become ordinary doctests.
-//! ```ignore
+//! ```
 //! use std::borrow::Cow;
 //! use tarnvec::ule::{encode_varule_to_box, VarULE};
 //! use tarnvec::VarTarnVec;
@@ -354,7 +352,7 @@
 //!
 //! Several unsized fields, a narrower index format and the getters:
 //!
-//! ```ignore
+//! ```
 //! use std::borrow::Cow;
 //! use tarnvec::ule::encode_varule_to_box;
 //! use tarnvec::TarnVec;
@@ -422,6 +420,45 @@
 //! `Box<FooULE>` deserializes from both; `&FooULE` from a human-readable
 //! format fails with `&FooULE can only deserialize in zero-copy ways`.
 //! These two words are an error under `#[make_ule]`.
+//!
+// Shown but not run: the generated code calls two runtime helpers,
+// `ule::try_encode_varule_to_box` and `deserialize_boxed_varule`, that this
+// crate does not have yet. With them it runs under the `serde` feature
+// (dev-dependencies serde with `derive`, serde_json, bincode) through
+// `#![cfg_attr(feature = "serde", doc = "```")]` and
+// `#![cfg_attr(not(feature = "serde"), doc = "```ignore")]` in place of the
+// fence below.
+//! ```ignore
+//! use std::borrow::Cow;
+//! use serde::{Deserialize, Serialize};
+//! use tarnvec::ule::{encode_varule_to_box, VarULE};
+//! use tarnvec_derive::make_varule;
+//!
+//! #[make_varule(CityULE)]
+//! #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord, Serialize, Deserialize)]
+//! #[tarnvec::derive(Serialize, Deserialize, Debug)]
+//! struct City<'a> {
+//!     population: u32,
+//!     #[serde(borrow)]
+//!     name: Cow<'a, str>,
+//! }
+//!
+//! let city = City { population: 3_700_000, name: Cow::Borrowed("Berlin") };
+//! let stored: Box<CityULE> = encode_varule_to_box(&city);
+//!
+//! // Human-readable formats see `City`'s own form.
+//! let json = serde_json::to_string(&*stored).unwrap();
+//! assert_eq!(json, r#"{"population":3700000,"name":"Berlin"}"#);
+//! let back: Box<CityULE> = serde_json::from_str(&json).unwrap();
+//! assert_eq!(back, stored);
+//! let error = serde_json::from_str::<&CityULE>(&json).unwrap_err();
+//! assert!(error.to_string().contains("&CityULE can only deserialize in zero-copy ways"));
+//!
+//! // Compact formats see the bytes, and `&CityULE` borrows them.
+//! let bytes = bincode::serialize(&*stored).unwrap();
+//! let borrowed: &CityULE = bincode::deserialize(&bytes).unwrap();
+//! assert_eq!(borrowed.as_bytes(), stored.as_bytes());
+//! ```
 //!
 //! # Option attributes
 //!
@@ -637,7 +674,7 @@
 //! ordering (see [Traps](#traps)); `#[tarnvec::skip_derive(Ord)]` or
 //! `Cow<'a, str>` fixes it:
 //!
-//! ```ignore
+//! ```compile_fail,E0277
 //! use tarnvec_derive::make_varule;
 //!
 //! #[make_varule(NoteULE)]
@@ -648,10 +685,29 @@
 //! }
 //! ```
 //!
+//! With the ordering left out it compiles; the struct still encodes, and a
+//! stored value reads its fields in place:
+//!
+//! ```
+//! use tarnvec::ule::encode_varule_to_box;
+//! use tarnvec_derive::make_varule;
+//!
+//! #[make_varule(NoteULE)]
+//! #[derive(Clone, PartialEq, Eq)]
+//! #[tarnvec::skip_derive(Ord)]
+//! struct Note {
+//!     id: u16,
+//!     text: String,
+//! }
+//!
+//! let note: Box<NoteULE> = encode_varule_to_box(&Note { id: 1, text: "hi".into() });
+//! assert_eq!(&note.text, "hi");
+//! ```
+//!
 //! A borrowed field in a struct without a lifetime
 //! (`Can only generate TarnFrom impls for types with lifetimes`):
 //!
-//! ```ignore
+//! ```compile_fail
 //! use std::borrow::Cow;
 //! use tarnvec_derive::make_varule;
 //!

@@ -1,8 +1,10 @@
 //! The macros reached through `tarnvec` alone: imported by `use`, named by
 //! path in a derive, and as attribute paths.
 
-use tarnvec::ule::{AsULE, RawBytesULE, VarULE, ULE};
-use tarnvec::{make_ule, TarnVec};
+use std::borrow::Cow;
+
+use tarnvec::ule::{encode_varule_to_box, AsULE, RawBytesULE, VarULE, ULE};
+use tarnvec::{make_ule, make_varule, TarnVec, VarTarnVec};
 
 #[make_ule(DayULE)]
 #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
@@ -33,6 +35,13 @@ struct Labelled {
     label: str,
 }
 
+#[make_varule(WordULE)]
+#[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+struct Word<'a> {
+    weight: u16,
+    text: Cow<'a, str>,
+}
+
 #[test]
 fn make_ule_through_the_runtime() {
     let days = [Day { month: 12, day: 24 }, Day { month: 1, day: 2 }];
@@ -58,4 +67,21 @@ fn derives_through_the_runtime() {
     assert_eq!(labelled.kind, 5);
     assert_eq!(&labelled.label, "five");
     assert!(Labelled::parse_bytes(b"\x05\xc3").is_err());
+}
+
+#[test]
+fn make_varule_through_the_runtime() {
+    let words = [
+        Word { weight: 2, text: Cow::Borrowed("zwei") },
+        Word { weight: 1, text: Cow::Borrowed("eins") },
+    ];
+    let list: VarTarnVec<WordULE> = VarTarnVec::from(&words[..]);
+    let read = VarTarnVec::<WordULE>::parse_bytes(list.as_bytes()).expect("valid words");
+    let back: Vec<Word> = read.iter().map(Word::from).collect();
+    assert_eq!(back, words);
+    assert!(matches!(back[0].text, Cow::Borrowed("zwei")));
+
+    let stored: Box<WordULE> = encode_varule_to_box(&words[1]);
+    assert_eq!(&stored.text, "eins");
+    assert!(*stored < *read.get(0).unwrap()); // weight 1 before weight 2
 }
