@@ -49,6 +49,13 @@ cargo_tests() {
   fi
 }
 
+# The runtime's documentation, the guide included, with broken links and
+# other rustdoc warnings as errors (its examples run in cargo_tests).
+docs_check() {
+  RUSTDOCFLAGS="-D warnings" scripts/cargo-offline.sh doc -p tarnvec \
+    --no-deps --features derive,serde -j "$jobs"
+}
+
 tool_tests() {
   scripts/test-tool.sh build/tarnvec-expand &&
     echo "-- again with the sanitizer build" &&
@@ -104,6 +111,7 @@ stage "setup" scripts/setup.sh
 stage "engine build and C++ tests" engine_tests
 stage "sanitizer build and C++ tests" sanitizer_tests
 stage "cargo test --workspace" cargo_tests
+stage "cargo doc of the runtime and its guide" docs_check
 stage "tarnvec-expand golden files" tool_tests
 stage "tarnvec-expand by cargo install" cargo_install_tool
 stage "fuzz targets (bounded)" fuzz_targets
