@@ -542,12 +542,10 @@
 //!   `#[make_ule(FooULE)]` is not an option of the macro: the compiler looks
 //!   for an attribute macro `derive` in `tarnvec` and reports
 //!   ``cannot find `derive` in `tarnvec` ``. Write the options below it.
-//! - **Packed fields.** The structs of `derive(ULE)` and `derive(VarULE)` are
-//!   packed: read a field by value (`{ header.length }`) instead of taking a
-//!   reference, unless its alignment is 1 (all byte forms have alignment 1).
 //! - **Lookups return the byte form.** `TarnVec<Foo>::get` returns a `Foo`;
 //!   `VarTarnVec<FooULE>::get` returns `&FooULE`. Turn it into a `Foo` with
-//!   `Foo::from(&*x)` (borrowing) or read its fields.
+//!   `Foo::from(x)` (its unsized fields borrow from `x`), or read its fields
+//!   and getters in place.
 //!
 //! # Common mistakes
 //!
