@@ -421,14 +421,9 @@
 //! format fails with `&FooULE can only deserialize in zero-copy ways`.
 //! These two words are an error under `#[make_ule]`.
 //!
-// Shown but not run: the generated code calls two runtime helpers,
-// `ule::try_encode_varule_to_box` and `deserialize_boxed_varule`, that this
-// crate does not have yet. With them it runs under the `serde` feature
-// (dev-dependencies serde with `derive`, serde_json, bincode) through
-// `#![cfg_attr(feature = "serde", doc = "```")]` and
-// `#![cfg_attr(not(feature = "serde"), doc = "```ignore")]` in place of the
-// fence below.
-//! ```ignore
+// The example needs the `serde` feature; without it, it is only shown.
+#![cfg_attr(feature = "serde", doc = "```")]
+#![cfg_attr(not(feature = "serde"), doc = "```ignore")]
 //! use std::borrow::Cow;
 //! use serde::{Deserialize, Serialize};
 //! use tarnvec::ule::{encode_varule_to_box, VarULE};
