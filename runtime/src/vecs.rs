@@ -88,19 +88,28 @@ index_format!(
 #[derive(Debug, Clone, Copy, PartialEq, Eq)]
 pub struct IndexOverflowError {
     /// The count or offset that did not fit (`usize::MAX` when the total
-    /// length itself overflowed).
+    /// length itself overflowed, or a value inside could not be encoded).
     pub value: usize,
-    /// The largest value that the format can store.
+    /// The largest value that the format can store (for a value inside
+    /// that could not be encoded, the limit of the format inside it).
     pub max: usize,
 }
 
 impl fmt::Display for IndexOverflowError {
     fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
-        write!(
-            f,
-            "a variable-length vector needs the index {}, but its format stores at most {}",
-            self.value, self.max
-        )
+        if self.value == usize::MAX {
+            write!(
+                f,
+                "a variable-length value does not fit its index format, which stores at most {}",
+                self.max
+            )
+        } else {
+            write!(
+                f,
+                "a variable-length vector needs the index {}, but its format stores at most {}",
+                self.value, self.max
+            )
+        }
     }
 }
 

@@ -156,6 +156,7 @@ fn check_validation<U: ULE>(
             Err("length")
         }
         Err(UleError::ParseError { .. }) => Err("parse"),
+        Err(UleError::TooLarge { .. }) => Err("too large"),
     };
     prop_assert_eq!(
         kind,

@@ -4,6 +4,9 @@
 //! conversion. The impls below follow the generated code shape for shape,
 //! lints included.
 #![allow(clippy::needless_lifetimes, clippy::needless_borrow)]
+// The generated shapes must not warn: `let mut multi` needs its `mut` and
+// every `unsafe` block holds an unsafe call.
+#![deny(unused_mut, unused_unsafe)]
 
 use std::borrow::Cow;
 use std::mem::size_of_val;
@@ -208,7 +211,7 @@ unsafe impl<'a> EncodeAsVarULE<RecordULE> for Record<'a> {
                 tarnvec::VarTarnSlice<str>,
             >>::encode_var_ule_len(&*self.tags),
         ];
-        let multi =
+        let mut multi =
             tarnvec::ule::MultiFieldsULE::<2usize, tarnvec::vecs::Index16>::new_from_lengths_partially_initialized(lengths, out);
         unsafe {
             multi.set_field_at::<str, str>(0usize, &*self.name);
@@ -341,4 +344,59 @@ fn unsized_field_conversions() {
     let again = <VarTarnVec<str> as TarnFrom<VarTarnSlice<str>>>::tarn_from(&list);
     assert!(!again.is_owned());
     assert_eq!(again, list);
+}
+
+/// The message of a panic, when `f` panics.
+fn panic_message(f: impl FnOnce()) -> Option<String> {
+    let payload = std::panic::catch_unwind(std::panic::AssertUnwindSafe(f)).err()?;
+    payload
+        .downcast_ref::<String>()
+        .cloned()
+        .or_else(|| payload.downcast_ref::<&str>().map(|s| s.to_string()))
+}
+
+#[test]
+fn records_too_large_for_their_index_format_are_errors() {
+    use tarnvec::ule::{is_unencodable, try_encode_varule_to_box, UleError};
+    // The tags start at offset 70 000, past Index16's 65 535.
+    let long = Record {
+        name: Cow::Owned("x".repeat(70_000)),
+        ..sample()
+    };
+    assert!(is_unencodable(long.encode_var_ule_len()));
+    let Err(error) = try_encode_varule_to_box::<_, RecordULE>(&long) else {
+        panic!("a too large record encoded");
+    };
+    assert!(
+        matches!(error, UleError::TooLarge { ty, max: Some(65_535) } if ty.ends_with("RecordULE")),
+        "{error:?}"
+    );
+    let message = panic_message(|| drop(tarnvec::ule::encode_varule_to_box::<_, RecordULE>(&long)))
+        .expect("encoding a too large record panics");
+    assert!(
+        message.contains("65535") && message.contains("RecordULE"),
+        "{message}"
+    );
+
+    // Inside a vector the record's own limit is reported.
+    let records = [sample(), long];
+    let Err(error) = VarTarnVec::<RecordULE>::try_from_elements(&records) else {
+        panic!("a vector with a too large record encoded");
+    };
+    assert_eq!(error.max, 65_535);
+    let message = panic_message(|| drop(VarTarnVec::<RecordULE>::from(&records[..]))).unwrap();
+    assert!(message.contains("65535"), "{message}");
+    assert!(is_unencodable(
+        EncodeAsVarULE::<VarTarnSlice<RecordULE>>::encode_var_ule_len(&records[..])
+    ));
+    assert!(try_encode_varule_to_box::<[Record], VarTarnSlice<RecordULE>>(&records).is_err());
+
+    // Just inside the limit everything encodes.
+    let fits = Record {
+        name: Cow::Owned("x".repeat(65_535)),
+        ..sample()
+    };
+    let boxed = try_encode_varule_to_box::<_, RecordULE>(&fits).unwrap();
+    assert_eq!(boxed.name().len(), 65_535);
+    assert_eq!(boxed.tags().get(2), Some("yz"));
 }

@@ -234,6 +234,38 @@ fn too_large_values_fail_loudly() {
     );
 }
 
+#[test]
+fn multi_fields_too_large_for_their_format_report_it() {
+    use tarnvec::ule::{is_unencodable, MAX_ENCODED_LEN};
+    type Small = MultiFieldsULE<2, Index8>;
+    // The second field would start at 256; the last may end anywhere.
+    let too_far = Small::compute_encoded_len_for([256, 1]);
+    assert!(is_unencodable(too_far));
+    assert_eq!(Small::compute_encoded_len_for([255, 300]), 3 + 555);
+    // A field that cannot be encoded itself passes its mark on unchanged,
+    // so an enclosing value still names the inner limit.
+    let inner = MultiFieldsULE::<2, Index16>::compute_encoded_len_for([70_000, 0]);
+    assert!(is_unencodable(inner));
+    assert_eq!(Small::compute_encoded_len_for([1, inner]), inner);
+    assert_eq!(Small::compute_encoded_len_for([1, inner + 9]), inner + 9);
+    assert!(!is_unencodable(MAX_ENCODED_LEN));
+
+    let mut out = vec![0; 400];
+    let message = panic_message(|| {
+        Small::new_from_lengths_partially_initialized([300, 1], &mut out);
+    })
+    .unwrap();
+    assert!(
+        message.contains("300") && message.contains("255"),
+        "{message}"
+    );
+    let message = panic_message(|| {
+        Small::new_from_lengths_partially_initialized([1, inner], &mut out);
+    })
+    .unwrap();
+    assert!(message.contains("65535"), "{message}");
+}
+
 type Multi3 = MultiFieldsULE<3, Index16>;
 
 #[test]
@@ -242,7 +274,7 @@ fn multi_fields_write_and_read_back() {
     let len = Multi3::compute_encoded_len_for(lengths);
     assert_eq!(len, 2 * 4 + 5);
     let mut buffer = vec![0xAA; len];
-    let multi = Multi3::new_from_lengths_partially_initialized(lengths, &mut buffer);
+    let mut multi = Multi3::new_from_lengths_partially_initialized(lengths, &mut buffer);
     unsafe {
         multi.set_field_at::<str, str>(0, "abc");
         multi.set_field_at::<[u8], [u8]>(1, &[][..]);
@@ -320,9 +352,10 @@ fn multi_fields_misuse_panics_instead_of_corrupting() {
             "value longer than its field",
             Box::new(move || {
                 let mut out = vec![0; expected];
-                let multi = MultiFieldsULE::<2, Index16>::new_from_lengths_partially_initialized(
-                    lengths, &mut out,
-                );
+                let mut multi =
+                    MultiFieldsULE::<2, Index16>::new_from_lengths_partially_initialized(
+                        lengths, &mut out,
+                    );
                 unsafe { multi.set_field_at::<str, str>(0, "ab") };
             }),
         ),
@@ -330,16 +363,21 @@ fn multi_fields_misuse_panics_instead_of_corrupting() {
             "field index out of range",
             Box::new(move || {
                 let mut out = vec![0; expected];
-                let multi = MultiFieldsULE::<2, Index16>::new_from_lengths_partially_initialized(
-                    lengths, &mut out,
-                );
+                let mut multi =
+                    MultiFieldsULE::<2, Index16>::new_from_lengths_partially_initialized(
+                        lengths, &mut out,
+                    );
                 unsafe { multi.set_field_at::<str, str>(2, "a") };
             }),
         ),
         (
             "offset too large for the format",
             Box::new(|| {
-                MultiFieldsULE::<2, Index8>::compute_encoded_len_for([300, 1]);
+                let mut out = vec![0; 320];
+                MultiFieldsULE::<2, Index8>::new_from_lengths_partially_initialized(
+                    [300, 1],
+                    &mut out,
+                );
             }),
         ),
     ];
@@ -415,4 +453,35 @@ fn boxing_stops_on_a_reference_of_the_wrong_size() {
         message.contains("did not return a reference to its input"),
         "{message}"
     );
+}
+
+#[test]
+fn vectors_order_and_hash_as_their_values() {
+    use std::collections::hash_map::DefaultHasher;
+    use std::hash::{Hash, Hasher};
+    fn hash_of<T: Hash + ?Sized>(value: &T) -> u64 {
+        let mut hasher = DefaultHasher::new();
+        value.hash(&mut hasher);
+        hasher.finish()
+    }
+    // Orders that differ from the order of the encoded bytes: counts and
+    // starts come first in the encoding.
+    let lists: [&[&str]; 7] = [&[], &[""], &["", ""], &["a"], &["a", ""], &["ab"], &["b"]];
+    for a in lists {
+        let va = VarTarnVec::<str>::from(a);
+        let ca = VarTarnCow::<str>::new_owned(a.concat().into());
+        for b in lists {
+            let vb = VarTarnVec::<str>::from(b);
+            assert_eq!(va.cmp(&vb), a.cmp(b), "{a:?} vs {b:?}");
+            assert_eq!(va.as_slice().partial_cmp(vb.as_slice()), a.partial_cmp(b));
+            let joined = b.concat();
+            let cb = VarTarnCow::new_borrowed(joined.as_str());
+            assert_eq!(ca.cmp(&cb), a.concat().cmp(&joined));
+            if a == b {
+                assert_eq!(hash_of(&va), hash_of(&vb));
+            }
+        }
+        assert_eq!(hash_of(&va), hash_of(va.as_slice()));
+        assert_eq!(hash_of(&ca), hash_of(&*a.concat()));
+    }
 }

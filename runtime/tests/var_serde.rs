@@ -7,7 +7,7 @@ use serde_test::{
     assert_de_tokens, assert_de_tokens_error, assert_ser_tokens, assert_tokens, Compact, Configure,
     Readable, Token,
 };
-use tarnvec::ule::UleError;
+use tarnvec::ule::{UleError, VarULE};
 use tarnvec::vecs::Index8;
 use tarnvec::{VarTarnCow, VarTarnSlice, VarTarnVec};
 
@@ -97,5 +97,44 @@ fn var_cow_serializes_as_its_value() {
             Token::U8(2),
             Token::SeqEnd,
         ],
+    );
+}
+
+/// A boxed sequence read through `deserialize_box_from_bytes`.
+#[derive(Debug, PartialEq)]
+struct Boxed(Box<VarTarnSlice<str>>);
+
+impl<'de> Deserialize<'de> for Boxed {
+    fn deserialize<D: Deserializer<'de>>(deserializer: D) -> Result<Self, D::Error> {
+        tarnvec::ule::deserialize_box_from_bytes(deserializer).map(Boxed)
+    }
+}
+
+#[test]
+fn boxes_read_borrowed_transient_and_owned_bytes() {
+    let expected = Boxed(
+        VarTarnVec::<str>::from(&["a", "bc"][..])
+            .as_slice()
+            .to_boxed(),
+    );
+    for token in [
+        Token::BorrowedBytes(BYTES),
+        Token::Bytes(BYTES),
+        Token::ByteBuf(BYTES),
+    ] {
+        assert_de_tokens(&expected, &[token]);
+    }
+    for token in [
+        Token::Bytes(&[1, 0, 0, 0, 0xFF]),
+        Token::ByteBuf(&[1, 0, 0, 0, 0xFF]),
+    ] {
+        assert_de_tokens_error::<Boxed>(&[token], "could not parse data as valid str");
+    }
+    assert_de_tokens_error::<Boxed>(
+        &[Token::Str("ab")],
+        &format!(
+            "invalid type: string \"ab\", expected the bytes of a {}",
+            std::any::type_name::<VarTarnSlice<str>>()
+        ),
     );
 }

@@ -1,5 +1,6 @@
+use super::unencodable::is_unencodable;
 use super::var::box_from_valid_bytes;
-use super::{AsULE, VarULE, ULE};
+use super::{AsULE, UleError, VarULE, ULE};
 use crate::{TarnSlice, TarnVec};
 use alloc::boxed::Box;
 use alloc::string::String;
@@ -13,7 +14,17 @@ use alloc::vec::Vec;
 /// other two methods are provided), or implement
 /// [`EncodeAsVarULE::encode_var_ule_len`] and
 /// [`EncodeAsVarULE::encode_var_ule_write`] directly and leave the first one
-/// unreachable, as generated code does.
+/// unreachable, as generated code does. The runtime only calls
+/// `encode_var_ule_as_slices` through the provided methods, so an encoder
+/// that overrides both of them is never asked for slices.
+///
+/// A value that cannot be encoded (a count or offset does not fit its index
+/// format) reports a length above [`MAX_ENCODED_LEN`](super::MAX_ENCODED_LEN)
+/// from `encode_var_ule_len`; see [`is_unencodable`](super::is_unencodable).
+/// No slice that long exists, so `encode_var_ule_write` is never called for
+/// it. An encoder that adds up the lengths of inner values must pass such a
+/// length on: return it instead of a sum (generated encoders add only the
+/// sizes of sized fields to it, which keeps it unencodable).
 ///
 /// # Safety
 ///
@@ -165,13 +176,37 @@ unsafe impl<T: AsULE + 'static> EncodeAsVarULE<TarnSlice<T>> for TarnVec<'_, T> 
 
 /// Encodes `value` into a new box holding its `VarULE` form.
 ///
-/// In debug builds the written bytes are validated and a failure panics.
+/// Panics, naming the limit, when the value cannot be encoded because a
+/// count or offset does not fit its index format (see
+/// [`try_encode_varule_to_box`] for the fallible form). In debug builds the
+/// written bytes are also validated and a failure panics.
 pub fn encode_varule_to_box<S, T>(value: &S) -> Box<T>
 where
     S: EncodeAsVarULE<T> + ?Sized,
     T: VarULE + ?Sized,
 {
-    let mut bytes = vec![0u8; value.encode_var_ule_len()].into_boxed_slice();
+    try_encode_varule_to_box(value).unwrap_or_else(|error| panic!("{error}"))
+}
+
+/// Encodes `value` into a new box holding its `VarULE` form, or returns
+/// [`UleError::TooLarge`] when the value cannot be encoded: its encoded
+/// length [is unencodable](super::is_unencodable) because a count or offset
+/// does not fit its index format (a string of 70 000 bytes ahead of another
+/// field in a tail with `Index16`, for example). Nothing is allocated then.
+///
+/// In debug builds the written bytes are validated and a failure panics:
+/// that is a broken `EncodeAsVarULE` implementation, not a property of the
+/// value.
+pub fn try_encode_varule_to_box<S, T>(value: &S) -> Result<Box<T>, UleError>
+where
+    S: EncodeAsVarULE<T> + ?Sized,
+    T: VarULE + ?Sized,
+{
+    let len = value.encode_var_ule_len();
+    if is_unencodable(len) {
+        return Err(UleError::too_large::<T>(len));
+    }
+    let mut bytes = vec![0u8; len].into_boxed_slice();
     value.encode_var_ule_write(&mut bytes);
     if cfg!(debug_assertions) {
         if let Err(error) = T::validate_bytes(&bytes) {
@@ -181,5 +216,5 @@ where
     // SAFETY: by the EncodeAsVarULE contract, the bytes that
     // encode_var_ule_write wrote into a slice of encode_var_ule_len() bytes
     // are accepted by T::validate_bytes.
-    unsafe { box_from_valid_bytes(bytes) }
+    Ok(unsafe { box_from_valid_bytes(bytes) })
 }

@@ -13,9 +13,15 @@ pub use fixed_ints::RawBytesULE;
 // ---- variable-length layer ----
 mod encode;
 mod multi;
+pub(crate) mod unencodable;
 mod var;
-pub use encode::{encode_varule_to_box, EncodeAsVarULE};
-pub use multi::MultiFieldsULE;
+pub use encode::{encode_varule_to_box, try_encode_varule_to_box, EncodeAsVarULE};
+pub use multi::{MultiFieldsULE, MultiFieldsWriter};
+pub use unencodable::{is_unencodable, MAX_ENCODED_LEN};
+#[cfg(feature = "serde")]
+mod serde_box;
+#[cfg(feature = "serde")]
+pub use serde_box::deserialize_box_from_bytes;
 pub use var::VarULE;
 
 /// A type whose values are their own unaligned little-endian byte form.

@@ -1,3 +1,4 @@
+use super::unencodable::{is_unencodable, unencodable_len};
 use super::{EncodeAsVarULE, UleError, VarULE};
 use crate::var_vec::layout::{self, Header};
 use crate::vecs::VarTarnVecFormat;
@@ -20,7 +21,8 @@ pub struct MultiFieldsULE<const LEN: usize, Format: VarTarnVecFormat> {
 
 impl<const LEN: usize, Format: VarTarnVecFormat> MultiFieldsULE<LEN, Format> {
     /// Checks that `bytes` hold exactly `LEN` fields in a valid layout
-    /// (without looking inside the fields) and borrows them.
+    /// (without looking inside the fields) and borrows them. Every error is
+    /// an `Err`, whatever the bytes.
     #[inline]
     pub fn parse_bytes(bytes: &[u8]) -> Result<&Self, UleError> {
         <Self as VarULE>::parse_bytes(bytes)
@@ -56,8 +58,8 @@ impl<const LEN: usize, Format: VarTarnVecFormat> MultiFieldsULE<LEN, Format> {
     ///
     /// `index` must be less than `LEN`, and the bytes of field `index` must
     /// be a valid `T`: [`MultiFieldsULE::validate_field`] accepted them for
-    /// the same `T`, or [`MultiFieldsULE::set_field_at`] wrote them with an
-    /// encoder of `T` and nothing changed them since.
+    /// the same `T`, or [`MultiFieldsWriter::set_field_at`] wrote them with
+    /// an encoder of `T` and nothing changed them since.
     #[inline]
     pub unsafe fn get_field<T: VarULE + ?Sized>(&self, index: usize) -> &T {
         // SAFETY: the caller guarantees that the field is a valid T.
@@ -66,23 +68,36 @@ impl<const LEN: usize, Format: VarTarnVecFormat> MultiFieldsULE<LEN, Format> {
 
     /// The encoded length of fields with the given byte lengths.
     ///
-    /// Panics if the lengths do not fit the index format.
+    /// When the fields do not fit the index format (an offset above its
+    /// largest index), or a length already says that a field cannot be
+    /// encoded, the result is a length above
+    /// [`MAX_ENCODED_LEN`](super::MAX_ENCODED_LEN) that says so (see
+    /// [`is_unencodable`](super::is_unencodable)) instead of a panic, so that
+    /// [`try_encode_varule_to_box`](super::try_encode_varule_to_box) can
+    /// report it.
     pub fn compute_encoded_len_for(lengths: [usize; LEN]) -> usize {
-        layout::encoded_len::<Format>(lengths.into_iter())
-            .unwrap_or_else(|error| panic!("cannot encode the fields as a MultiFieldsULE: {error}"))
+        if let Some(&marked) = lengths.iter().find(|&&len| is_unencodable(len)) {
+            return marked;
+        }
+        layout::encoded_len::<Format>(lengths.into_iter()).unwrap_or(unencodable_len::<Format>())
     }
 
     /// Writes the layout for fields with the given byte lengths into
-    /// `output` and borrows it; the fields' own bytes are left as they are,
-    /// to be written by [`MultiFieldsULE::set_field_at`].
+    /// `output` and returns the writer that fills in the fields' own bytes.
     ///
-    /// Panics unless `output` is exactly
+    /// Panics, naming the limit, when the fields do not fit the index
+    /// format, and panics unless `output` is exactly
     /// [`MultiFieldsULE::compute_encoded_len_for`]`(lengths)` bytes long.
     pub fn new_from_lengths_partially_initialized(
         lengths: [usize; LEN],
         output: &mut [u8],
-    ) -> &mut Self {
-        let expected = Self::compute_encoded_len_for(lengths);
+    ) -> MultiFieldsWriter<'_, LEN, Format> {
+        if let Some(&marked) = lengths.iter().find(|&&len| is_unencodable(len)) {
+            panic!("{}", UleError::too_large::<Self>(marked));
+        }
+        let expected = layout::encoded_len::<Format>(lengths.into_iter()).unwrap_or_else(|error| {
+            panic!("cannot encode the fields as a MultiFieldsULE: {error}")
+        });
         assert_eq!(
             output.len(),
             expected,
@@ -90,13 +105,25 @@ impl<const LEN: usize, Format: VarTarnVecFormat> MultiFieldsULE<LEN, Format> {
         );
         layout::write_header::<Format>(lengths.into_iter(), output);
         debug_assert!(<Self as VarULE>::validate_bytes(output).is_ok());
-        // SAFETY: Self is repr(transparent) over [u8] and has the same
-        // metadata; the bytes now hold a valid layout of LEN fields, which
-        // is all that a MultiFieldsULE requires, and the fields are plain
-        // bytes whatever they hold. The result borrows `output` uniquely.
-        unsafe { &mut *(output as *mut [u8] as *mut Self) }
+        MultiFieldsWriter {
+            bytes: output,
+            format: PhantomData,
+        }
     }
+}
 
+/// Fills in the fields of a [`MultiFieldsULE`] whose layout
+/// [`MultiFieldsULE::new_from_lengths_partially_initialized`] has written.
+///
+/// The bytes form a valid `MultiFieldsULE` from the start (the fields are
+/// plain bytes to the layout); the writer only ever hands a field's own
+/// bytes to an encoder, so the layout stays valid whatever the encoders do.
+pub struct MultiFieldsWriter<'a, const LEN: usize, Format: VarTarnVecFormat> {
+    bytes: &'a mut [u8],
+    format: PhantomData<Format>,
+}
+
+impl<const LEN: usize, Format: VarTarnVecFormat> MultiFieldsWriter<'_, LEN, Format> {
     /// Encodes `value` as a `T` into field `index`.
     ///
     /// Panics if `index` is out of range or `value` does not encode to
@@ -104,10 +131,11 @@ impl<const LEN: usize, Format: VarTarnVecFormat> MultiFieldsULE<LEN, Format> {
     ///
     /// # Safety
     ///
-    /// `index` must be less than `LEN` and the length declared for field
-    /// `index` must be `value.encode_var_ule_len()` (both are also checked).
-    /// Afterwards the field holds a valid `T` for
-    /// [`MultiFieldsULE::get_field`], by the contract of `EncodeAsVarULE`.
+    /// Field `index` may be read as a `T` (by
+    /// [`MultiFieldsULE::get_field`]) only after this call: the caller must
+    /// write every field with an encoder of the type that it is later read
+    /// as before the bytes are used as a valid encoding. The bytes written
+    /// are a valid `T` by the contract of `EncodeAsVarULE`.
     pub unsafe fn set_field_at<T, A>(&mut self, index: usize, value: &A)
     where
         T: VarULE + ?Sized,
@@ -117,7 +145,8 @@ impl<const LEN: usize, Format: VarTarnVecFormat> MultiFieldsULE<LEN, Format> {
             index < LEN,
             "field index {index} out of range for {LEN} fields"
         );
-        let header = self.header();
+        let header =
+            Header::<Format>::split(self.bytes).expect("the writer holds a written layout");
         let offset = header.data_offset();
         let range = header.range(index);
         let field = &mut self.bytes[offset + range.start..offset + range.end];
@@ -126,7 +155,6 @@ impl<const LEN: usize, Format: VarTarnVecFormat> MultiFieldsULE<LEN, Format> {
             field.len(),
             "value does not match the length declared for field {index}"
         );
-        // Only the field's bytes are handed out, so the layout stays valid.
         value.encode_var_ule_write(field);
     }
 }

@@ -12,6 +12,8 @@
 //! every start within the data, so that each byte string has exactly one
 //! reading and every sequence of values exactly one encoding.
 
+use crate::ule::is_unencodable;
+use crate::ule::unencodable::exceeded_max;
 use crate::vecs::{IndexOverflowError, VarTarnVecFormat};
 use core::marker::PhantomData;
 use core::ops::Range;
@@ -117,7 +119,8 @@ impl<'a, F: VarTarnVecFormat> Header<'a, F> {
 }
 
 /// The encoded length of a sequence whose values have the given lengths, or
-/// an error when the count or a start offset does not fit format `F`.
+/// an error when the count or a start offset does not fit format `F`, or a
+/// length says that its value cannot be encoded.
 pub(crate) fn encoded_len<F: VarTarnVecFormat>(
     lengths: impl ExactSizeIterator<Item = usize>,
 ) -> Result<usize, IndexOverflowError> {
@@ -134,6 +137,14 @@ pub(crate) fn encoded_len<F: VarTarnVecFormat>(
     }
     let mut data_len: usize = 0;
     for len in lengths {
+        if is_unencodable(len) {
+            // A value that cannot be encoded itself; its own format's limit
+            // is the one that was exceeded.
+            return Err(IndexOverflowError {
+                value: usize::MAX,
+                max: exceeded_max(len).unwrap_or(F::MAX_VALUE),
+            });
+        }
         // `data_len` is the start of this value.
         if data_len > F::MAX_VALUE {
             return Err(overflow(data_len));

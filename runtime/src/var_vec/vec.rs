@@ -154,10 +154,8 @@ where
     A: EncodeAsVarULE<T>,
 {
     fn from(values: &[A]) -> Self {
-        let slice = encode_varule_to_box::<[A], VarTarnSlice<T, F>>(values);
-        VarTarnVec {
-            slice: VarTarnCow::new_owned(slice),
-        }
+        Self::try_from_elements(values)
+            .unwrap_or_else(|error| panic!("cannot encode the values as a VarTarnSlice: {error}"))
     }
 }
 
