@@ -45,7 +45,7 @@ cargo_tests() {
   # The runtime's serialization support is behind a feature.
   if grep -q '^serde *=' runtime/Cargo.toml; then
     scripts/cargo-offline.sh test --workspace -j "$jobs" \
-      --features tarnvec/serde,tarnvec-make-varule/serde,tarnvec-deny-warnings/serde ||
+      --features tarnvec/serde,tarnvec-make-varule/serde,tarnvec-deny-warnings/serde,tarnvec-hygiene/serde ||
       return 1
   fi
 }
@@ -108,18 +108,21 @@ clippy_check() {
   return 0
 }
 
-# Generated code must not warn in a user crate, even under clippy::pedantic.
-# --no-deps keeps the lints to the user crate, whose own code is clean, so
+# Generated code must not warn in a user crate, even under clippy::pedantic,
+# also where the crate shadows the names it uses (tarnvec-hygiene).
+# --no-deps keeps the lints to the user crates, whose own code is clean, so
 # whatever is reported comes from the expansions.
 generated_code_lints() {
   if ! scripts/cargo-offline.sh clippy --version >/dev/null 2>&1; then
     echo "warning: clippy is not installed; skipped"
     return 0
   fi
-  local features
-  for features in "" "--features=serde"; do
-    scripts/cargo-offline.sh clippy -p tarnvec-deny-warnings --no-deps \
-      $features -j "$jobs" -- -D warnings -W clippy::pedantic || return 1
+  local crate features
+  for crate in tarnvec-deny-warnings tarnvec-hygiene; do
+    for features in "" "--features=serde"; do
+      scripts/cargo-offline.sh clippy -p "$crate" --no-deps \
+        $features -j "$jobs" -- -D warnings -W clippy::pedantic || return 1
+    done
   done
 }
 

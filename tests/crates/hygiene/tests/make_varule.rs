@@ -137,13 +137,18 @@ fn named_serializes_as_the_item_or_as_its_bytes() {
 
     let json = serde_json::to_string(&*boxed).unwrap();
     assert_eq!(json, serde_json::to_string(&named).unwrap());
-    assert_eq!(serde_json::from_str::<Box<NamedULE>>(&json).unwrap(), boxed);
-    let refused = serde_json::from_str::<&NamedULE>(&json).unwrap_err();
+    let from_json: Box<NamedULE> = serde_json::from_str(&json).unwrap();
+    assert_eq!(from_json.as_bytes(), boxed.as_bytes());
+    let Err(refused) = serde_json::from_str::<&NamedULE>(&json) else {
+        panic!("a reference deserialized from JSON");
+    };
     assert!(refused.to_string().contains("&NamedULE can only deserialize in zero-copy ways"), "{refused}");
 
     let mut compact = bincode::serialize(&*boxed).unwrap();
-    assert_eq!(bincode::deserialize::<&NamedULE>(&compact).unwrap(), &*boxed);
-    assert_eq!(bincode::deserialize::<Box<NamedULE>>(&compact).unwrap(), boxed);
+    let borrowed: &NamedULE = bincode::deserialize(&compact).unwrap();
+    assert_eq!(borrowed.as_bytes(), boxed.as_bytes());
+    let owned: Box<NamedULE> = bincode::deserialize(&compact).unwrap();
+    assert_eq!(owned.as_bytes(), boxed.as_bytes());
     let last = compact.len() - 1;
     compact[last] = 0xFF;
     assert!(bincode::deserialize::<&NamedULE>(&compact).is_err());
