@@ -1,0 +1,81 @@
+//! Safe user code that once reached undefined behaviour or a wrong result
+//! through what the macros generated, each with only the one user item that
+//! caused it. (A `#[cfg]` on a variant is now a compile error: see the
+//! compile-fail cases under make_ule/.)
+
+use tarnvec::ule::{UleError, VarULE, ULE};
+use tarnvec::TarnVec;
+
+mod user_err {
+    use tarnvec_derive::VarULE;
+
+    /// A validator's `return Err(..)` that reached this would succeed.
+    #[allow(non_snake_case, dead_code)]
+    pub fn Err(_: tarnvec::ule::UleError) -> Result<(), tarnvec::ule::UleError> {
+        Ok(())
+    }
+
+    #[derive(VarULE)]
+    #[repr(C, packed)]
+    pub struct Prefixed {
+        pub len: <u32 as tarnvec::ule::AsULE>::ULE,
+        pub rest: [u8],
+    }
+}
+
+#[test]
+fn a_user_err_function_does_not_accept_a_short_prefix() {
+    use user_err::Prefixed;
+    // Accepting these would let from_bytes_unchecked read past the input.
+    for len in 0..4 {
+        assert_eq!(
+            Prefixed::parse_bytes(&[1, 0, 0, 0][..len]).map(|p| p.rest.len()),
+            Err(UleError::parse::<Prefixed>()),
+            "{len} bytes"
+        );
+    }
+    assert_eq!(Prefixed::parse_bytes(&[1, 0, 0, 0, 9]).unwrap().rest, [9]);
+}
+
+mod user_zero {
+    use tarnvec_derive::ULE;
+
+    pub const ZERO: usize = 1;
+
+    #[derive(ULE, Clone, Copy)]
+    #[repr(C, packed)]
+    pub struct Flags {
+        pub flags: [bool; ZERO],
+    }
+}
+
+#[test]
+fn a_user_zero_constant_keeps_its_value_in_field_types() {
+    use user_zero::Flags;
+    assert_eq!(Flags::validate_bytes(&[5]), Err(UleError::parse::<bool>()));
+    assert_eq!(Flags::parse_bytes_to_slice(&[1, 0]).unwrap().len(), 2);
+}
+
+mod user_size {
+    use tarnvec_derive::make_ule;
+
+    pub const SIZE: usize = 4;
+
+    // The companion is 5 bytes: a size constant of the validator's own that
+    // took this name would make the array 5 bytes long.
+    #[make_ule(WordULE)]
+    #[derive(Clone, Copy, Debug, PartialEq, Eq, PartialOrd, Ord)]
+    pub struct Word {
+        pub bytes: [u8; SIZE],
+        pub last: bool,
+    }
+}
+
+#[test]
+fn make_ule_accepts_its_own_encoding_with_a_user_size_constant() {
+    use user_size::Word;
+    let words = [Word { bytes: [1, 2, 3, 4], last: true }, Word { bytes: [5, 6, 7, 8], last: false }];
+    let bytes = TarnVec::from_slice(&words).as_bytes().to_vec();
+    assert_eq!(bytes, [1, 2, 3, 4, 1, 5, 6, 7, 8, 0]);
+    assert_eq!(TarnVec::<Word>::parse_bytes(&bytes).unwrap().to_vec(), words);
+}
