@@ -142,12 +142,11 @@ fn expected_validation(
 }
 
 /// Runs `U::validate_bytes` on `bytes` and checks it against the expected
-/// result, and that accepted bytes parse to whole values and back unchanged.
-fn check_validation<U: ULE>(
+/// result. Zero-sized types stop here: they do not compile as slices.
+fn check_validate_bytes<U: ULE>(
     bytes: &[u8],
     valid_value: fn(&[u8]) -> bool,
 ) -> Result<(), TestCaseError> {
-    let size = core::mem::size_of::<U>();
     let got = U::validate_bytes(bytes);
     let kind = match &got {
         Ok(()) => Ok(()),
@@ -160,14 +159,25 @@ fn check_validation<U: ULE>(
     };
     prop_assert_eq!(
         kind,
-        expected_validation(bytes, size, valid_value),
+        expected_validation(bytes, core::mem::size_of::<U>(), valid_value),
         "{}",
         core::any::type_name::<U>()
     );
+    Ok(())
+}
+
+/// [`check_validate_bytes`], then that accepted bytes parse to whole values
+/// and back unchanged.
+fn check_validation<U: ULE>(
+    bytes: &[u8],
+    valid_value: fn(&[u8]) -> bool,
+) -> Result<(), TestCaseError> {
+    check_validate_bytes::<U>(bytes, valid_value)?;
+    let got = U::validate_bytes(bytes);
     match U::parse_bytes_to_slice(bytes) {
         Ok(slice) => {
             prop_assert!(got.is_ok());
-            prop_assert_eq!(slice.len(), bytes.len().checked_div(size).unwrap_or(0));
+            prop_assert_eq!(slice.len(), bytes.len() / core::mem::size_of::<U>());
             prop_assert_eq!(U::slice_as_bytes(slice), bytes);
         }
         Err(err) => prop_assert_eq!(Some(err), got.err()),
@@ -199,15 +209,15 @@ proptest! {
         check_validation::<u8>(&bytes, any_bytes)?;
         check_validation::<i8>(&bytes, any_bytes)?;
         check_validation::<bool>(&bytes, bool_byte)?;
-        check_validation::<RawBytesULE<0>>(&bytes, any_bytes)?;
+        check_validate_bytes::<RawBytesULE<0>>(&bytes, any_bytes)?;
         check_validation::<RawBytesULE<2>>(&bytes, any_bytes)?;
         check_validation::<RawBytesULE<4>>(&bytes, any_bytes)?;
         check_validation::<RawBytesULE<8>>(&bytes, any_bytes)?;
         check_validation::<RawBytesULE<16>>(&bytes, any_bytes)?;
         check_validation::<CharULE>(&bytes, scalar_value)?;
-        check_validation::<[u8; 0]>(&bytes, any_bytes)?;
-        check_validation::<[CharULE; 0]>(&bytes, scalar_value)?;
-        check_validation::<[RawBytesULE<0>; 4]>(&bytes, any_bytes)?;
+        check_validate_bytes::<[u8; 0]>(&bytes, any_bytes)?;
+        check_validate_bytes::<[CharULE; 0]>(&bytes, scalar_value)?;
+        check_validate_bytes::<[RawBytesULE<0>; 4]>(&bytes, any_bytes)?;
         check_validation::<[bool; 3]>(&bytes, bool_byte)?;
         check_validation::<[CharULE; 2]>(&bytes, scalar_value)?;
         check_validation::<[[RawBytesULE<2>; 2]; 3]>(&bytes, any_bytes)?;
@@ -229,10 +239,6 @@ fn empty_arrays_have_empty_byte_forms() {
     assert!(bytes.is_empty());
     assert_eq!(back, []);
     assert_eq!(core::mem::size_of::<<[char; 0] as AsULE>::ULE>(), 0);
-    assert_eq!(
-        <[u32; 0] as AsULE>::ULE::parse_bytes_to_slice(&[]).map(<[_]>::len),
-        Ok(0)
-    );
 }
 
 #[test]

@@ -186,7 +186,6 @@ proptest! {
         bools in prop::collection::vec(any::<bool>(), 0..20),
         f64s in prop::collection::vec(any::<u64>().prop_map(f64::from_bits), 0..20),
         arrays in prop::collection::vec(any::<[u32; 3]>(), 0..10),
-        empty_arrays in prop::collection::vec(Just([0u8; 0]), 0..5),
         points in prop::collection::vec(any_point(), 0..20),
         colours in prop::collection::vec(any_colour(), 0..20),
     ) {
@@ -198,11 +197,6 @@ proptest! {
         check_round_trip(&arrays, eq)?;
         check_round_trip(&points, eq)?;
         check_round_trip(&colours, eq)?;
-        // Zero-sized elements have no bytes to count them by: the bytes
-        // parse back as the empty vector.
-        let zst = TarnVec::from_slice(&empty_arrays);
-        prop_assert_eq!(zst.len(), empty_arrays.len());
-        prop_assert!(TarnVec::<[u8; 0]>::parse_bytes(zst.as_bytes()).unwrap().is_empty());
     }
 
     #[test]

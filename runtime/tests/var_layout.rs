@@ -174,9 +174,6 @@ fn basic_var_ule_types_validate_their_bytes() {
     assert!(<[bool]>::parse_bytes(&[1, 3]).is_err());
     assert!(TarnSlice::<u16>::parse_bytes(&[1]).is_err());
     assert!(<TarnSlice<char> as VarULE>::parse_bytes(&[0, 0xD8, 0]).is_err());
-    // A slice of a zero-sized type only covers empty input.
-    assert!(<[[u8; 0]]>::parse_bytes(&[]).is_ok());
-    assert!(<[[u8; 0]]>::parse_bytes(&[1]).is_err());
 }
 
 #[test]

@@ -435,6 +435,73 @@ TEST(MakeUleErrors, OptionalImplsSurroundGeneratorError) {
   EXPECT_EQ(test::first_difference(out, expected), "");
 }
 
+// A configured member is a driver error: it replaces the whole output. It is
+// looked for after the option attributes are read and the item is known not
+// to be a union, and before the struct or enum rules.
+TEST(MakeUleDriver, ConfiguredMembersReplaceTheOutput) {
+  struct Case {
+    const char* source;
+    const char* message;
+    int variant;  // the attribute of this variant, -1: of the first field,
+                  // -2: the whole item
+  };
+  const Case cases[] = {
+      {"#[tarnvec::derive(Debug)] struct Foo { #[cfg(x)] a: u8 }",
+       "#[make_ule] does not support #[cfg] on a field: the item must be "
+       "configured as a whole",
+       -1},
+      {"#[repr(u8)] enum Foo { A = 0, #[cfg_attr(x, cfg(y))] B(u8) }",
+       "#[make_ule] does not support a #[cfg_attr] that applies #[cfg] or a "
+       "tarnvec option on a variant: the item must be configured as a whole",
+       1},
+      {"#[repr(C)] union Foo { #[cfg(x)] a: u8 }",
+       "#[make_ule] must be applied to a struct", -2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    test::ParsedItem item = parse_item(c.source);
+    ASSERT_TRUE(item.ok);
+    const DeriveInput& input = item.input;
+    SpanRange span = input.span;
+    if (c.variant == -1) span = input.fields.fields[0].attrs[0].span;
+    if (c.variant >= 0) span = input.variants[c.variant].attrs[0].span;
+    EXPECT_NE(span.first, kCallSite);
+    EXPECT_TRUE(IsCompileError(expand(item), c.message, span));
+  }
+  // The option attributes are read first.
+  test::ParsedItem item =
+      parse_item("#[tarnvec::derive(Nope)] struct Foo { #[cfg(x)] a: u8 }");
+  ASSERT_TRUE(item.ok);
+  EXPECT_EQ(test::read_compile_error(expand(item)).message,
+            "Found unknown derive attribute for #[make_ule]: "
+            "#[tarnvec::derive(Nope)]");
+}
+
+// The companion wraps each field type in `<... as tarnvec::ule::AsULE>::ULE`,
+// one level deeper than the input: the deepest field type that the item
+// parser accepts must still expand.
+TEST(MakeUleDriver, DeepestAcceptedFieldTypeStillExpands) {
+  auto nested = [](int levels) {
+    std::string ty = "u8";
+    for (int i = 0; i < levels; ++i) ty = "[" + ty + "; 1]";
+    return "struct Foo { a: " + ty + " }";
+  };
+  int deepest = 0;
+  while (parse_derive_input(test::lex_source(nested(deepest + 1)).tokens)) {
+    ++deepest;
+  }
+  ASSERT_GT(deepest, 100);
+  test::ParsedItem item = parse_item(nested(deepest));
+  ASSERT_TRUE(item.ok);
+  TokenStream out;
+  try {
+    out = expand(item);
+  } catch (const InternalError& error) {
+    FAIL() << error.message;
+  }
+  EXPECT_EQ(to_string(out).find("compile_error"), std::string::npos);
+}
+
 TEST(MakeUleDriver, WhereClauseAloneIsNotGenerics) {
   test::ParsedItem item = parse_item("struct Foo where u8: Copy { a: u8 }");
   ASSERT_TRUE(item.ok);

@@ -169,8 +169,9 @@ inline SpanId input_span(const LexedSource& source, std::string_view text,
   return spans[nth];
 }
 
-// The message and span range of a `compile_error! { "..." }` output, or an
-// empty message when `tokens` is not exactly one such invocation.
+// The message and span range of a `::core::compile_error! { "..." }` output
+// (what to_compile_error writes), or an empty message when `tokens` is not
+// exactly one such invocation.
 struct CompileError {
   std::string message;
   SpanRange span;
@@ -178,16 +179,19 @@ struct CompileError {
 
 inline CompileError read_compile_error(const TokenStream& tokens) {
   CompileError out;
-  if (tokens.size() != 3 || !tokens[0].is_ident("compile_error") ||
-      !tokens[1].is_punct('!') || !tokens[2].is_group() ||
-      tokens[2].children.size() != 1 || !tokens[2].children[0].is_literal()) {
+  if (tokens.size() != 8 || !tokens[0].is_punct(':') ||
+      !tokens[1].is_punct(':') || !tokens[2].is_ident("core") ||
+      !tokens[3].is_punct(':') || !tokens[4].is_punct(':') ||
+      !tokens[5].is_ident("compile_error") || !tokens[6].is_punct('!') ||
+      !tokens[7].is_group() || tokens[7].children.size() != 1 ||
+      !tokens[7].children[0].is_literal()) {
     return out;
   }
-  std::string_view literal = tokens[2].children[0].text;
+  std::string_view literal = tokens[7].children[0].text;
   // The messages of the expansions hold no quotes or backslashes, so the
   // literal is the message between its quotation marks.
   if (literal.size() >= 2) out.message = literal.substr(1, literal.size() - 2);
-  out.span = {tokens[0].span, tokens[2].span};
+  out.span = {tokens[0].span, tokens[7].span};
   return out;
 }
 

@@ -45,6 +45,7 @@ impl<T: AsULE> TarnSlice<T> {
     /// Views a slice of byte forms as a `TarnSlice`.
     #[inline]
     pub const fn from_ule_slice(slice: &[T::ULE]) -> &Self {
+        crate::ule::assert_not_zero_sized!(T::ULE);
         // SAFETY: TarnSlice<T> is repr(transparent) over [T::ULE] (its other
         // field is a zero-sized marker), so both have the same layout and the
         // same pointer metadata (the element count); the result borrows the

@@ -12,7 +12,8 @@ use core::ops::Deref;
 /// [`TarnVec::parse_bytes`] borrows the input without copying; building from
 /// values ([`TarnVec::from_slice`], `From<Vec<T>>`, `collect`) owns a vector
 /// of byte forms. Reading goes through [`TarnSlice`], to which this
-/// dereferences.
+/// dereferences. A `T` whose byte form is zero-sized does not compile: its
+/// values would take no bytes, so `as_bytes` could not say how many there are.
 ///
 /// ```
 /// use tarnvec::TarnVec;
@@ -53,6 +54,7 @@ impl<'a, T: AsULE> TarnVec<'a, T> {
     /// A vector that owns `ule`.
     #[inline]
     pub const fn new_owned(ule: Vec<T::ULE>) -> Self {
+        crate::ule::assert_not_zero_sized!(T::ULE);
         TarnVec {
             storage: Storage::Owned(ule),
         }

@@ -24,6 +24,21 @@ mod serde_box;
 pub use serde_box::deserialize_box_from_bytes;
 pub use var::VarULE;
 
+/// Refuses a zero-sized `$ty` when the code that names it is compiled: a
+/// sequence of such values takes no bytes, so its length could not be read
+/// back from the bytes that store it.
+macro_rules! assert_not_zero_sized {
+    ($ty:ty) => {
+        const {
+            assert!(
+                core::mem::size_of::<$ty>() != 0,
+                "a ULE type must not be zero-sized: a sequence of its values could not be counted by its bytes"
+            )
+        }
+    };
+}
+pub(crate) use assert_not_zero_sized;
+
 /// A type whose values are their own unaligned little-endian byte form.
 ///
 /// # Safety
@@ -34,20 +49,22 @@ pub use var::VarULE;
 /// - [`ULE::validate_bytes`] returns `Ok` only for byte slices whose length is
 ///   a whole multiple of `size_of::<Self>()` and in which every chunk of that
 ///   size is the bytes of a valid value of `Self` (a zero-sized type accepts
-///   only the empty slice: no other length is a multiple of zero);
+///   only the empty slice: no other length is a multiple of zero; the
+///   containers and the slice conversions refuse such types at compile time);
 /// - the provided methods are not overridden.
 pub unsafe trait ULE: Sized + Copy + 'static {
     /// Checks that `bytes` is a sequence of whole, valid values of `Self`.
     fn validate_bytes(bytes: &[u8]) -> Result<(), UleError>;
 
     /// Validates `bytes` and reinterprets them as a slice of `Self`.
+    ///
+    /// A zero-sized `Self` does not compile here: its values take no bytes,
+    /// so their number could not be read from the input's length.
     #[inline]
     fn parse_bytes_to_slice(bytes: &[u8]) -> Result<&[Self], UleError> {
+        assert_not_zero_sized!(Self);
         Self::validate_bytes(bytes)?;
-        // A zero-sized type accepts only empty input; checked_rem keeps this
-        // check from dividing by zero for it.
-        let size = core::mem::size_of::<Self>();
-        debug_assert_eq!(bytes.len().checked_rem(size).unwrap_or(bytes.len()), 0);
+        debug_assert_eq!(bytes.len() % core::mem::size_of::<Self>(), 0);
         // SAFETY: validate_bytes accepted the bytes, which by the trait's
         // contract means they are whole valid values of Self.
         Ok(unsafe { Self::slice_from_bytes_unchecked(bytes) })
@@ -55,13 +72,16 @@ pub unsafe trait ULE: Sized + Copy + 'static {
 
     /// Reinterprets `bytes` as a slice of `Self` without checking them.
     ///
+    /// A zero-sized `Self` does not compile here, as for
+    /// [`ULE::parse_bytes_to_slice`].
+    ///
     /// # Safety
     ///
     /// `bytes` must have been accepted by [`ULE::validate_bytes`].
     #[inline]
     unsafe fn slice_from_bytes_unchecked(bytes: &[u8]) -> &[Self] {
-        let size = core::mem::size_of::<Self>();
-        let len = bytes.len().checked_div(size).unwrap_or(0);
+        assert_not_zero_sized!(Self);
+        let len = bytes.len() / core::mem::size_of::<Self>();
         // SAFETY: Self has alignment 1, so any address is aligned; the caller
         // guarantees that the bytes are `len` valid values of Self, and the
         // slice covers exactly the bytes of `bytes`, borrowed for its lifetime.

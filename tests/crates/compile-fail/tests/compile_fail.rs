@@ -257,9 +257,18 @@ fn run_case(toolchain: &Toolchain, case: &Case, index: usize) -> Outcome {
         .map(|c| if c.is_ascii_alphanumeric() { c } else { '_' })
         .collect();
     let crate_name = format!("case_{crate_name}");
+    // Errors found only when code is generated (constants evaluated for a
+    // generic function's use) need a full build; `//@ build-fail` asks for it.
+    let codegen = fs::read_to_string(&case.source)
+        .is_ok_and(|text| text.lines().any(|line| line.trim() == "//@ build-fail"));
+    let (emit, extension) = if codegen {
+        ("--emit=link", "rlib")
+    } else {
+        ("--emit=metadata", "rmeta")
+    };
     let output = toolchain
         .out_dir
-        .join(format!("{index}-{crate_name}.rmeta"));
+        .join(format!("{index}-{crate_name}.{extension}"));
     let stderr_path = toolchain
         .out_dir
         .join(format!("{index}-{crate_name}.stderr"));
@@ -281,7 +290,7 @@ fn run_case(toolchain: &Toolchain, case: &Case, index: usize) -> Outcome {
             "--crate-type",
             "lib",
             "--error-format=json",
-            "--emit=metadata",
+            emit,
         ])
         .args(["--crate-name", &crate_name])
         .arg("-L")
