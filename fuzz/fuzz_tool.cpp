@@ -1,8 +1,10 @@
 // Arbitrary text through the whole tarnvec-expand pipeline: lex, find and
 // expand the macro items, render, and lex the rendering again. Whatever the
-// input, nothing may crash, and the tool's own layout must be valid tokens.
+// input, nothing may crash or reach an internal error, and the tool's own
+// layout must be valid tokens.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -22,8 +24,8 @@ class EngineExpander : public tarnvec::tool::Expander {
                               const tarnvec::TokenStream& attr,
                               const tarnvec::TokenStream& item) override {
     using tarnvec::tool::MacroKind;
-    // An internal error is a reported failure, not a crash; the engine's
-    // own tests and fuzzers look for those.
+    // No input may reach an internal error: it is an engine bug, which the
+    // compiler would show as a panicking macro. The run fails on it.
     try {
       switch (kind) {
         case MacroKind::Ule:
@@ -35,7 +37,9 @@ class EngineExpander : public tarnvec::tool::Expander {
         case MacroKind::MakeVarUle:
           return tarnvec::lib::make_varule(attr, item);
       }
-    } catch (const tarnvec::InternalError&) {
+    } catch (const tarnvec::InternalError& error) {
+      std::fprintf(stderr, "internal error: %s\n", error.message.c_str());
+      std::abort();
     }
     return {};
   }

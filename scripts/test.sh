@@ -126,6 +126,24 @@ generated_code_lints() {
   done
 }
 
+# The hygiene crate under AddressSanitizer: its tests read back what the
+# generated validators accepted, so a validator that accepted too short an
+# input shows as an out-of-bounds read. Needs a nightly toolchain (skipped
+# without one). The standard library is not rebuilt: the crate's own code
+# and what the macros generated for it are instrumented.
+hygiene_asan() {
+  if ! rustup run nightly rustc --version >/dev/null 2>&1; then
+    note "warning: no nightly toolchain; skipped"
+    return 0
+  fi
+  local host
+  host=$(rustc -vV | sed -n 's/^host: //p')
+  RUSTUP_TOOLCHAIN=nightly RUSTFLAGS="-Zsanitizer=address" \
+    CARGO_TARGET_DIR="$CARGO_TARGET_DIR/asan" \
+    scripts/cargo-offline.sh test -p tarnvec-hygiene --target "$host" \
+    -j "$jobs"
+}
+
 stage "setup" scripts/setup.sh
 stage "engine build and C++ tests" engine_tests
 stage "sanitizer build and C++ tests" sanitizer_tests
@@ -136,4 +154,5 @@ stage "tarnvec-expand by cargo install" cargo_install_tool
 stage "fuzz targets (bounded)" fuzz_targets
 stage "clippy (warnings only)" clippy_check
 stage "generated code under clippy::pedantic" generated_code_lints
+stage "hygiene crate under AddressSanitizer" hygiene_asan
 echo "test.sh: all stages passed (logs in ${log_dir#"$root"/})"
