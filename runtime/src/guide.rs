@@ -92,6 +92,14 @@
 //! | `derive(ULE) must be applied to a struct` | the item | the item is an enum or a union: use `#[make_ule]` on a `#[repr(u8)]` enum |
 //! | `derive(ULE) must be applied to a non-empty struct` | the item | add a field |
 //!
+//! Two more rules are checked by the compiler, at the derive's name, in
+//! every profile:
+//!
+//! | Message | Way out |
+//! |---|---|
+//! | `evaluation panicked: derive(ULE) requires a struct without padding: its size must be the sum of its fields' sizes` | the struct's layout is not the one the derive saw (another attribute changed it): derive on the final struct |
+//! | `evaluation panicked: derive(ULE) cannot be applied to a zero-sized struct: a ULE type must have a size` | give it a field with bytes; values that take no bytes cannot be counted in a byte slice |
+//!
 //! A field whose type is not a byte form is accepted by the macro and fails
 //! where the generated code names it: ``the trait bound `u16: ULE` is not
 //! satisfied``, on the field's type. Use the field type's byte form instead
@@ -240,9 +248,9 @@
 //! assert!(TarnVec::<Level>::parse_bytes(&[9, 1]).is_err()); // 1 is no Level
 //! ```
 //!
-//! Rules, in this order. The first three rows replace the whole output (the
+//! Rules, in this order. The first four rows replace the whole output (the
 //! item disappears, so later errors about its name may follow); from the
-//! fourth on the item is kept and the error stands in place of the generated
+//! fifth on the item is kept and the error stands in place of the generated
 //! byte form:
 //!
 //! | Message | Where | Way out |
@@ -250,6 +258,7 @@
 //! | `#[make_ule] must be applied to a struct without any generics` (also for enums) | the `<...>` list | a concrete type; lifetimes are not allowed either |
 //! | an [option attribute](#option-attributes) error | the attribute or word | see that table |
 //! | `#[make_ule] must be applied to a struct` | the item | the item is a union |
+//! | `#[make_ule] does not support #[cfg] on a field: the item must be configured as a whole` (or `on a variant`, or `a #[cfg_attr] that applies #[cfg] or a tarnvec option on ...`) | the attribute | the macro sees every member before the compiler removes the configured-out ones: put the `#[cfg]` on the whole item (two items under opposite conditions if need be). A `cfg_attr` that applies other attributes, such as `serde(borrow)`, is fine |
 //! | `#[make_ule] must be applied to a non-empty struct` | the item | add a field |
 //! | `#[make_ule] can only be applied to #[repr(u8)] enums` | the item | add `#[repr(u8)]` (`u16` and others are not supported) |
 //! | `#[make_ule] cannot be applied to empty enums` | the item | add a variant |
@@ -537,6 +546,12 @@
 //!   `#[make_ule(FooULE)]` is not an option of the macro: the compiler looks
 //!   for an attribute macro `derive` in `tarnvec` and reports
 //!   ``cannot find `derive` in `tarnvec` ``. Write the options below it.
+//! - **Zero-sized elements.** A `TarnVec`, `TarnSlice` or
+//!   `parse_bytes_to_slice` of a type whose byte form takes no bytes (such
+//!   as `[u8; 0]`) does not compile: ``evaluation panicked: a ULE type must
+//!   not be zero-sized``, reported in the runtime's source when the function
+//!   is instantiated (`cargo build`, not `cargo check`). Its values could not
+//!   be counted from the bytes that store them.
 //! - **Lookups return the byte form.** `TarnVec<Foo>::get` returns a `Foo`;
 //!   `VarTarnVec<FooULE>::get` returns `&FooULE`. Turn it into a `Foo` with
 //!   `Foo::from(x)` (its unsized fields borrow from `x`), or read its fields

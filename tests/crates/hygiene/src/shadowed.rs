@@ -59,7 +59,9 @@ pub const OFFSET_0: usize = 3;
 
 /// An enum whose variants, glob-imported below, take the names `Ok`, `Err`
 /// and `None`.
-#[derive(::core::clone::Clone, ::core::marker::Copy, ::core::fmt::Debug, ::core::cmp::PartialEq)]
+#[derive(
+    ::core::clone::Clone, ::core::marker::Copy, ::core::fmt::Debug, ::core::cmp::PartialEq,
+)]
 pub enum Verdict {
     /// Accepted.
     Ok,
@@ -228,7 +230,9 @@ pub struct Point {
 
 /// A tuple struct without ordering and map binding.
 #[make_ule(SpanULE)]
-#[derive(::core::marker::Copy, ::core::clone::Clone, ::core::fmt::Debug, ::core::cmp::PartialEq)]
+#[derive(
+    ::core::marker::Copy, ::core::clone::Clone, ::core::fmt::Debug, ::core::cmp::PartialEq,
+)]
 #[tarnvec::skip_derive(Ord, TarnMapKV)]
 pub struct Span(pub [bool; ZERO], pub u16);
 
@@ -273,7 +277,9 @@ pub enum Kind {
 
 /// With `Debug` and `Hash`, without ordering and map binding.
 #[make_ule(LevelULE)]
-#[derive(::core::marker::Copy, ::core::clone::Clone, ::core::fmt::Debug, ::core::cmp::PartialEq)]
+#[derive(
+    ::core::marker::Copy, ::core::clone::Clone, ::core::fmt::Debug, ::core::cmp::PartialEq,
+)]
 #[tarnvec::derive(Debug, Hash)]
 #[tarnvec::skip_derive(Ord, TarnMapKV)]
 #[repr(u8)]

@@ -13,14 +13,29 @@ fn flags_validate_every_field_at_its_own_offset() {
     // Sized by ZERO = 1, SIZE = 4, SIZE_0 = 2 and OFFSET_0 = 3.
     assert_eq!(core::mem::size_of::<Flags>(), 10);
     let valid = [1, 9, 8, 7, 6, 0, 1, 5, 4, 3];
-    check_every_byte(&valid, &[0, 5, 6], is_bool, |b| Flags::validate_bytes(b).is_ok());
-    check_every_byte(&valid, &[1, 4, 7, 9], |_| true, |b| Flags::validate_bytes(b).is_ok());
+    check_every_byte(&valid, &[0, 5, 6], is_bool, |b| {
+        Flags::validate_bytes(b).is_ok()
+    });
+    check_every_byte(
+        &valid,
+        &[1, 4, 7, 9],
+        |_| true,
+        |b| Flags::validate_bytes(b).is_ok(),
+    );
 
     let two = [valid, valid].concat();
     let flags = Flags::parse_bytes_to_slice(&two).expect("two valid elements");
     assert_eq!(flags.len(), 2);
-    let Flags { zero, size, size_0, offset_0 } = flags[1];
-    assert_eq!((zero, size, size_0, offset_0), ([true], [9, 8, 7, 6], [false, true], [5, 4, 3]));
+    let Flags {
+        zero,
+        size,
+        size_0,
+        offset_0,
+    } = flags[1];
+    assert_eq!(
+        (zero, size, size_0, offset_0),
+        ([true], [9, 8, 7, 6], [false, true], [5, 4, 3])
+    );
 
     for len in [1, 9, 11, 19] {
         assert_eq!(
@@ -38,11 +53,16 @@ fn transparent_and_trimmed_structs() {
     check_every_byte(&[0, 1, 1, 0], &[0, 1, 2, 3], is_bool, |b| {
         Switches::validate_bytes(b).is_ok()
     });
-    assert_eq!(Switches::parse_bytes_to_slice(&[1, 0, 0, 1]).unwrap()[0].0, [true, false, false, true]);
+    assert_eq!(
+        Switches::parse_bytes_to_slice(&[1, 0, 0, 1]).unwrap()[0].0,
+        [true, false, false, true]
+    );
 
     // The field under `#[cfg(any())]` is not part of the struct.
     assert_eq!(core::mem::size_of::<Trimmed>(), 2);
-    check_every_byte(&[1, 200], &[0], is_bool, |b| Trimmed::validate_bytes(b).is_ok());
+    check_every_byte(&[1, 200], &[0], is_bool, |b| {
+        Trimmed::validate_bytes(b).is_ok()
+    });
     let Trimmed { kept, also } = Trimmed::parse_bytes_to_slice(&[1, 200]).unwrap()[0];
     assert_eq!((kept, also), (true, 200));
 }
@@ -52,7 +72,9 @@ fn prefixed_needs_its_whole_prefix_and_valid_tail() {
     use shadowed::Prefixed;
     let valid = [1, 2, 3, 4, 1, 0, 1, 1];
     check_short_prefixes_refused(&valid, 5, |b| Prefixed::parse_bytes(b).is_ok());
-    check_every_byte(&valid, &[4, 5, 7], is_bool, |b| Prefixed::parse_bytes(b).is_ok());
+    check_every_byte(&valid, &[4, 5, 7], is_bool, |b| {
+        Prefixed::parse_bytes(b).is_ok()
+    });
 
     let value = Prefixed::parse_bytes(&valid).expect("valid bytes");
     assert_eq!((value.prefix, value.flag), ([1, 2, 3, 4], [true]));

@@ -12,7 +12,9 @@ use tarnvec::maps::TarnMapKV;
 use tarnvec::ule::{AsULE, ULE};
 use tarnvec::TarnVec;
 use tarnvec_hygiene::bare::{Shape, ShapeULE, Size};
-use tarnvec_hygiene::shadowed::{Kind, KindULE, Level, LevelULE, Meters, MetersULE, Point, PointULE, Span, SpanULE};
+use tarnvec_hygiene::shadowed::{
+    Kind, KindULE, Level, LevelULE, Meters, MetersULE, Point, PointULE, Span, SpanULE,
+};
 
 fn round_trip<T: AsULE + PartialEq + std::fmt::Debug>(values: &[T]) -> Vec<u8> {
     let vec = TarnVec::from_slice(values);
@@ -35,13 +37,23 @@ fn kv_get_type<'a, T: TarnMapKV<'a>>() -> &'static str {
 #[test]
 fn point_round_trips_and_its_optional_items_follow_the_values() {
     let points = [
-        Point { size: [1, 2, 3, 4], size_0: [true, false], value: 7 },
-        Point { size: [0; 4], size_0: [false, true], value: u32::MAX },
+        Point {
+            size: [1, 2, 3, 4],
+            size_0: [true, false],
+            value: 7,
+        },
+        Point {
+            size: [0; 4],
+            size_0: [false, true],
+            value: u32::MAX,
+        },
     ];
     let bytes = round_trip(&points);
     // SIZE = 4 bytes, SIZE_0 = 2 bools, then the u32.
     assert_eq!(&bytes[..10], [1, 2, 3, 4, 1, 0, 7, 0, 0, 0]);
-    check_every_byte(&bytes, &[4, 5, 14, 15], is_bool, |b| PointULE::validate_bytes(b).is_ok());
+    check_every_byte(&bytes, &[4, 5, 14, 15], is_bool, |b| {
+        PointULE::validate_bytes(b).is_ok()
+    });
 
     let [a, b] = points.map(Point::to_unaligned);
     assert_eq!(a.cmp(&b), points[0].cmp(&points[1]));
@@ -56,8 +68,13 @@ fn point_round_trips_and_its_optional_items_follow_the_values() {
 fn tuple_and_single_field_structs() {
     let spans = [Span([true], 500), Span([false], 0)];
     let bytes = round_trip(&spans);
-    check_every_byte(&bytes, &[0, 3], is_bool, |b| SpanULE::validate_bytes(b).is_ok());
-    assert_eq!(format!("{:?}", Span::from_unaligned(spans[0].to_unaligned())), "Span([true], 500)");
+    check_every_byte(&bytes, &[0, 3], is_bool, |b| {
+        SpanULE::validate_bytes(b).is_ok()
+    });
+    assert_eq!(
+        format!("{:?}", Span::from_unaligned(spans[0].to_unaligned())),
+        "Span([true], 500)"
+    );
 
     // One field: a transparent companion of OFFSET_0 = 3 bytes.
     assert_eq!(core::mem::size_of::<MetersULE>(), 3);
@@ -67,8 +84,18 @@ fn tuple_and_single_field_structs() {
 
 #[test]
 fn enums_accept_exactly_their_discriminants() {
-    check_every_byte(&[0], &[0], |b| matches!(b, 0 | 3 | 200), |b| KindULE::validate_bytes(b).is_ok());
-    check_every_byte(&[1], &[0], |b| matches!(b, 1 | 2), |b| LevelULE::validate_bytes(b).is_ok());
+    check_every_byte(
+        &[0],
+        &[0],
+        |b| matches!(b, 0 | 3 | 200),
+        |b| KindULE::validate_bytes(b).is_ok(),
+    );
+    check_every_byte(
+        &[1],
+        &[0],
+        |b| matches!(b, 1 | 2),
+        |b| LevelULE::validate_bytes(b).is_ok(),
+    );
     for byte in 0..=u8::MAX {
         let expected = match byte {
             0 => Some(Kind::A),
@@ -90,7 +117,16 @@ fn enums_accept_exactly_their_discriminants() {
 
 #[test]
 fn without_the_prelude() {
-    let sizes = [Size { width: 3, height: 700 }, Size { width: 1, height: 1 }];
+    let sizes = [
+        Size {
+            width: 3,
+            height: 700,
+        },
+        Size {
+            width: 1,
+            height: 1,
+        },
+    ];
     round_trip(&sizes);
     let [a, b] = sizes.map(Size::to_unaligned);
     assert_eq!(a.cmp(&b), sizes[0].cmp(&sizes[1]));
@@ -98,7 +134,12 @@ fn without_the_prelude() {
     assert_eq!(hash_of(&a), hash_of(&sizes[0].to_unaligned()));
     assert!(kv_get_type::<Size>().ends_with("SizeULE"));
 
-    check_every_byte(&[1], &[0], |b| matches!(b, 1 | 2), |b| ShapeULE::validate_bytes(b).is_ok());
+    check_every_byte(
+        &[1],
+        &[0],
+        |b| matches!(b, 1 | 2),
+        |b| ShapeULE::validate_bytes(b).is_ok(),
+    );
     assert_eq!(Shape::from_byte(2), Some(Shape::Square));
     assert_eq!(round_trip(&[Shape::Square, Shape::Round]), [2, 1]);
     assert_eq!(format!("{:?}", Shape::Round.to_unaligned()), "Round");

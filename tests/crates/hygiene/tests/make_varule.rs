@@ -13,7 +13,9 @@ use tarnvec::maps::TarnMapKV;
 use tarnvec::ule::{encode_varule_to_box, VarULE};
 use tarnvec::{TarnFrom, TarnVec};
 use tarnvec_hygiene::bare::{Note, NoteULE, Sheet, SheetULE, Size};
-use tarnvec_hygiene::shadowed::{Label, LabelULE, Outer, OuterULE, Pair, PairULE, Record, RecordULE};
+use tarnvec_hygiene::shadowed::{
+    Label, LabelULE, Outer, OuterULE, Pair, PairULE, Record, RecordULE,
+};
 
 fn hash_of<T: Hash + ?Sized>(value: &T) -> u64 {
     let mut hasher = DefaultHasher::new();
@@ -22,7 +24,10 @@ fn hash_of<T: Hash + ?Sized>(value: &T) -> u64 {
 }
 
 fn position_of(haystack: &[u8], needle: &[u8]) -> usize {
-    haystack.windows(needle.len()).position(|w| w == needle).expect("needle in the encoding")
+    haystack
+        .windows(needle.len())
+        .position(|w| w == needle)
+        .expect("needle in the encoding")
 }
 
 fn record(name: &str, scores: &[u16]) -> Record<'static> {
@@ -48,7 +53,12 @@ fn record_reads_back_and_refuses_broken_bytes() {
     check_short_prefixes_refused(&bytes, 5, |b| RecordULE::parse_bytes(b).is_ok());
     check_every_byte(&bytes, &[0], is_bool, |b| RecordULE::parse_bytes(b).is_ok());
     let name_at = position_of(&bytes, b"tarn");
-    check_every_byte(&bytes, &[name_at], |b| b.is_ascii(), |b| RecordULE::parse_bytes(b).is_ok());
+    check_every_byte(
+        &bytes,
+        &[name_at],
+        |b| b.is_ascii(),
+        |b| RecordULE::parse_bytes(b).is_ok(),
+    );
 
     // Whatever single byte changes, bytes that are accepted read back as a
     // value that encodes to exactly them.
@@ -67,11 +77,15 @@ fn record_reads_back_and_refuses_broken_bytes() {
 #[test]
 fn record_items_follow_the_values() {
     let (a, b) = (record("tarn", &[7]), record("tarn", &[2, 9]));
-    let (ua, ub): (Box<RecordULE>, Box<RecordULE>) = (encode_varule_to_box(&a), encode_varule_to_box(&b));
+    let (ua, ub): (Box<RecordULE>, Box<RecordULE>) =
+        (encode_varule_to_box(&a), encode_varule_to_box(&b));
     assert_eq!(ua.cmp(&ub), a.cmp(&b));
     assert_eq!(ub.partial_cmp(&ua), Some(b.cmp(&a)));
     assert_eq!(format!("{:?}", &*ua), format!("{a:?}"));
-    assert_eq!(hash_of(&*ua), hash_of(&*RecordULE::parse_bytes(ua.as_bytes()).unwrap()));
+    assert_eq!(
+        hash_of(&*ua),
+        hash_of(&*RecordULE::parse_bytes(ua.as_bytes()).unwrap())
+    );
     assert_ne!(hash_of(&*ua), hash_of(&*ub));
     assert_eq!(ua.to_owned(), ua);
     assert_ne!(ua, ub);
@@ -88,12 +102,20 @@ fn pair_with_a_one_byte_index_format() {
     assert_eq!(<Pair<'_> as TarnFrom<'_, PairULE>>::tarn_from(ule), pair);
     check_short_prefixes_refused(&bytes, 3, |b| PairULE::parse_bytes(b).is_ok());
     let text_at = position_of(&bytes, b"ab");
-    check_every_byte(&bytes, &[text_at], |b| b.is_ascii(), |b| PairULE::parse_bytes(b).is_ok());
+    check_every_byte(
+        &bytes,
+        &[text_at],
+        |b| b.is_ascii(),
+        |b| PairULE::parse_bytes(b).is_ok(),
+    );
 }
 
 #[test]
 fn outer_holds_a_pair_companion() {
-    let outer = Outer { tag: 5, pair: Pair([4, 4, 4], "x", Cow::Owned(vec![1])) };
+    let outer = Outer {
+        tag: 5,
+        pair: Pair([4, 4, 4], "x", Cow::Owned(vec![1])),
+    };
     let boxed: Box<OuterULE> = encode_varule_to_box(&outer);
     let ule = OuterULE::parse_bytes(boxed.as_bytes()).expect("own encoding");
     assert_eq!((ule.tag, ule.pair.field_1()), (5, "x"));
@@ -104,19 +126,31 @@ fn outer_holds_a_pair_companion() {
 
 #[test]
 fn owned_tails() {
-    let label = Label { text: "ok".to_owned() };
+    let label = Label {
+        text: "ok".to_owned(),
+    };
     let boxed: Box<LabelULE> = encode_varule_to_box(&label);
     assert_eq!(&boxed.text, "ok");
-    check_every_byte(boxed.as_bytes(), &[0, 1], |b| b.is_ascii(), |b| LabelULE::parse_bytes(b).is_ok());
+    check_every_byte(
+        boxed.as_bytes(),
+        &[0, 1],
+        |b| b.is_ascii(),
+        |b| LabelULE::parse_bytes(b).is_ok(),
+    );
 
-    let note: Box<NoteULE> = encode_varule_to_box(&Note { text: "n".to_owned() });
+    let note: Box<NoteULE> = encode_varule_to_box(&Note {
+        text: "n".to_owned(),
+    });
     assert_eq!(&NoteULE::parse_bytes(note.as_bytes()).unwrap().text, "n");
 }
 
 #[test]
 fn sheet_without_the_prelude() {
     let sheet = Sheet {
-        size: Size { width: 2, height: 1 },
+        size: Size {
+            width: 2,
+            height: 1,
+        },
         title: Cow::Borrowed("s"),
         cells: TarnVec::from_slice(&[3, 4]),
     };
@@ -132,7 +166,10 @@ fn sheet_without_the_prelude() {
 #[test]
 fn named_serializes_as_the_item_or_as_its_bytes() {
     use tarnvec_hygiene::shadowed::{Named, NamedULE};
-    let named = Named { id: [1, 2, 3, 4], name: Cow::Borrowed("n") };
+    let named = Named {
+        id: [1, 2, 3, 4],
+        name: Cow::Borrowed("n"),
+    };
     let boxed: Box<NamedULE> = encode_varule_to_box(&named);
 
     let json = serde_json::to_string(&*boxed).unwrap();
@@ -142,7 +179,12 @@ fn named_serializes_as_the_item_or_as_its_bytes() {
     let Err(refused) = serde_json::from_str::<&NamedULE>(&json) else {
         panic!("a reference deserialized from JSON");
     };
-    assert!(refused.to_string().contains("&NamedULE can only deserialize in zero-copy ways"), "{refused}");
+    assert!(
+        refused
+            .to_string()
+            .contains("&NamedULE can only deserialize in zero-copy ways"),
+        "{refused}"
+    );
 
     let mut compact = bincode::serialize(&*boxed).unwrap();
     let borrowed: &NamedULE = bincode::deserialize(&compact).unwrap();

@@ -74,8 +74,20 @@ mod user_size {
 #[test]
 fn make_ule_accepts_its_own_encoding_with_a_user_size_constant() {
     use user_size::Word;
-    let words = [Word { bytes: [1, 2, 3, 4], last: true }, Word { bytes: [5, 6, 7, 8], last: false }];
+    let words = [
+        Word {
+            bytes: [1, 2, 3, 4],
+            last: true,
+        },
+        Word {
+            bytes: [5, 6, 7, 8],
+            last: false,
+        },
+    ];
     let bytes = TarnVec::from_slice(&words).as_bytes().to_vec();
     assert_eq!(bytes, [1, 2, 3, 4, 1, 5, 6, 7, 8, 0]);
-    assert_eq!(TarnVec::<Word>::parse_bytes(&bytes).unwrap().to_vec(), words);
+    assert_eq!(
+        TarnVec::<Word>::parse_bytes(&bytes).unwrap().to_vec(),
+        words
+    );
 }

@@ -31,8 +31,15 @@ pub fn is_bool(byte: u8) -> bool {
 
 /// Checks that `accepts` refuses every proper prefix of `valid`, each of
 /// them too short for the type's sized fields.
-pub fn check_short_prefixes_refused(valid: &[u8], sized_len: usize, accepts: impl Fn(&[u8]) -> bool) {
+pub fn check_short_prefixes_refused(
+    valid: &[u8],
+    sized_len: usize,
+    accepts: impl Fn(&[u8]) -> bool,
+) {
     for len in 0..sized_len {
-        assert!(!accepts(&valid[..len]), "{len} of {sized_len} prefix bytes accepted");
+        assert!(
+            !accepts(&valid[..len]),
+            "{len} of {sized_len} prefix bytes accepted"
+        );
     }
 }
