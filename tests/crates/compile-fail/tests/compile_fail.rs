@@ -88,10 +88,7 @@ fn main() {
             cases.len(),
             failures.join("\n\n")
         );
-        println!(
-            "\nresult: FAILED. {passed} passed; {} failed",
-            failures.len()
-        );
+        println!("\nresult: FAILED. {passed} passed; {} failed", failures.len());
         exit(1);
     }
     println!("\nresult: ok. {passed} passed; 0 failed");
