@@ -2,6 +2,7 @@
 // and TarnMapKV implementations both kinds get, and the output's assembly.
 #include "make_ule.h"
 
+#include <optional>
 #include <utility>
 
 #include "syntax/parse.h"
@@ -23,44 +24,42 @@ TokenStream make_ule_impl(Token ule_name, DeriveInput input) {
       utils::extract_attributes_common(input.attrs, input.span, false);
   if (!attrs) return to_compile_error(attrs.error());
 
-  const Token& name = input.ident;
-  TokenStream specific;
-  switch (input.kind) {
-    case DataKind::Struct:
-      specific =
-          make_ule_struct_impl(name, ule_name, input, input.fields, *attrs);
-      break;
-    case DataKind::Enum:
-      specific =
-          make_ule_enum_impl(name, ule_name, input, input.variants, *attrs);
-      break;
-    case DataKind::Union:
-      return to_compile_error(
-          {"#[make_ule] must be applied to a struct", input.span});
+  if (input.kind == DataKind::Union) {
+    return to_compile_error(
+        {"#[make_ule] must be applied to a struct", input.span});
   }
+  if (std::optional<Error> error = utils::find_member_cfg(input, "make_ule")) {
+    return to_compile_error(*error);
+  }
+
+  const Token& name = input.ident;
+  TokenStream specific =
+      input.kind == DataKind::Struct
+          ? make_ule_struct_impl(name, ule_name, input, input.fields, *attrs)
+          : make_ule_enum_impl(name, ule_name, input, input.variants, *attrs);
 
   TokenStream output = to_tokens(input);
   append(output, std::move(specific));
   if (attrs->debug) {
-    quote_into(output,
-               "impl core::fmt::Debug for $ule_name {"
-               "  fn fmt(&self, f: &mut core::fmt::Formatter) -> "
-               "core::fmt::Result {"
-               "    let this = <$name as "
-               "tarnvec::ule::AsULE>::from_unaligned(*self);"
-               "    <$name as core::fmt::Debug>::fmt(&this, f)"
-               "  }"
-               "}",
+    quote_into(output, R"rust(
+        impl ::core::fmt::Debug for $ule_name {
+            fn fmt(&self, f: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
+                let this = <$name as tarnvec::ule::AsULE>::from_unaligned(*self);
+                <$name as ::core::fmt::Debug>::fmt(&this, f)
+            }
+        }
+    )rust",
                {{"ule_name", ule_name}, {"name", name}});
   }
   if (!attrs->skip_kv) {
-    quote_into(output,
-               "impl<'a> tarnvec::maps::TarnMapKV<'a> for $name {"
-               "  type Container = tarnvec::TarnVec<'a, $name>;"
-               "  type Slice = tarnvec::TarnSlice<$name>;"
-               "  type GetType = $ule_name;"
-               "  type OwnedType = $name;"
-               "}",
+    quote_into(output, R"rust(
+        impl<'a> tarnvec::maps::TarnMapKV<'a> for $name {
+            type Container = tarnvec::TarnVec<'a, $name>;
+            type Slice = tarnvec::TarnSlice<$name>;
+            type GetType = $ule_name;
+            type OwnedType = $name;
+        }
+    )rust",
                {{"ule_name", ule_name}, {"name", name}});
   }
   return output;

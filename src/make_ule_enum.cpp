@@ -67,58 +67,68 @@ TokenStream make_ule_enum_impl(const Token& name, const Token& ule_name,
   }
 
   TokenStream ord_derive;
-  if (!attrs.skip_ord) ord_derive = quote("#[derive(Ord, PartialOrd)]");
-  std::string doc_text = "[`ULE`](tarnvec::ule::ULE) type for ";
-  doc_text += name.raw ? "r#" + name.text : name.text.str();
+  if (!attrs.skip_ord) {
+    ord_derive = quote(
+        R"rust(#[derive(::core::cmp::Ord, ::core::cmp::PartialOrd)])rust");
+  }
+  std::string written = name.raw ? "r#" + name.text : name.text.str();
+  std::string doc_text = "[`ULE`](tarnvec::ule::ULE) type for " + written;
+  // A companion value can be built directly (its field is visible in the
+  // enum's module), so `from_unaligned` checks the byte once more instead of
+  // trusting that it was validated.
+  std::string invalid_byte =
+      "{} is not the discriminant of any variant of " + written;
 
-  return quote(
-      "#[repr(transparent)]"
-      "#[derive(Copy, Clone, PartialEq, Eq)]"
-      "$ord_derive "
-      "#[doc = $doc]"
-      "$vis struct $ule_name(u8);"
+  return quote(R"rust(
+      #[repr(transparent)]
+      #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]
+      $ord_derive
+      #[doc = $doc]
+      $vis struct $ule_name(u8);
 
-      "unsafe impl tarnvec::ule::ULE for $ule_name {"
-      "  #[inline]"
-      "  fn validate_bytes(bytes: &[u8]) -> Result<(), tarnvec::ule::UleError> "
-      "{"
-      "    for byte in bytes {"
-      "      match *byte {"
-      "        $patterns => {}"
-      "        _ => return Err(tarnvec::ule::UleError::parse::<Self>())"
-      "      }"
-      "    }"
-      "    Ok(())"
-      "  }"
-      "}"
+      unsafe impl tarnvec::ule::ULE for $ule_name {
+          #[inline]
+          fn validate_bytes(bytes: &[u8]) -> ::core::result::Result<(), tarnvec::ule::UleError> {
+              for byte in bytes {
+                  match *byte {
+                      $patterns => {}
+                      _ => return ::core::result::Result::Err(tarnvec::ule::UleError::parse::<Self>())
+                  }
+              }
+              ::core::result::Result::Ok(())
+          }
+      }
 
-      "impl tarnvec::ule::AsULE for $name {"
-      "  type ULE = $ule_name;"
-      "  fn to_unaligned(self) -> Self::ULE { $ule_name(self as u8) }"
-      "  fn from_unaligned(other: Self::ULE) -> Self {"
-      "    unsafe { ::core::mem::transmute::<u8, Self>(other.0) }"
-      "  }"
-      "}"
+      impl tarnvec::ule::AsULE for $name {
+          type ULE = $ule_name;
+          fn to_unaligned(self) -> Self::ULE { $ule_name(self as u8) }
+          fn from_unaligned(other: Self::ULE) -> Self {
+              match other.0 {
+                  $patterns => unsafe { ::core::mem::transmute::<u8, Self>(other.0) },
+                  _ => ::core::panic!($invalid_byte, other.0),
+              }
+          }
+      }
 
-      "impl $name {"
-      "  #[doc = r\" Attempt to construct the value from its corresponding "
-      "integer,\"]"
-      "  #[doc = r\" returning `None` if not possible\"]"
-      "  pub(crate) fn new_from_u8(value: u8) -> Option<Self> {"
-      "    if <$ule_name as "
-      "tarnvec::ule::ULE>::validate_bytes(&[value]).is_ok() {"
-      "      Some(tarnvec::ule::AsULE::from_unaligned($ule_name(value)))"
-      "    } else {"
-      "      None"
-      "    }"
-      "  }"
-      "}",
-      {{"ord_derive", std::move(ord_derive)},
-       {"doc", make_string_literal(doc_text)},
-       {"vis", input.vis.tokens},
-       {"ule_name", ule_name},
-       {"patterns", std::move(patterns)},
-       {"name", name}});
+      impl $name {
+          #[doc = r" Attempt to construct the value from its corresponding integer,"]
+          #[doc = r" returning `None` if not possible"]
+          pub(crate) fn new_from_u8(value: u8) -> ::core::option::Option<Self> {
+              if <$ule_name as tarnvec::ule::ULE>::validate_bytes(&[value]).is_ok() {
+                  ::core::option::Option::Some(tarnvec::ule::AsULE::from_unaligned($ule_name(value)))
+              } else {
+                  ::core::option::Option::None
+              }
+          }
+      }
+  )rust",
+               {{"ord_derive", std::move(ord_derive)},
+                {"doc", make_string_literal(doc_text)},
+                {"vis", input.vis.tokens},
+                {"ule_name", ule_name},
+                {"patterns", patterns},
+                {"invalid_byte", make_string_literal(invalid_byte)},
+                {"name", name}});
 }
 
 }  // namespace tarnvec::make_ule

@@ -31,12 +31,11 @@ std::pair<TokenStream, TokenStream> conversion_inits(
     TokenStream setter = info.setter();
     const TokenStream& ty = info.field->ty.tokens;
     to_entries.push_back(quote(
-        "$setter <$ty as tarnvec::ule::AsULE>::to_unaligned(self.$accessor)",
+        R"rust($setter <$ty as tarnvec::ule::AsULE>::to_unaligned(self.$accessor))rust",
         {{"setter", setter}, {"ty", ty}, {"accessor", info.accessor}}));
-    from_entries.push_back(
-        quote("$setter <$ty as tarnvec::ule::AsULE>::from_unaligned("
-              "unaligned.$accessor)",
-              {{"setter", setter}, {"ty", ty}, {"accessor", info.accessor}}));
+    from_entries.push_back(quote(
+        R"rust($setter <$ty as tarnvec::ule::AsULE>::from_unaligned(unaligned.$accessor))rust",
+        {{"setter", setter}, {"ty", ty}, {"accessor", info.accessor}}));
   }
   return {utils::wrap_field_inits(to_entries, fields),
           utils::wrap_field_inits(from_entries, fields)};
@@ -56,21 +55,24 @@ TokenStream make_ule_struct_impl(const Token& name, const Token& ule_name,
       utils::FieldInfo::make_list(fields.fields);
   Token doc = make_string_literal("[`ULE`](tarnvec::ule::ULE) type for [`" +
                                   written_name(name) + "`]");
-  TokenStream companion = quote(
-      "#[repr($repr)]"
-      "#[derive(Copy, Clone, PartialEq, Eq)]"
-      "#[doc = $doc]"
-      "#[allow(missing_docs)]"
-      "$vis struct $ule_name $ule_fields $semi",
-      {{"repr", utils::repr_for(fields)},
-       {"doc", doc},
-       {"vis", input.vis.tokens},
-       {"ule_name", ule_name},
-       {"ule_fields",
-        utils::wrap_field_inits(ule::make_ule_fields(infos), fields)},
-       {"semi", utils::semi_for(fields)}});
+  TokenStream companion =
+      quote(R"rust(
+      #[repr($repr)]
+      #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]
+      #[doc = $doc]
+      #[allow(missing_docs)]
+      $vis struct $ule_name $ule_fields $semi
+  )rust",
+            {{"repr", utils::repr_for(fields)},
+             {"doc", doc},
+             {"vis", input.vis.tokens},
+             {"ule_name", ule_name},
+             {"ule_fields",
+              utils::wrap_field_inits(ule::make_ule_fields(infos), fields)},
+             {"semi", utils::semi_for(fields)}});
 
-  Expected<DeriveInput> parsed = parse_derive_input(companion);
+  // Each field type gains a level of nesting inside `<$ty as ...>::ULE`.
+  Expected<DeriveInput> parsed = parse_generated_derive_input(companion);
   if (!parsed) {
     internal_error(
         "#[make_ule] generated a companion struct that does not "
@@ -80,51 +82,49 @@ TokenStream make_ule_struct_impl(const Token& name, const Token& ule_name,
   TokenStream ule_impl = ule::derive_impl(*parsed);
 
   auto [to_inits, from_inits] = conversion_inits(infos, fields);
-  TokenStream output = quote(
-      "impl tarnvec::ule::AsULE for $name {"
-      "  type ULE = $ule_name;"
-      "  fn to_unaligned(self) -> Self::ULE { $ule_name $to_inits }"
-      "  fn from_unaligned(unaligned: Self::ULE) -> Self { Self $from_inits }"
-      "}",
-      {{"name", name},
-       {"ule_name", ule_name},
-       {"to_inits", std::move(to_inits)},
-       {"from_inits", std::move(from_inits)}});
+  TokenStream output = quote(R"rust(
+      impl tarnvec::ule::AsULE for $name {
+          type ULE = $ule_name;
+          fn to_unaligned(self) -> Self::ULE { $ule_name $to_inits }
+          fn from_unaligned(unaligned: Self::ULE) -> Self { Self $from_inits }
+      }
+  )rust",
+                             {{"name", name},
+                              {"ule_name", ule_name},
+                              {"to_inits", std::move(to_inits)},
+                              {"from_inits", std::move(from_inits)}});
   // The parsed companion writes back as exactly the tokens it came from, so
   // those tokens are emitted as they are instead of being rebuilt.
   append(output, std::move(companion));
   append(output, std::move(ule_impl));
 
   if (!attrs.skip_ord) {
-    quote_into(output,
-               "impl core::cmp::PartialOrd for $ule_name {"
-               "  fn partial_cmp(&self, other: &Self) -> "
-               "Option<core::cmp::Ordering> {"
-               "    Some(self.cmp(other))"
-               "  }"
-               "}"
-               "impl core::cmp::Ord for $ule_name {"
-               "  fn cmp(&self, other: &Self) -> core::cmp::Ordering {"
-               "    let this = <$name as "
-               "tarnvec::ule::AsULE>::from_unaligned(*self);"
-               "    let other = <$name as "
-               "tarnvec::ule::AsULE>::from_unaligned(*other);"
-               "    <$name as core::cmp::Ord>::cmp(&this, &other)"
-               "  }"
-               "}",
+    quote_into(output, R"rust(
+        impl ::core::cmp::PartialOrd for $ule_name {
+            fn partial_cmp(&self, other: &Self) -> ::core::option::Option<::core::cmp::Ordering> {
+                ::core::option::Option::Some(::core::cmp::Ord::cmp(self, other))
+            }
+        }
+        impl ::core::cmp::Ord for $ule_name {
+            fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
+                let this = <$name as tarnvec::ule::AsULE>::from_unaligned(*self);
+                let other = <$name as tarnvec::ule::AsULE>::from_unaligned(*other);
+                <$name as ::core::cmp::Ord>::cmp(&this, &other)
+            }
+        }
+    )rust",
                {{"name", name}, {"ule_name", ule_name}});
   }
   if (attrs.hash) {
-    quote_into(
-        output,
-        "#[expect(clippy::derive_hash_xor_eq)]"
-        "impl core::hash::Hash for $ule_name {"
-        "  fn hash<H>(&self, state: &mut H) where H: core::hash::Hasher {"
-        "    state.write(<$ule_name as "
-        "tarnvec::ule::ULE>::slice_as_bytes(&[*self]));"
-        "  }"
-        "}",
-        {{"ule_name", ule_name}});
+    quote_into(output, R"rust(
+        #[expect(clippy::derive_hash_xor_eq)]
+        impl ::core::hash::Hash for $ule_name {
+            fn hash<H>(&self, state: &mut H) where H: ::core::hash::Hasher {
+                ::core::hash::Hasher::write(state, <$ule_name as tarnvec::ule::ULE>::slice_as_bytes(&[*self]));
+            }
+        }
+    )rust",
+               {{"ule_name", ule_name}});
   }
   return output;
 }

@@ -36,28 +36,48 @@ TokenStream derive_impl(const DeriveInput& input) {
   std::vector<utils::FieldInfo> fields =
       utils::FieldInfo::make_list(input.fields.fields);
   auto [validators, end] = generate_ule_validators(fields);
-  return quote(
-      "unsafe impl tarnvec::ule::ULE for $name {"
-      "  #[inline]"
-      "  fn validate_bytes(bytes_all: &[u8])"
-      "      -> Result<(), tarnvec::ule::UleError> {"
-      "    const __TARNVEC_SIZE: usize = ::core::mem::size_of::<$name>();"
-      "    #[expect(clippy::modulo_one)]"
-      "    if bytes_all.len() % __TARNVEC_SIZE != 0 {"
-      "      return Err(tarnvec::ule::UleError::length::<Self>("
-      "          bytes_all.len()));"
-      "    }"
-      "    #[expect(clippy::indexing_slicing)]"
-      "    for bytes_one in bytes_all.chunks_exact(__TARNVEC_SIZE) {"
-      "      $validators"
-      "      debug_assert_eq!($end, __TARNVEC_SIZE);"
-      "    }"
-      "    Ok(())"
-      "  }"
-      "}",
-      {{"name", input.ident},
-       {"validators", std::move(validators)},
-       {"end", end}});
+  TokenStream field_sizes;
+  for (const utils::FieldInfo& field : fields) {
+    quote_into(field_sizes, R"rust(+ ::core::mem::size_of::<$ty>())rust",
+               {{"ty", field.field->ty.tokens}});
+  }
+  // The validator relies on the layout that the macro saw: no padding, so the
+  // fields' sizes add up to the struct's. The constant checks that in every
+  // profile against what the compiler finally laid out (another attribute
+  // may have changed the struct), and refuses a zero-sized struct, whose
+  // values could not be counted in bytes.
+  return quote(R"rust(
+      unsafe impl tarnvec::ule::ULE for $name {
+          #[inline]
+          fn validate_bytes(bytes_all: &[u8]) -> ::core::result::Result<(), tarnvec::ule::UleError> {
+              const __TARNVEC_SIZE: usize = ::core::mem::size_of::<$name>();
+              #[expect(clippy::modulo_one)]
+              if bytes_all.len() % __TARNVEC_SIZE != 0 {
+                  return ::core::result::Result::Err(tarnvec::ule::UleError::length::<Self>(bytes_all.len()));
+              }
+              #[expect(clippy::indexing_slicing)]
+              for bytes_one in bytes_all.chunks_exact(__TARNVEC_SIZE) {
+                  $validators
+                  ::core::debug_assert_eq!($end, __TARNVEC_SIZE);
+              }
+              ::core::result::Result::Ok(())
+          }
+      }
+      const _: () = {
+          ::core::assert!(
+              ::core::mem::size_of::<$name>() == 0 $field_sizes,
+              "derive(ULE) requires a struct without padding: its size must be the sum of its fields' sizes"
+          );
+          ::core::assert!(
+              ::core::mem::size_of::<$name>() != 0,
+              "derive(ULE) cannot be applied to a zero-sized struct: a ULE type must have a size"
+          );
+      };
+  )rust",
+               {{"name", input.ident},
+                {"validators", std::move(validators)},
+                {"end", end},
+                {"field_sizes", std::move(field_sizes)}});
 }
 
 std::pair<TokenStream, Token> generate_ule_validators(
@@ -65,11 +85,13 @@ std::pair<TokenStream, Token> generate_ule_validators(
   auto validator = [](const utils::FieldInfo& field, const Token& prev,
                       const Token& size) {
     return quote(
-        "if let Some(bytes) = bytes_one.get($prev..$prev + $size) {"
-        "  <$ty as tarnvec::ule::ULE>::validate_bytes(bytes)?;"
-        "} else {"
-        "  return Err(tarnvec::ule::UleError::parse::<Self>());"
-        "}",
+        R"rust(
+        if let ::core::option::Option::Some(bytes) = bytes_one.get($prev..$prev + $size) {
+            <$ty as tarnvec::ule::ULE>::validate_bytes(bytes)?;
+        } else {
+            return ::core::result::Result::Err(tarnvec::ule::UleError::parse::<Self>());
+        }
+    )rust",
         {{"prev", prev}, {"size", size}, {"ty", field.field->ty.tokens}});
   };
   return utils::generate_per_field_offsets(fields, false, validator);
@@ -82,7 +104,7 @@ std::vector<TokenStream> make_ule_fields(
   for (const utils::FieldInfo& field : fields) {
     TokenStream setter = field.setter();
     declarations.push_back(
-        quote("$vis $setter <$ty as tarnvec::ule::AsULE>::ULE",
+        quote(R"rust($vis $setter <$ty as tarnvec::ule::AsULE>::ULE)rust",
               {{"vis", field.field->vis.tokens},
                {"setter", setter},
                {"ty", field.field->ty.tokens}}));

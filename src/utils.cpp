@@ -139,14 +139,17 @@ TokenStream wrap_field_inits(const std::vector<TokenStream>& inits,
 std::pair<TokenStream, Token> generate_per_field_offsets(
     const std::vector<FieldInfo>& fields, bool fields_are_asule,
     PerFieldCode per_field_code) {
-  TokenStream code = quote("const __TARNVEC_ZERO: usize = 0;");
+  // The constants stand in a body where the field types are resolved too, so
+  // their names carry the reserved prefix: a user's `ZERO` or `SIZE_0` in a
+  // field type must keep meaning the user's constant.
+  TokenStream code = quote(R"rust(const __TARNVEC_ZERO: usize = 0;)rust");
   Token prev = make_ident("__TARNVEC_ZERO");
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const FieldInfo& info = fields[i];
     const TokenStream& field_ty = info.field->ty.tokens;
     TokenStream asule_ty;
     if (fields_are_asule) {
-      asule_ty = quote("<$field_ty as tarnvec::ule::AsULE>::ULE",
+      asule_ty = quote(R"rust(<$field_ty as tarnvec::ule::AsULE>::ULE)rust",
                        {{"field_ty", field_ty}});
     }
     const TokenStream& ty = fields_are_asule ? asule_ty : field_ty;
@@ -154,9 +157,12 @@ std::pair<TokenStream, Token> generate_per_field_offsets(
         suffixed_ident("__TARNVEC_OFFSET", i, info.field->span.first);
     Token size = suffixed_ident("__TARNVEC_SIZE", i, info.field->span.first);
     TokenStream per_field = per_field_code(info, prev, size);
-    quote_into(code,
-               "; const $size: usize = ::core::mem::size_of::<$ty>();"
-               " const $offset: usize = $prev + $size; $per_field ;",
+    quote_into(code, R"rust(
+        ;
+        const $size: usize = ::core::mem::size_of::<$ty>();
+        const $offset: usize = $prev + $size;
+        $per_field ;
+    )rust",
                {{"size", size},
                 {"ty", ty},
                 {"offset", offset},

@@ -88,6 +88,16 @@ std::pair<TokenStream, Token> generate_per_field_offsets(
     const std::vector<FieldInfo>& fields, bool fields_are_asule,
     PerFieldCode per_field_code);
 
+// ---- conditional members ----
+
+// The error for the first `#[cfg(...)]` on a field or variant of `input`, or
+// `#[cfg_attr(...)]` there that can apply a `cfg` or a `tarnvec::` option
+// attribute. An attribute macro sees such members before the compiler removes
+// them, so its output would not match the compiled item. `macro_name` is
+// `make_ule` or `make_varule`; the message begins with `#[macro_name]`.
+std::optional<Error> find_member_cfg(const DeriveInput& input,
+                                     std::string_view macro_name);
+
 // ---- option attributes ----
 
 struct TarnVecAttrs {

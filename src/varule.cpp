@@ -63,70 +63,62 @@ TokenStream derive_impl(const DeriveInput& input,
 
   TokenStream default_tail_validator;
   if (!tail_validator) {
-    default_tail_validator = quote(
-        "<$last_ty as tarnvec::ule::VarULE>::validate_bytes("
-        "last_field_bytes)?;",
-        {{"last_ty", last_ty}});
+    default_tail_validator = quote(R"rust(
+        <$last_ty as tarnvec::ule::VarULE>::validate_bytes(last_field_bytes)?;
+    )rust",
+                                   {{"last_ty", last_ty}});
   }
   const TokenStream& tail =
       tail_validator ? *tail_validator : default_tail_validator;
 
   TokenStream size_terms;
   for (const utils::FieldInfo& field : sized) {
-    quote_into(size_terms, "+ ::core::mem::size_of::<$ty>()",
+    quote_into(size_terms, R"rust(+ ::core::mem::size_of::<$ty>())rust",
                {{"ty", field.field->ty.tokens}});
   }
 
-  TokenStream out = quote("const $ule_size: usize = 0 $size_terms;",
+  TokenStream out = quote(R"rust(const $ule_size: usize = 0 $size_terms;)rust",
                           {{"ule_size", ule_size}, {"size_terms", size_terms}});
-  quote_into(
-      out,
-      "unsafe impl tarnvec::ule::VarULE for $name {"
-      "  #[inline]"
-      "  fn validate_bytes(bytes_one: &[u8])"
-      "      -> Result<(), tarnvec::ule::UleError> {"
-      "    debug_assert_eq!($remaining_offset, $ule_size);"
-      "    let Some(last_field_bytes) = bytes_one.get($remaining_offset..)"
-      "    else {"
-      "      return Err(tarnvec::ule::UleError::parse::<Self>());"
-      "    };"
-      "    $validators"
-      "    $tail_validator"
-      "    Ok(())"
-      "  }"
-      "  #[inline]"
-      "  #[allow(clippy::transmute_undefined_repr, reason = \"This is the "
-      "only way to do this until ptr metadata stabilizes\")]"
-      "  unsafe fn from_bytes_unchecked(bytes: &[u8]) -> &Self {"
-      "    #[repr(C)]"
-      "    struct __TARNVEC_FatPtr {"
-      "      ptr: usize,"
-      "      metadata: usize"
-      "    }"
-      "    const {"
-      "      assert!(::core::mem::size_of::<__TARNVEC_FatPtr>()"
-      "          == ::core::mem::size_of::<&$last_ty>());"
-      "      assert!(::core::mem::align_of::<__TARNVEC_FatPtr>()"
-      "          == ::core::mem::align_of::<&$last_ty>());"
-      "    }"
-      "    let unsized_bytes = bytes.get_unchecked($ule_size..);"
-      "    let unsized_ref ="
-      "        <$last_ty as tarnvec::ule::VarULE>::from_bytes_unchecked("
-      "            unsized_bytes);"
-      "    let __TARNVEC_FatPtr { metadata, .. } ="
-      "        ::core::mem::transmute::<&$last_ty, "
-      "__TARNVEC_FatPtr>(unsized_ref);"
-      "    let entire_struct_as_slice: *const [u8] ="
-      "        ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), metadata);"
-      "    &*(entire_struct_as_slice as *const Self)"
-      "  }"
-      "}",
-      {{"name", input.ident},
-       {"remaining_offset", remaining_offset},
-       {"ule_size", ule_size},
-       {"validators", std::move(validators)},
-       {"tail_validator", tail},
-       {"last_ty", last_ty}});
+  // `__TARNVEC_FatPtr` is declared in a body where the tail type is resolved,
+  // hence the reserved prefix.
+  quote_into(out, R"rust(
+      unsafe impl tarnvec::ule::VarULE for $name {
+          #[inline]
+          fn validate_bytes(bytes_one: &[u8]) -> ::core::result::Result<(), tarnvec::ule::UleError> {
+              ::core::debug_assert_eq!($remaining_offset, $ule_size);
+              let ::core::option::Option::Some(last_field_bytes) = bytes_one.get($remaining_offset..) else {
+                  return ::core::result::Result::Err(tarnvec::ule::UleError::parse::<Self>());
+              };
+              $validators
+              $tail_validator
+              ::core::result::Result::Ok(())
+          }
+          #[inline]
+          #[allow(clippy::transmute_undefined_repr, reason = "This is the only way to do this until ptr metadata stabilizes")]
+          unsafe fn from_bytes_unchecked(bytes: &[u8]) -> &Self {
+              #[repr(C)]
+              struct __TARNVEC_FatPtr {
+                  ptr: usize,
+                  metadata: usize
+              }
+              const {
+                  ::core::assert!(::core::mem::size_of::<__TARNVEC_FatPtr>() == ::core::mem::size_of::<&$last_ty>());
+                  ::core::assert!(::core::mem::align_of::<__TARNVEC_FatPtr>() == ::core::mem::align_of::<&$last_ty>());
+              }
+              let unsized_bytes = bytes.get_unchecked($ule_size..);
+              let unsized_ref = <$last_ty as tarnvec::ule::VarULE>::from_bytes_unchecked(unsized_bytes);
+              let __TARNVEC_FatPtr { metadata, .. } = ::core::mem::transmute::<&$last_ty, __TARNVEC_FatPtr>(unsized_ref);
+              let entire_struct_as_slice: *const [u8] = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), metadata);
+              &*(entire_struct_as_slice as *const Self)
+          }
+      }
+  )rust",
+             {{"name", input.ident},
+              {"remaining_offset", remaining_offset},
+              {"ule_size", ule_size},
+              {"validators", std::move(validators)},
+              {"tail_validator", tail},
+              {"last_ty", last_ty}});
   return out;
 }
 

@@ -31,10 +31,10 @@ Error nesting_error(const TokenStream& tokens) {
   return Error{"nesting too deep", SpanRange{tokens[0].span, tokens[0].span}};
 }
 
-}  // namespace
-
-Expected<DeriveInput> parse_derive_input(const TokenStream& tokens) {
+Expected<DeriveInput> parse_derive_input_to(const TokenStream& tokens,
+                                            int max_depth) {
   ParseState state;
+  state.max_depth = max_depth;
   DeriveInput input;
   const TokenStream* item =
       unwrap_invisible(tokens, state, &input.wrapper_spans);
@@ -42,6 +42,16 @@ Expected<DeriveInput> parse_derive_input(const TokenStream& tokens) {
   Cursor cursor(*item, state);
   if (!parse_detail::parse_item(cursor, input)) return state.error;
   return input;
+}
+
+}  // namespace
+
+Expected<DeriveInput> parse_derive_input(const TokenStream& tokens) {
+  return parse_derive_input_to(tokens, kMaxNesting);
+}
+
+Expected<DeriveInput> parse_generated_derive_input(const TokenStream& tokens) {
+  return parse_derive_input_to(tokens, kMaxNesting + kGeneratedNestingRoom);
 }
 
 Expected<Token> parse_single_ident(const TokenStream& tokens) {

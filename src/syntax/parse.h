@@ -18,10 +18,17 @@
 namespace tarnvec {
 
 inline constexpr int kMaxNesting = 128;
+// How much deeper than kMaxNesting an item that an expansion generated may
+// nest: a companion wraps each input type in a few more levels of its own.
+inline constexpr int kGeneratedNestingRoom = 8;
 
 // A whole token stream as a struct, enum or union. Anything else (a function,
 // trailing tokens, a malformed field) is an error at the offending token.
 Expected<DeriveInput> parse_derive_input(const TokenStream& tokens);
+// The same for an item that an expansion built around input tokens, with
+// kGeneratedNestingRoom more levels: what the input could nest, the generated
+// item can nest with the levels the expansion added.
+Expected<DeriveInput> parse_generated_derive_input(const TokenStream& tokens);
 
 // Exactly one identifier and nothing else; keywords are refused.
 Expected<Token> parse_single_ident(const TokenStream& tokens);

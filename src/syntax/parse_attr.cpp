@@ -59,6 +59,7 @@ bool is_restriction(const TokenStream& group_content, ParseState& state) {
   if (content.empty() || !content[0].is_ident("in")) return false;
   ParseState scratch;
   scratch.depth = state.depth;
+  scratch.max_depth = state.max_depth;
   Cursor cursor(content, scratch);
   cursor.bump();
   bool leading_colon = false;
@@ -131,7 +132,8 @@ bool parse_visibility(Cursor& cursor, Visibility& out) {
     // (a type in a tuple field) is not a visibility.
     ParseState scratch;
     scratch.depth = cursor.state().depth + 1;
-    if (scratch.depth > kMaxNesting) return fail_nesting(cursor);
+    scratch.max_depth = cursor.state().max_depth;
+    if (scratch.depth > scratch.max_depth) return fail_nesting(cursor);
     Cursor inside(*inner, scratch);
     Visibility vis;
     if (!parse_visibility(inside, vis) || !inside.at_end()) return true;

@@ -19,6 +19,7 @@ namespace tarnvec::parse_detail {
 
 struct ParseState {
   int depth = 0;
+  int max_depth = kMaxNesting;
   SpanId last_span = kCallSite;  // the last token consumed, for end-of-input
   Error error;
 };
@@ -77,14 +78,15 @@ class Cursor {
   std::size_t pos_ = 0;
 };
 
-// One level of recursion; `too_deep` once the level passes kMaxNesting.
+// One level of recursion; `too_deep` once the level passes the state's
+// max_depth.
 class NestingGuard {
  public:
   explicit NestingGuard(ParseState& state) : state_(state) { ++state_.depth; }
   ~NestingGuard() { --state_.depth; }
   NestingGuard(const NestingGuard&) = delete;
   NestingGuard& operator=(const NestingGuard&) = delete;
-  bool too_deep() const { return state_.depth > kMaxNesting; }
+  bool too_deep() const { return state_.depth > state_.max_depth; }
 
  private:
   ParseState& state_;

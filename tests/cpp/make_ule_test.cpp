@@ -55,35 +55,46 @@ TokenStream ule_impl_of(std::string_view companion) {
          << "\n  expected: " << to_string(expected);
 }
 
-constexpr const char* kNamedCompanion =
-    "#[repr(C, packed)] #[derive(Copy, Clone, PartialEq, Eq)] "
-    "#[doc = \"[`ULE`](tarnvec::ule::ULE) type for [`Foo`]\"] "
-    "#[allow(missing_docs)] "
-    "pub struct FooULE { pub a: <u32 as tarnvec::ule::AsULE>::ULE, "
-    "b: <char as tarnvec::ule::AsULE>::ULE }";
+constexpr const char* kNamedCompanion = R"rust(
+    #[repr(C, packed)]
+    #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]
+    #[doc = "[`ULE`](tarnvec::ule::ULE) type for [`Foo`]"]
+    #[allow(missing_docs)]
+    pub struct FooULE { pub a: <u32 as tarnvec::ule::AsULE>::ULE, b: <char as tarnvec::ule::AsULE>::ULE }
+)rust";
 
-constexpr const char* kOrdImpls =
-    "impl core::cmp::PartialOrd for FooULE {"
-    "  fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {"
-    "    Some(self.cmp(other)) } }"
-    "impl core::cmp::Ord for FooULE {"
-    "  fn cmp(&self, other: &Self) -> core::cmp::Ordering {"
-    "    let this = <Foo as tarnvec::ule::AsULE>::from_unaligned(*self);"
-    "    let other = <Foo as tarnvec::ule::AsULE>::from_unaligned(*other);"
-    "    <Foo as core::cmp::Ord>::cmp(&this, &other) } }";
+constexpr const char* kOrdImpls = R"rust(
+    impl ::core::cmp::PartialOrd for FooULE {
+        fn partial_cmp(&self, other: &Self) -> ::core::option::Option<::core::cmp::Ordering> {
+            ::core::option::Option::Some(::core::cmp::Ord::cmp(self, other))
+        }
+    }
+    impl ::core::cmp::Ord for FooULE {
+        fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
+            let this = <Foo as tarnvec::ule::AsULE>::from_unaligned(*self);
+            let other = <Foo as tarnvec::ule::AsULE>::from_unaligned(*other);
+            <Foo as ::core::cmp::Ord>::cmp(&this, &other)
+        }
+    }
+)rust";
 
-constexpr const char* kKvImpl =
-    "impl<'a> tarnvec::maps::TarnMapKV<'a> for Foo {"
-    "  type Container = tarnvec::TarnVec<'a, Foo>;"
-    "  type Slice = tarnvec::TarnSlice<Foo>;"
-    "  type GetType = FooULE;"
-    "  type OwnedType = Foo; }";
+constexpr const char* kKvImpl = R"rust(
+    impl<'a> tarnvec::maps::TarnMapKV<'a> for Foo {
+        type Container = tarnvec::TarnVec<'a, Foo>;
+        type Slice = tarnvec::TarnSlice<Foo>;
+        type GetType = FooULE;
+        type OwnedType = Foo;
+    }
+)rust";
 
-constexpr const char* kDebugImpl =
-    "impl core::fmt::Debug for FooULE {"
-    "  fn fmt(&self, f: &mut core::fmt::Formatter) -> core::fmt::Result {"
-    "    let this = <Foo as tarnvec::ule::AsULE>::from_unaligned(*self);"
-    "    <Foo as core::fmt::Debug>::fmt(&this, f) } }";
+constexpr const char* kDebugImpl = R"rust(
+    impl ::core::fmt::Debug for FooULE {
+        fn fmt(&self, f: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
+            let this = <Foo as tarnvec::ule::AsULE>::from_unaligned(*self);
+            <Foo as ::core::fmt::Debug>::fmt(&this, f)
+        }
+    }
+)rust";
 
 TEST(MakeUleStruct, NamedFieldsWithHashInOrder) {
   test::ParsedItem item = parse_item(
@@ -104,12 +115,14 @@ TEST(MakeUleStruct, NamedFieldsWithHashInOrder) {
       "    b: <char as tarnvec::ule::AsULE>::from_unaligned(unaligned.b) } } }";
   before += kNamedCompanion;
   std::string after = kOrdImpls;
-  after +=
-      "#[expect(clippy::derive_hash_xor_eq)]"
-      "impl core::hash::Hash for FooULE {"
-      "  fn hash<H>(&self, state: &mut H) where H: core::hash::Hasher {"
-      "    state.write(<FooULE as "
-      "tarnvec::ule::ULE>::slice_as_bytes(&[*self])); } }";
+  after += R"rust(
+      #[expect(clippy::derive_hash_xor_eq)]
+      impl ::core::hash::Hash for FooULE {
+          fn hash<H>(&self, state: &mut H) where H: ::core::hash::Hasher {
+              ::core::hash::Hasher::write(state, <FooULE as tarnvec::ule::ULE>::slice_as_bytes(&[*self]));
+          }
+      }
+  )rust";
   after += kKvImpl;
   EXPECT_TRUE(TokensAreAround(expand(item), before, kNamedCompanion, after));
 }
@@ -119,11 +132,13 @@ TEST(MakeUleStruct, TupleFieldsWithoutOrdOrMapBinding) {
       "#[tarnvec::skip_derive(Ord, TarnMapKV)] pub(crate) struct Foo(u16, "
       "u8);");
   ASSERT_TRUE(item.ok);
-  const char* companion =
-      "#[repr(C, packed)] #[derive(Copy, Clone, PartialEq, Eq)] "
-      "#[doc = \"[`ULE`](tarnvec::ule::ULE) type for [`Foo`]\"] "
-      "#[allow(missing_docs)] pub(crate) struct FooULE("
-      "<u16 as tarnvec::ule::AsULE>::ULE, <u8 as tarnvec::ule::AsULE>::ULE);";
+  const char* companion = R"rust(
+      #[repr(C, packed)]
+      #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]
+      #[doc = "[`ULE`](tarnvec::ule::ULE) type for [`Foo`]"]
+      #[allow(missing_docs)]
+      pub(crate) struct FooULE(<u16 as tarnvec::ule::AsULE>::ULE, <u8 as tarnvec::ule::AsULE>::ULE);
+  )rust";
   std::string before =
       "pub(crate) struct Foo(u16, u8);"
       "impl tarnvec::ule::AsULE for Foo {"
@@ -142,11 +157,13 @@ TEST(MakeUleStruct, OneFieldIsTransparentAndDebugPrecedesMapBinding) {
   test::ParsedItem item =
       parse_item("#[tarnvec::derive(Debug)] struct Foo { a: u32 }");
   ASSERT_TRUE(item.ok);
-  const char* companion =
-      "#[repr(transparent)] #[derive(Copy, Clone, PartialEq, Eq)] "
-      "#[doc = \"[`ULE`](tarnvec::ule::ULE) type for [`Foo`]\"] "
-      "#[allow(missing_docs)] struct FooULE { a: <u32 as "
-      "tarnvec::ule::AsULE>::ULE }";
+  const char* companion = R"rust(
+      #[repr(transparent)]
+      #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]
+      #[doc = "[`ULE`](tarnvec::ule::ULE) type for [`Foo`]"]
+      #[allow(missing_docs)]
+      struct FooULE { a: <u32 as tarnvec::ule::AsULE>::ULE }
+  )rust";
   std::string before =
       "struct Foo { a: u32 }"
       "impl tarnvec::ule::AsULE for Foo {"
@@ -191,38 +208,57 @@ TEST(MakeUleStruct, SpansOfCopiedAndWrittenTokens) {
 // The four enum items for a companion `FooULE` of a private or `vis` enum.
 std::string enum_expansion(std::string_view vis, std::string_view ord_derive,
                            std::string_view patterns) {
-  std::string out =
-      "#[repr(transparent)] #[derive(Copy, Clone, PartialEq, Eq)]";
-  out += ord_derive;
-  out += "#[doc = \"[`ULE`](tarnvec::ule::ULE) type for Foo\"]";
-  out += vis;
-  out +=
-      " struct FooULE(u8);"
-      "unsafe impl tarnvec::ule::ULE for FooULE {"
-      "  #[inline]"
-      "  fn validate_bytes(bytes: &[u8]) -> Result<(), tarnvec::ule::UleError> "
-      "{"
-      "    for byte in bytes { match *byte {";
-  out += patterns;
-  out +=
-      " => {}"
-      "      _ => return Err(tarnvec::ule::UleError::parse::<Self>()) } }"
-      "    Ok(()) } }"
-      "impl tarnvec::ule::AsULE for Foo {"
-      "  type ULE = FooULE;"
-      "  fn to_unaligned(self) -> Self::ULE { FooULE(self as u8) }"
-      "  fn from_unaligned(other: Self::ULE) -> Self {"
-      "    unsafe { ::core::mem::transmute::<u8, Self>(other.0) } } }"
-      "impl Foo {"
-      "  #[doc = r\" Attempt to construct the value from its corresponding "
-      "integer,\"]"
-      "  #[doc = r\" returning `None` if not possible\"]"
-      "  pub(crate) fn new_from_u8(value: u8) -> Option<Self> {"
-      "    if <FooULE as tarnvec::ule::ULE>::validate_bytes(&[value]).is_ok() {"
-      "      Some(tarnvec::ule::AsULE::from_unaligned(FooULE(value)))"
-      "    } else { None } } }";
+  std::string out = R"rust(
+      #[repr(transparent)]
+      #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]
+      @ord_derive
+      #[doc = "[`ULE`](tarnvec::ule::ULE) type for Foo"]
+      @vis struct FooULE(u8);
+
+      unsafe impl tarnvec::ule::ULE for FooULE {
+          #[inline]
+          fn validate_bytes(bytes: &[u8]) -> ::core::result::Result<(), tarnvec::ule::UleError> {
+              for byte in bytes {
+                  match *byte {
+                      @patterns => {}
+                      _ => return ::core::result::Result::Err(tarnvec::ule::UleError::parse::<Self>())
+                  }
+              }
+              ::core::result::Result::Ok(())
+          }
+      }
+
+      impl tarnvec::ule::AsULE for Foo {
+          type ULE = FooULE;
+          fn to_unaligned(self) -> Self::ULE { FooULE(self as u8) }
+          fn from_unaligned(other: Self::ULE) -> Self {
+              match other.0 {
+                  @patterns => unsafe { ::core::mem::transmute::<u8, Self>(other.0) },
+                  _ => ::core::panic!("{} is not the discriminant of any variant of Foo", other.0),
+              }
+          }
+      }
+
+      impl Foo {
+          #[doc = r" Attempt to construct the value from its corresponding integer,"]
+          #[doc = r" returning `None` if not possible"]
+          pub(crate) fn new_from_u8(value: u8) -> ::core::option::Option<Self> {
+              if <FooULE as tarnvec::ule::ULE>::validate_bytes(&[value]).is_ok() {
+                  ::core::option::Option::Some(tarnvec::ule::AsULE::from_unaligned(FooULE(value)))
+              } else {
+                  ::core::option::Option::None
+              }
+          }
+      }
+  )rust";
+  test::replace_all(out, "@ord_derive", ord_derive);
+  test::replace_all(out, "@vis", vis);
+  test::replace_all(out, "@patterns", patterns);
   return out;
 }
+
+constexpr const char* kOrdDerive =
+    "#[derive(::core::cmp::Ord, ::core::cmp::PartialOrd)]";
 
 TEST(MakeUleEnum, CompanionValidatorConversionAndConstructor) {
   struct Case {
@@ -238,7 +274,7 @@ TEST(MakeUleEnum, CompanionValidatorConversionAndConstructor) {
        "C = 0, D = 0b11 }",
        "#[repr(u8)] #[derive(Copy, Clone)] pub enum Foo { A = 1, B = 0x3, "
        "C = 0, D = 0b11 }",
-       "pub", "#[derive(Ord, PartialOrd)]", "0u8 | 1u8 | 3u8", kKvImpl},
+       "pub", kOrdDerive, "0u8 | 1u8 | 3u8", kKvImpl},
       // Hash is accepted for enums but adds nothing; Debug comes before the
       // map binding.
       {"#[tarnvec::skip_derive(Ord)] #[repr(u8)] #[tarnvec::derive(Debug, "
@@ -248,8 +284,8 @@ TEST(MakeUleEnum, CompanionValidatorConversionAndConstructor) {
        std::string(kDebugImpl) + kKvImpl},
       {"#[tarnvec::skip_derive(TarnMapKV)] #[repr(u8)] enum Foo { A = 255, "
        "B = 1_0 }",
-       "#[repr(u8)] enum Foo { A = 255, B = 1_0 }", "",
-       "#[derive(Ord, PartialOrd)]", "10u8 | 255u8", ""},
+       "#[repr(u8)] enum Foo { A = 255, B = 1_0 }", "", kOrdDerive,
+       "10u8 | 255u8", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);

@@ -207,4 +207,14 @@ inline ::testing::AssertionResult IsCompileError(const TokenStream& tokens,
                                        std::to_string(got.span.last));
 }
 
+// Replaces every `from` in `text` by `to`: fills the `@hole`s of an expected
+// expansion written as one template.
+inline void replace_all(std::string& text, std::string_view from,
+                        std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
 }  // namespace tarnvec::test

@@ -18,40 +18,56 @@ TEST(UleDeriveTest, TwoFieldStructExpandsToTheValidator) {
   ParsedItem item =
       parse_item("#[repr(C, packed)] struct S { a: A, pub b: B }");
   TokenStream out = ule::derive_impl(item.input);
-  EXPECT_TRUE(TokensAre(
-      out,
-      "unsafe impl tarnvec::ule::ULE for S {"
-      " #[inline] fn validate_bytes(bytes_all: &[u8])"
-      " -> Result<(), tarnvec::ule::UleError> {"
-      " const __TARNVEC_SIZE: usize = ::core::mem::size_of::<S>();"
-      " #[expect(clippy::modulo_one)] if bytes_all.len() % __TARNVEC_SIZE != 0 "
-      "{"
-      " return Err(tarnvec::ule::UleError::length::<Self>(bytes_all.len())); }"
-      " #[expect(clippy::indexing_slicing)]"
-      " for bytes_one in bytes_all.chunks_exact(__TARNVEC_SIZE) {"
-      " const __TARNVEC_ZERO: usize = 0; ;"
-      " const __TARNVEC_SIZE_0: usize = ::core::mem::size_of::<A>();"
-      " const __TARNVEC_OFFSET_0: usize = __TARNVEC_ZERO + __TARNVEC_SIZE_0;"
-      " if let Some(bytes) = bytes_one.get(__TARNVEC_ZERO..__TARNVEC_ZERO + "
-      "__TARNVEC_SIZE_0) {"
-      " <A as tarnvec::ule::ULE>::validate_bytes(bytes)?; }"
-      " else { return Err(tarnvec::ule::UleError::parse::<Self>()); } ; ;"
-      " const __TARNVEC_SIZE_1: usize = ::core::mem::size_of::<B>();"
-      " const __TARNVEC_OFFSET_1: usize = __TARNVEC_OFFSET_0 + "
-      "__TARNVEC_SIZE_1;"
-      " if let Some(bytes) = "
-      "bytes_one.get(__TARNVEC_OFFSET_0..__TARNVEC_OFFSET_0 + "
-      "__TARNVEC_SIZE_1) {"
-      " <B as tarnvec::ule::ULE>::validate_bytes(bytes)?; }"
-      " else { return Err(tarnvec::ule::UleError::parse::<Self>()); } ;"
-      " debug_assert_eq!(__TARNVEC_OFFSET_1, __TARNVEC_SIZE); }"
-      " Ok(()) } }"));
+  EXPECT_TRUE(TokensAre(out, R"rust(
+      unsafe impl tarnvec::ule::ULE for S {
+          #[inline]
+          fn validate_bytes(bytes_all: &[u8]) -> ::core::result::Result<(), tarnvec::ule::UleError> {
+              const __TARNVEC_SIZE: usize = ::core::mem::size_of::<S>();
+              #[expect(clippy::modulo_one)]
+              if bytes_all.len() % __TARNVEC_SIZE != 0 {
+                  return ::core::result::Result::Err(tarnvec::ule::UleError::length::<Self>(bytes_all.len()));
+              }
+              #[expect(clippy::indexing_slicing)]
+              for bytes_one in bytes_all.chunks_exact(__TARNVEC_SIZE) {
+                  const __TARNVEC_ZERO: usize = 0;
+                  ;
+                  const __TARNVEC_SIZE_0: usize = ::core::mem::size_of::<A>();
+                  const __TARNVEC_OFFSET_0: usize = __TARNVEC_ZERO + __TARNVEC_SIZE_0;
+                  if let ::core::option::Option::Some(bytes) = bytes_one.get(__TARNVEC_ZERO..__TARNVEC_ZERO + __TARNVEC_SIZE_0) {
+                      <A as tarnvec::ule::ULE>::validate_bytes(bytes)?;
+                  } else {
+                      return ::core::result::Result::Err(tarnvec::ule::UleError::parse::<Self>());
+                  }
+                  ;
+                  ;
+                  const __TARNVEC_SIZE_1: usize = ::core::mem::size_of::<B>();
+                  const __TARNVEC_OFFSET_1: usize = __TARNVEC_OFFSET_0 + __TARNVEC_SIZE_1;
+                  if let ::core::option::Option::Some(bytes) = bytes_one.get(__TARNVEC_OFFSET_0..__TARNVEC_OFFSET_0 + __TARNVEC_SIZE_1) {
+                      <B as tarnvec::ule::ULE>::validate_bytes(bytes)?;
+                  } else {
+                      return ::core::result::Result::Err(tarnvec::ule::UleError::parse::<Self>());
+                  }
+                  ;
+                  ::core::debug_assert_eq!(__TARNVEC_OFFSET_1, __TARNVEC_SIZE);
+              }
+              ::core::result::Result::Ok(())
+          }
+      }
+      const _: () = {
+          ::core::assert!(
+              ::core::mem::size_of::<S>() == 0 + ::core::mem::size_of::<A>() + ::core::mem::size_of::<B>(),
+              "derive(ULE) requires a struct without padding: its size must be the sum of its fields' sizes"
+          );
+          ::core::assert!(
+              ::core::mem::size_of::<S>() != 0,
+              "derive(ULE) cannot be applied to a zero-sized struct: a ULE type must have a size"
+          );
+      };
+  )rust"));
 
-  // The modulus is compared with an unsuffixed `0`.
-  std::vector<SpanId> zeros = test::spans_of(out, "0");
-  EXPECT_EQ(
-      zeros.size(),
-      2u);  // `% __TARNVEC_SIZE != 0` and `const __TARNVEC_ZERO: usize = 0`
+  // Unsuffixed `0`s: the modulus test, the first offset, the start of the
+  // sum of the field sizes and the zero-size test.
+  EXPECT_EQ(test::spans_of(out, "0").size(), 4u);
 }
 
 TEST(UleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
@@ -89,36 +105,55 @@ TEST(UleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
       ++copied_type_tokens;
     }
   }
-  // Each type is copied twice (size and validator): `[u8; 3]` is the group
-  // and three tokens, `inner::B` four.
-  EXPECT_EQ(copied_type_tokens, 2u * (4 + 4));
+  // Each type is copied three times (size, validator and layout check):
+  // `[u8; 3]` is the group and three tokens, `inner::B` four.
+  EXPECT_EQ(copied_type_tokens, 3u * (4 + 4));
   EXPECT_EQ(fields[1].span.first, test::input_span(item.source, "#", 1));
-  EXPECT_EQ(test::spans_of(out, "S"), (std::vector<SpanId>{name, name}));
+  // The implemented type, its size, and the two layout checks.
+  EXPECT_EQ(test::spans_of(out, "S"),
+            (std::vector<SpanId>{name, name, name, name}));
 }
 
 TEST(UleDeriveTest, TransparentAndTupleStructsValidateByPosition) {
   ParsedItem item = parse_item("#[repr(transparent)] struct W(Inner);");
   TokenStream out = ule::derive_impl(item.input);
-  EXPECT_TRUE(TokensAre(
-      out,
-      "unsafe impl tarnvec::ule::ULE for W {"
-      " #[inline] fn validate_bytes(bytes_all: &[u8])"
-      " -> Result<(), tarnvec::ule::UleError> {"
-      " const __TARNVEC_SIZE: usize = ::core::mem::size_of::<W>();"
-      " #[expect(clippy::modulo_one)] if bytes_all.len() % __TARNVEC_SIZE != 0 "
-      "{"
-      " return Err(tarnvec::ule::UleError::length::<Self>(bytes_all.len())); }"
-      " #[expect(clippy::indexing_slicing)]"
-      " for bytes_one in bytes_all.chunks_exact(__TARNVEC_SIZE) {"
-      " const __TARNVEC_ZERO: usize = 0; ;"
-      " const __TARNVEC_SIZE_0: usize = ::core::mem::size_of::<Inner>();"
-      " const __TARNVEC_OFFSET_0: usize = __TARNVEC_ZERO + __TARNVEC_SIZE_0;"
-      " if let Some(bytes) = bytes_one.get(__TARNVEC_ZERO..__TARNVEC_ZERO + "
-      "__TARNVEC_SIZE_0) {"
-      " <Inner as tarnvec::ule::ULE>::validate_bytes(bytes)?; }"
-      " else { return Err(tarnvec::ule::UleError::parse::<Self>()); } ;"
-      " debug_assert_eq!(__TARNVEC_OFFSET_0, __TARNVEC_SIZE); }"
-      " Ok(()) } }"));
+  EXPECT_TRUE(TokensAre(out, R"rust(
+      unsafe impl tarnvec::ule::ULE for W {
+          #[inline]
+          fn validate_bytes(bytes_all: &[u8]) -> ::core::result::Result<(), tarnvec::ule::UleError> {
+              const __TARNVEC_SIZE: usize = ::core::mem::size_of::<W>();
+              #[expect(clippy::modulo_one)]
+              if bytes_all.len() % __TARNVEC_SIZE != 0 {
+                  return ::core::result::Result::Err(tarnvec::ule::UleError::length::<Self>(bytes_all.len()));
+              }
+              #[expect(clippy::indexing_slicing)]
+              for bytes_one in bytes_all.chunks_exact(__TARNVEC_SIZE) {
+                  const __TARNVEC_ZERO: usize = 0;
+                  ;
+                  const __TARNVEC_SIZE_0: usize = ::core::mem::size_of::<Inner>();
+                  const __TARNVEC_OFFSET_0: usize = __TARNVEC_ZERO + __TARNVEC_SIZE_0;
+                  if let ::core::option::Option::Some(bytes) = bytes_one.get(__TARNVEC_ZERO..__TARNVEC_ZERO + __TARNVEC_SIZE_0) {
+                      <Inner as tarnvec::ule::ULE>::validate_bytes(bytes)?;
+                  } else {
+                      return ::core::result::Result::Err(tarnvec::ule::UleError::parse::<Self>());
+                  }
+                  ;
+                  ::core::debug_assert_eq!(__TARNVEC_OFFSET_0, __TARNVEC_SIZE);
+              }
+              ::core::result::Result::Ok(())
+          }
+      }
+      const _: () = {
+          ::core::assert!(
+              ::core::mem::size_of::<W>() == 0 + ::core::mem::size_of::<Inner>(),
+              "derive(ULE) requires a struct without padding: its size must be the sum of its fields' sizes"
+          );
+          ::core::assert!(
+              ::core::mem::size_of::<W>() != 0,
+              "derive(ULE) cannot be applied to a zero-sized struct: a ULE type must have a size"
+          );
+      };
+  )rust"));
 }
 
 TEST(UleDeriveTest, AcceptsAWhereClauseAndAnEmptyParameterList) {

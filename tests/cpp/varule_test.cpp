@@ -14,6 +14,7 @@ namespace {
 
 using test::parse_item;
 using test::ParsedItem;
+using test::replace_all;
 using test::TokensAre;
 
 // The expected expansion, with the pieces that vary between structs
@@ -27,47 +28,45 @@ struct Expansion {
   std::string last_ty;
 };
 
-void replace_all(std::string& text, const std::string& from,
-                 const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos;
-       at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-}
-
 std::string expected_text(const Expansion& e) {
-  std::string text =
-      "const __IMPL_VarULE_FOR_@name_ULE_SIZE: usize = 0 @size_terms;"
-      " unsafe impl tarnvec::ule::VarULE for @name {"
-      " #[inline] fn validate_bytes(bytes_one: &[u8])"
-      " -> Result<(), tarnvec::ule::UleError> {"
-      " debug_assert_eq!(@remaining, __IMPL_VarULE_FOR_@name_ULE_SIZE);"
-      " let Some(last_field_bytes) = bytes_one.get(@remaining..) else {"
-      " return Err(tarnvec::ule::UleError::parse::<Self>()); };"
-      " @validators @tail_validator Ok(()) }"
-      " #[inline]"
-      " #[allow(clippy::transmute_undefined_repr, reason = \"This is the only"
-      " way to do this until ptr metadata stabilizes\")]"
-      " unsafe fn from_bytes_unchecked(bytes: &[u8]) -> &Self {"
-      " #[repr(C)] struct __TARNVEC_FatPtr { ptr: usize, metadata: usize }"
-      " const { assert!(::core::mem::size_of::<__TARNVEC_FatPtr>() =="
-      " ::core::mem::size_of::<&@last_ty>());"
-      " assert!(::core::mem::align_of::<__TARNVEC_FatPtr>() =="
-      " ::core::mem::align_of::<&@last_ty>()); }"
-      " let unsized_bytes = bytes.get_unchecked("
-      "__IMPL_VarULE_FOR_@name_ULE_SIZE..);"
-      " let unsized_ref = <@last_ty as"
-      " tarnvec::ule::VarULE>::from_bytes_unchecked(unsized_bytes);"
-      " let __TARNVEC_FatPtr { metadata, .. } ="
-      " ::core::mem::transmute::<&@last_ty, __TARNVEC_FatPtr>(unsized_ref);"
-      " let entire_struct_as_slice: *const [u8] ="
-      " ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), metadata);"
-      " &*(entire_struct_as_slice as *const Self) } }";
+  std::string text = R"rust(
+      const __IMPL_VarULE_FOR_@name_ULE_SIZE: usize = 0 @size_terms;
+      unsafe impl tarnvec::ule::VarULE for @name {
+          #[inline]
+          fn validate_bytes(bytes_one: &[u8]) -> ::core::result::Result<(), tarnvec::ule::UleError> {
+              ::core::debug_assert_eq!(@remaining, __IMPL_VarULE_FOR_@name_ULE_SIZE);
+              let ::core::option::Option::Some(last_field_bytes) = bytes_one.get(@remaining..) else {
+                  return ::core::result::Result::Err(tarnvec::ule::UleError::parse::<Self>());
+              };
+              @validators
+              @tail_validator
+              ::core::result::Result::Ok(())
+          }
+          #[inline]
+          #[allow(clippy::transmute_undefined_repr, reason = "This is the only way to do this until ptr metadata stabilizes")]
+          unsafe fn from_bytes_unchecked(bytes: &[u8]) -> &Self {
+              #[repr(C)]
+              struct __TARNVEC_FatPtr {
+                  ptr: usize,
+                  metadata: usize
+              }
+              const {
+                  ::core::assert!(::core::mem::size_of::<__TARNVEC_FatPtr>() == ::core::mem::size_of::<&@last_ty>());
+                  ::core::assert!(::core::mem::align_of::<__TARNVEC_FatPtr>() == ::core::mem::align_of::<&@last_ty>());
+              }
+              let unsized_bytes = bytes.get_unchecked(__IMPL_VarULE_FOR_@name_ULE_SIZE..);
+              let unsized_ref = <@last_ty as tarnvec::ule::VarULE>::from_bytes_unchecked(unsized_bytes);
+              let __TARNVEC_FatPtr { metadata, .. } = ::core::mem::transmute::<&@last_ty, __TARNVEC_FatPtr>(unsized_ref);
+              let entire_struct_as_slice: *const [u8] = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), metadata);
+              &*(entire_struct_as_slice as *const Self)
+          }
+      }
+  )rust";
   std::string tail = e.tail_validator;
   if (tail.empty()) {
-    tail =
-        "<@last_ty as tarnvec::ule::VarULE>::validate_bytes("
-        "last_field_bytes)?;";
+    tail = R"rust(
+        <@last_ty as tarnvec::ule::VarULE>::validate_bytes(last_field_bytes)?;
+    )rust";
   }
   replace_all(text, "@tail_validator", tail);
   replace_all(text, "@validators", e.validators);
@@ -78,14 +77,18 @@ std::string expected_text(const Expansion& e) {
   return text;
 }
 
-constexpr const char* kValidatorOfA =
-    "const __TARNVEC_ZERO: usize = 0; ;"
-    " const __TARNVEC_SIZE_0: usize = ::core::mem::size_of::<A>();"
-    " const __TARNVEC_OFFSET_0: usize = __TARNVEC_ZERO + __TARNVEC_SIZE_0;"
-    " if let Some(bytes) = bytes_one.get(__TARNVEC_ZERO..__TARNVEC_ZERO + "
-    "__TARNVEC_SIZE_0) {"
-    " <A as tarnvec::ule::ULE>::validate_bytes(bytes)?; }"
-    " else { return Err(tarnvec::ule::UleError::parse::<Self>()); } ;";
+constexpr const char* kValidatorOfA = R"rust(
+    const __TARNVEC_ZERO: usize = 0;
+    ;
+    const __TARNVEC_SIZE_0: usize = ::core::mem::size_of::<A>();
+    const __TARNVEC_OFFSET_0: usize = __TARNVEC_ZERO + __TARNVEC_SIZE_0;
+    if let ::core::option::Option::Some(bytes) = bytes_one.get(__TARNVEC_ZERO..__TARNVEC_ZERO + __TARNVEC_SIZE_0) {
+        <A as tarnvec::ule::ULE>::validate_bytes(bytes)?;
+    } else {
+        return ::core::result::Result::Err(tarnvec::ule::UleError::parse::<Self>());
+    }
+    ;
+)rust";
 
 TEST(VarUleDeriveTest, ExpandsStructsToSizeConstantAndImplementation) {
   struct Case {
@@ -113,22 +116,27 @@ TEST(VarUleDeriveTest, ExpandsStructsToSizeConstantAndImplementation) {
        " c: tarnvec::TarnSlice<u16> }",
        {"Baz",
         "+ ::core::mem::size_of::<u8>() + ::core::mem::size_of::<[u16; 2]>()",
-        "__TARNVEC_OFFSET_1",
-        "const __TARNVEC_ZERO: usize = 0; ;"
-        " const __TARNVEC_SIZE_0: usize = ::core::mem::size_of::<u8>();"
-        " const __TARNVEC_OFFSET_0: usize = __TARNVEC_ZERO + __TARNVEC_SIZE_0;"
-        " if let Some(bytes) = bytes_one.get(__TARNVEC_ZERO..__TARNVEC_ZERO + "
-        "__TARNVEC_SIZE_0) {"
-        " <u8 as tarnvec::ule::ULE>::validate_bytes(bytes)?; }"
-        " else { return Err(tarnvec::ule::UleError::parse::<Self>()); } ; ;"
-        " const __TARNVEC_SIZE_1: usize = ::core::mem::size_of::<[u16; 2]>();"
-        " const __TARNVEC_OFFSET_1: usize = __TARNVEC_OFFSET_0 + "
-        "__TARNVEC_SIZE_1;"
-        " if let Some(bytes) = "
-        "bytes_one.get(__TARNVEC_OFFSET_0..__TARNVEC_OFFSET_0 + "
-        "__TARNVEC_SIZE_1) {"
-        " <[u16; 2] as tarnvec::ule::ULE>::validate_bytes(bytes)?; }"
-        " else { return Err(tarnvec::ule::UleError::parse::<Self>()); } ;",
+        "__TARNVEC_OFFSET_1", R"rust(
+            const __TARNVEC_ZERO: usize = 0;
+            ;
+            const __TARNVEC_SIZE_0: usize = ::core::mem::size_of::<u8>();
+            const __TARNVEC_OFFSET_0: usize = __TARNVEC_ZERO + __TARNVEC_SIZE_0;
+            if let ::core::option::Option::Some(bytes) = bytes_one.get(__TARNVEC_ZERO..__TARNVEC_ZERO + __TARNVEC_SIZE_0) {
+                <u8 as tarnvec::ule::ULE>::validate_bytes(bytes)?;
+            } else {
+                return ::core::result::Result::Err(tarnvec::ule::UleError::parse::<Self>());
+            }
+            ;
+            ;
+            const __TARNVEC_SIZE_1: usize = ::core::mem::size_of::<[u16; 2]>();
+            const __TARNVEC_OFFSET_1: usize = __TARNVEC_OFFSET_0 + __TARNVEC_SIZE_1;
+            if let ::core::option::Option::Some(bytes) = bytes_one.get(__TARNVEC_OFFSET_0..__TARNVEC_OFFSET_0 + __TARNVEC_SIZE_1) {
+                <[u16; 2] as tarnvec::ule::ULE>::validate_bytes(bytes)?;
+            } else {
+                return ::core::result::Result::Err(tarnvec::ule::UleError::parse::<Self>());
+            }
+            ;
+        )rust",
         "", "tarnvec::TarnSlice<u16>"}},
   };
   for (const Case& c : cases) {
