@@ -146,6 +146,10 @@ TokenStream make_varule_impl(Token ule_name, DeriveInput input) {
   if (std::optional<Error> error = check_shape(input)) {
     return to_compile_error(*error);
   }
+  if (std::optional<Error> error =
+          utils::find_member_cfg(input, "make_varule")) {
+    return to_compile_error(*error);
+  }
 
   Expected<FieldSplit> split = split_fields(input.fields.fields);
   if (!split) return to_compile_error(split.error());
@@ -166,7 +170,7 @@ TokenStream make_varule_impl(Token ule_name, DeriveInput input) {
   UnsizedFields unsized(std::move(split->unsized),
                         std::move(attrs->var_format));
   TokenStream companion = companion_tokens(input, ule_name, *split, unsized);
-  Expected<DeriveInput> parsed = parse_derive_input(companion);
+  Expected<DeriveInput> parsed = parse_generated_derive_input(companion);
   if (!parsed) {
     internal_error(
         "#[make_varule] generated a companion struct that does not parse: " +

@@ -369,6 +369,12 @@ const ErrorCase kDriverErrors[] = {
      "Found unusable #[tarnvec::] attrs on field, only #[tarnvec::varule()] "
      "supported",
      At::Attr},
+    // A field the compiler may configure away comes before the field's
+    // option attributes.
+    {"struct Foo<'a> { #[cfg(x)] #[tarnvec::derive(Debug)] a: Cow<'a, str> }",
+     "#[make_varule] does not support #[cfg] on a field: the item must be "
+     "configured as a whole",
+     At::Attr},
     // Without an unsized field the last field's reason is reported.
     {"struct Foo { a: u8, b: u32 }", kM1, At::LastField},
     // Named fields may put the unsized ones first; here none is unsized.
