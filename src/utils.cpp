@@ -139,8 +139,8 @@ TokenStream wrap_field_inits(const std::vector<TokenStream>& inits,
 std::pair<TokenStream, Token> generate_per_field_offsets(
     const std::vector<FieldInfo>& fields, bool fields_are_asule,
     PerFieldCode per_field_code) {
-  TokenStream code = quote("const ZERO: usize = 0;");
-  Token prev = make_ident("ZERO");
+  TokenStream code = quote("const __TARNVEC_ZERO: usize = 0;");
+  Token prev = make_ident("__TARNVEC_ZERO");
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const FieldInfo& info = fields[i];
     const TokenStream& field_ty = info.field->ty.tokens;
@@ -150,8 +150,9 @@ std::pair<TokenStream, Token> generate_per_field_offsets(
                        {{"field_ty", field_ty}});
     }
     const TokenStream& ty = fields_are_asule ? asule_ty : field_ty;
-    Token offset = suffixed_ident("OFFSET", i, info.field->span.first);
-    Token size = suffixed_ident("SIZE", i, info.field->span.first);
+    Token offset =
+        suffixed_ident("__TARNVEC_OFFSET", i, info.field->span.first);
+    Token size = suffixed_ident("__TARNVEC_SIZE", i, info.field->span.first);
     TokenStream per_field = per_field_code(info, prev, size);
     quote_into(code,
                "; const $size: usize = ::core::mem::size_of::<$ty>();"

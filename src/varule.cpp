@@ -56,7 +56,8 @@ TokenStream derive_impl(const DeriveInput& input,
       utils::FieldInfo::make_list(all_fields.data(), sized_count);
   const TokenStream& last_ty = all_fields.back().ty.tokens;
 
-  // With no sized fields this is `const ZERO: usize = 0;` and `ZERO`.
+  // With no sized fields this is `const __TARNVEC_ZERO: usize = 0;` and
+  // `__TARNVEC_ZERO`.
   auto [validators, remaining_offset] = ule::generate_ule_validators(sized);
   Token ule_size = ule_size_ident(input.ident);
 
@@ -98,22 +99,23 @@ TokenStream derive_impl(const DeriveInput& input,
       "only way to do this until ptr metadata stabilizes\")]"
       "  unsafe fn from_bytes_unchecked(bytes: &[u8]) -> &Self {"
       "    #[repr(C)]"
-      "    struct FatPtr {"
+      "    struct __TARNVEC_FatPtr {"
       "      ptr: usize,"
       "      metadata: usize"
       "    }"
       "    const {"
-      "      assert!(::core::mem::size_of::<FatPtr>()"
+      "      assert!(::core::mem::size_of::<__TARNVEC_FatPtr>()"
       "          == ::core::mem::size_of::<&$last_ty>());"
-      "      assert!(::core::mem::align_of::<FatPtr>()"
+      "      assert!(::core::mem::align_of::<__TARNVEC_FatPtr>()"
       "          == ::core::mem::align_of::<&$last_ty>());"
       "    }"
       "    let unsized_bytes = bytes.get_unchecked($ule_size..);"
       "    let unsized_ref ="
       "        <$last_ty as tarnvec::ule::VarULE>::from_bytes_unchecked("
       "            unsized_bytes);"
-      "    let FatPtr { metadata, .. } ="
-      "        ::core::mem::transmute::<&$last_ty, FatPtr>(unsized_ref);"
+      "    let __TARNVEC_FatPtr { metadata, .. } ="
+      "        ::core::mem::transmute::<&$last_ty, "
+      "__TARNVEC_FatPtr>(unsized_ref);"
       "    let entire_struct_as_slice: *const [u8] ="
       "        ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), metadata);"
       "    &*(entire_struct_as_slice as *const Self)"

@@ -547,19 +547,19 @@ TEST(MakeVaruleEncoder, WorkedExamples) {
        " ::core::debug_assert_eq!(<Self as "
        "tarnvec::ule::EncodeAsVarULE<FooULE>>::encode_var_ule_len(self), "
        "dst.len());"
-       " const ZERO: usize = 0; ;"
-       " const SIZE_0: usize = ::core::mem::size_of::<<u32 as "
+       " const __TARNVEC_ZERO: usize = 0; ;"
+       " const __TARNVEC_SIZE_0: usize = ::core::mem::size_of::<<u32 as "
        "tarnvec::ule::AsULE>::ULE>();"
-       " const OFFSET_0: usize = ZERO + SIZE_0;"
+       " const __TARNVEC_OFFSET_0: usize = __TARNVEC_ZERO + __TARNVEC_SIZE_0;"
        " #[expect(clippy::indexing_slicing)]"
-       " let out = &mut dst[ZERO..ZERO + SIZE_0];"
+       " let out = &mut dst[__TARNVEC_ZERO..__TARNVEC_ZERO + __TARNVEC_SIZE_0];"
        " let unaligned = tarnvec::ule::AsULE::to_unaligned(self.a);"
        " let unaligned_slice = &[unaligned];"
        " let src = <<u32 as tarnvec::ule::AsULE>::ULE as "
        "tarnvec::ule::ULE>::slice_as_bytes(unaligned_slice);"
        " out.copy_from_slice(src); ;"
        " #[expect(clippy::indexing_slicing)]"
-       " let out = &mut dst[OFFSET_0..];"
+       " let out = &mut dst[__TARNVEC_OFFSET_0..];"
        " <str as tarnvec::ule::EncodeAsVarULE<str>>::encode_var_ule_write("
        "&*self.foo, out) } }"
        " unsafe impl<'a> tarnvec::ule::EncodeAsVarULE<FooULE> for &'_ "
@@ -584,7 +584,7 @@ TEST(MakeVaruleEncoder, WorkedExamples) {
     EXPECT_TRUE(TokensAre(out, c.expected));
   }
 
-  // Without sized fields and a lifetime the tail starts at ZERO.
+  // Without sized fields and a lifetime the tail starts at __TARNVEC_ZERO.
   Group owned = group_of("struct Foo { foo: String }");
   TokenStream out = make_varule::make_encode_impl(
       {}, *owned.fields, owned.item.input.ident, make_ident("FooULE"), {});
@@ -593,10 +593,10 @@ TEST(MakeVaruleEncoder, WorkedExamples) {
       text.find("unsafe impl tarnvec::ule::EncodeAsVarULE<FooULE> for Foo {"),
       0u)
       << text;
-  EXPECT_NE(
-      text.find("const ZERO: usize = 0; #[expect(clippy::indexing_slicing)] "
-                "let out = &mut dst [ZERO..];"),
-      std::string::npos)
+  EXPECT_NE(text.find("const __TARNVEC_ZERO: usize = 0; "
+                      "#[expect(clippy::indexing_slicing)] "
+                      "let out = &mut dst [__TARNVEC_ZERO..];"),
+            std::string::npos)
       << text;
 }
 
@@ -737,11 +737,12 @@ TEST(MakeVaruleDriver, OffsetsNumberedBySizedPosition) {
   EXPECT_NE(
       text.find("let unaligned = tarnvec::ule::AsULE::to_unaligned(self.a)"),
       std::string::npos);
-  for (const char* name : {"SIZE_0", "SIZE_1", "OFFSET_0", "OFFSET_1"}) {
+  for (const char* name : {"__TARNVEC_SIZE_0", "__TARNVEC_SIZE_1",
+                           "__TARNVEC_OFFSET_0", "__TARNVEC_OFFSET_1"}) {
     EXPECT_FALSE(test::spans_of(out, name).empty()) << name;
   }
-  EXPECT_TRUE(test::spans_of(out, "SIZE_2").empty());
-  EXPECT_TRUE(test::spans_of(out, "OFFSET_2").empty());
+  EXPECT_TRUE(test::spans_of(out, "__TARNVEC_SIZE_2").empty());
+  EXPECT_TRUE(test::spans_of(out, "__TARNVEC_OFFSET_2").empty());
 }
 
 }  // namespace

@@ -23,28 +23,35 @@ TEST(UleDeriveTest, TwoFieldStructExpandsToTheValidator) {
       "unsafe impl tarnvec::ule::ULE for S {"
       " #[inline] fn validate_bytes(bytes_all: &[u8])"
       " -> Result<(), tarnvec::ule::UleError> {"
-      " const SIZE: usize = ::core::mem::size_of::<S>();"
-      " #[expect(clippy::modulo_one)] if bytes_all.len() % SIZE != 0 {"
+      " const __TARNVEC_SIZE: usize = ::core::mem::size_of::<S>();"
+      " #[expect(clippy::modulo_one)] if bytes_all.len() % __TARNVEC_SIZE != 0 "
+      "{"
       " return Err(tarnvec::ule::UleError::length::<Self>(bytes_all.len())); }"
       " #[expect(clippy::indexing_slicing)]"
-      " for bytes_one in bytes_all.chunks_exact(SIZE) {"
-      " const ZERO: usize = 0; ;"
-      " const SIZE_0: usize = ::core::mem::size_of::<A>();"
-      " const OFFSET_0: usize = ZERO + SIZE_0;"
-      " if let Some(bytes) = bytes_one.get(ZERO..ZERO + SIZE_0) {"
+      " for bytes_one in bytes_all.chunks_exact(__TARNVEC_SIZE) {"
+      " const __TARNVEC_ZERO: usize = 0; ;"
+      " const __TARNVEC_SIZE_0: usize = ::core::mem::size_of::<A>();"
+      " const __TARNVEC_OFFSET_0: usize = __TARNVEC_ZERO + __TARNVEC_SIZE_0;"
+      " if let Some(bytes) = bytes_one.get(__TARNVEC_ZERO..__TARNVEC_ZERO + "
+      "__TARNVEC_SIZE_0) {"
       " <A as tarnvec::ule::ULE>::validate_bytes(bytes)?; }"
       " else { return Err(tarnvec::ule::UleError::parse::<Self>()); } ; ;"
-      " const SIZE_1: usize = ::core::mem::size_of::<B>();"
-      " const OFFSET_1: usize = OFFSET_0 + SIZE_1;"
-      " if let Some(bytes) = bytes_one.get(OFFSET_0..OFFSET_0 + SIZE_1) {"
+      " const __TARNVEC_SIZE_1: usize = ::core::mem::size_of::<B>();"
+      " const __TARNVEC_OFFSET_1: usize = __TARNVEC_OFFSET_0 + "
+      "__TARNVEC_SIZE_1;"
+      " if let Some(bytes) = "
+      "bytes_one.get(__TARNVEC_OFFSET_0..__TARNVEC_OFFSET_0 + "
+      "__TARNVEC_SIZE_1) {"
       " <B as tarnvec::ule::ULE>::validate_bytes(bytes)?; }"
       " else { return Err(tarnvec::ule::UleError::parse::<Self>()); } ;"
-      " debug_assert_eq!(OFFSET_1, SIZE); }"
+      " debug_assert_eq!(__TARNVEC_OFFSET_1, __TARNVEC_SIZE); }"
       " Ok(()) } }"));
 
   // The modulus is compared with an unsuffixed `0`.
   std::vector<SpanId> zeros = test::spans_of(out, "0");
-  EXPECT_EQ(zeros.size(), 2u);  // `% SIZE != 0` and `const ZERO: usize = 0`
+  EXPECT_EQ(
+      zeros.size(),
+      2u);  // `% __TARNVEC_SIZE != 0` and `const __TARNVEC_ZERO: usize = 0`
 }
 
 TEST(UleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
@@ -65,9 +72,9 @@ TEST(UleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
     std::string_view t = token->text;
     if (t == "S") {
       EXPECT_EQ(token->span, name);
-    } else if (t == "SIZE_0" || t == "OFFSET_0") {
+    } else if (t == "__TARNVEC_SIZE_0" || t == "__TARNVEC_OFFSET_0") {
       EXPECT_EQ(token->span, fields[0].span.first);
-    } else if (t == "SIZE_1" || t == "OFFSET_1") {
+    } else if (t == "__TARNVEC_SIZE_1" || t == "__TARNVEC_OFFSET_1") {
       EXPECT_EQ(token->span, fields[1].span.first);
     } else if (token->span != kCallSite) {
       // Anything else from the input is a token of a field type, unchanged.
@@ -97,18 +104,20 @@ TEST(UleDeriveTest, TransparentAndTupleStructsValidateByPosition) {
       "unsafe impl tarnvec::ule::ULE for W {"
       " #[inline] fn validate_bytes(bytes_all: &[u8])"
       " -> Result<(), tarnvec::ule::UleError> {"
-      " const SIZE: usize = ::core::mem::size_of::<W>();"
-      " #[expect(clippy::modulo_one)] if bytes_all.len() % SIZE != 0 {"
+      " const __TARNVEC_SIZE: usize = ::core::mem::size_of::<W>();"
+      " #[expect(clippy::modulo_one)] if bytes_all.len() % __TARNVEC_SIZE != 0 "
+      "{"
       " return Err(tarnvec::ule::UleError::length::<Self>(bytes_all.len())); }"
       " #[expect(clippy::indexing_slicing)]"
-      " for bytes_one in bytes_all.chunks_exact(SIZE) {"
-      " const ZERO: usize = 0; ;"
-      " const SIZE_0: usize = ::core::mem::size_of::<Inner>();"
-      " const OFFSET_0: usize = ZERO + SIZE_0;"
-      " if let Some(bytes) = bytes_one.get(ZERO..ZERO + SIZE_0) {"
+      " for bytes_one in bytes_all.chunks_exact(__TARNVEC_SIZE) {"
+      " const __TARNVEC_ZERO: usize = 0; ;"
+      " const __TARNVEC_SIZE_0: usize = ::core::mem::size_of::<Inner>();"
+      " const __TARNVEC_OFFSET_0: usize = __TARNVEC_ZERO + __TARNVEC_SIZE_0;"
+      " if let Some(bytes) = bytes_one.get(__TARNVEC_ZERO..__TARNVEC_ZERO + "
+      "__TARNVEC_SIZE_0) {"
       " <Inner as tarnvec::ule::ULE>::validate_bytes(bytes)?; }"
       " else { return Err(tarnvec::ule::UleError::parse::<Self>()); } ;"
-      " debug_assert_eq!(OFFSET_0, SIZE); }"
+      " debug_assert_eq!(__TARNVEC_OFFSET_0, __TARNVEC_SIZE); }"
       " Ok(()) } }"));
 }
 
@@ -179,8 +188,8 @@ TEST(UleDeriveTest, RejectsInCheckOrderWithSpans) {
 
 TEST(UleValidatorsTest, NoFieldsGiveOnlyZero) {
   auto [code, end] = ule::generate_ule_validators({});
-  EXPECT_TRUE(TokensAre(code, "const ZERO: usize = 0;"));
-  EXPECT_TRUE(end.is_ident("ZERO"));
+  EXPECT_TRUE(TokensAre(code, "const __TARNVEC_ZERO: usize = 0;"));
+  EXPECT_TRUE(end.is_ident("__TARNVEC_ZERO"));
 }
 
 TEST(UleFieldsTest, DeclaresTheByteFormOfEachField) {

@@ -230,8 +230,8 @@ std::pair<TokenStream, Token> offsets_recording(
 TEST(PerFieldOffsetsTest, EmptyListIsOnlyZero) {
   std::vector<PerFieldCall> calls;
   auto [code, end] = offsets_recording({}, false, calls);
-  EXPECT_TRUE(TokensAre(code, "const ZERO: usize = 0;"));
-  EXPECT_TRUE(end.is_ident("ZERO"));
+  EXPECT_TRUE(TokensAre(code, "const __TARNVEC_ZERO: usize = 0;"));
+  EXPECT_TRUE(end.is_ident("__TARNVEC_ZERO"));
   EXPECT_EQ(end.span, kCallSite);
   EXPECT_TRUE(calls.empty());
 }
@@ -244,20 +244,22 @@ TEST(PerFieldOffsetsTest, TwoFieldsChainTheirOffsets) {
   auto [code, end] = offsets_recording(fields, false, calls);
   EXPECT_TRUE(TokensAre(
       code,
-      "const ZERO: usize = 0; ;"
-      " const SIZE_0: usize = ::core::mem::size_of::<A>();"
-      " const OFFSET_0: usize = ZERO + SIZE_0; pf(ZERO, SIZE_0) ; ;"
-      " const SIZE_1: usize = ::core::mem::size_of::<B>();"
-      " const OFFSET_1: usize = OFFSET_0 + SIZE_1; pf(OFFSET_0, SIZE_1) ;"));
-  EXPECT_TRUE(end.is_ident("OFFSET_1"));
+      "const __TARNVEC_ZERO: usize = 0; ;"
+      " const __TARNVEC_SIZE_0: usize = ::core::mem::size_of::<A>();"
+      " const __TARNVEC_OFFSET_0: usize = __TARNVEC_ZERO + __TARNVEC_SIZE_0; "
+      "pf(__TARNVEC_ZERO, __TARNVEC_SIZE_0) ; ;"
+      " const __TARNVEC_SIZE_1: usize = ::core::mem::size_of::<B>();"
+      " const __TARNVEC_OFFSET_1: usize = __TARNVEC_OFFSET_0 + "
+      "__TARNVEC_SIZE_1; pf(__TARNVEC_OFFSET_0, __TARNVEC_SIZE_1) ;"));
+  EXPECT_TRUE(end.is_ident("__TARNVEC_OFFSET_1"));
 
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].index, 0u);
-  EXPECT_TRUE(calls[0].prev.is_ident("ZERO"));
-  EXPECT_TRUE(calls[0].size.is_ident("SIZE_0"));
+  EXPECT_TRUE(calls[0].prev.is_ident("__TARNVEC_ZERO"));
+  EXPECT_TRUE(calls[0].size.is_ident("__TARNVEC_SIZE_0"));
   EXPECT_EQ(calls[1].index, 1u);
-  EXPECT_TRUE(calls[1].prev.is_ident("OFFSET_0"));
-  EXPECT_TRUE(calls[1].size.is_ident("SIZE_1"));
+  EXPECT_TRUE(calls[1].prev.is_ident("__TARNVEC_OFFSET_0"));
+  EXPECT_TRUE(calls[1].size.is_ident("__TARNVEC_SIZE_1"));
 
   // Built names carry their field's span (for `b` that of its attribute),
   // types keep theirs, everything written carries the call site.
@@ -268,9 +270,11 @@ TEST(PerFieldOffsetsTest, TwoFieldsChainTheirOffsets) {
   EXPECT_EQ(end.span, b_span);
   for (const Token* token : test::flatten(code)) {
     SCOPED_TRACE(test::describe(*token));
-    if (token->text == "SIZE_0" || token->text == "OFFSET_0") {
+    if (token->text == "__TARNVEC_SIZE_0" ||
+        token->text == "__TARNVEC_OFFSET_0") {
       EXPECT_EQ(token->span, a_span);
-    } else if (token->text == "SIZE_1" || token->text == "OFFSET_1") {
+    } else if (token->text == "__TARNVEC_SIZE_1" ||
+               token->text == "__TARNVEC_OFFSET_1") {
       EXPECT_EQ(token->span, b_span);
     } else if (token->text == "A" || token->text == "B") {
       EXPECT_EQ(token->span, test::input_span(item.source, token->text));
@@ -286,12 +290,14 @@ TEST(PerFieldOffsetsTest, AsuleFormsWrapTheDeclaredType) {
       FieldInfo::make_list(item.input.fields.fields);
   std::vector<PerFieldCall> calls;
   auto [code, end] = offsets_recording(fields, true, calls);
-  EXPECT_TRUE(TokensAre(
-      code,
-      "const ZERO: usize = 0; ; const SIZE_0: usize = ::core::mem::size_of::<"
-      "<Vec<u8> as tarnvec::ule::AsULE>::ULE>();"
-      " const OFFSET_0: usize = ZERO + SIZE_0; pf(ZERO, SIZE_0) ;"));
-  EXPECT_TRUE(end.is_ident("OFFSET_0"));
+  EXPECT_TRUE(
+      TokensAre(code,
+                "const __TARNVEC_ZERO: usize = 0; ; const __TARNVEC_SIZE_0: "
+                "usize = ::core::mem::size_of::<"
+                "<Vec<u8> as tarnvec::ule::AsULE>::ULE>();"
+                " const __TARNVEC_OFFSET_0: usize = __TARNVEC_ZERO + "
+                "__TARNVEC_SIZE_0; pf(__TARNVEC_ZERO, __TARNVEC_SIZE_0) ;"));
+  EXPECT_TRUE(end.is_ident("__TARNVEC_OFFSET_0"));
 }
 
 TEST(PerFieldOffsetsTest, TwelveFieldsAreNumberedInDecimal) {
@@ -304,22 +310,24 @@ TEST(PerFieldOffsetsTest, TwelveFieldsAreNumberedInDecimal) {
   ASSERT_EQ(fields.size(), 12u);
   std::vector<PerFieldCall> calls;
   auto [code, end] = offsets_recording(fields, false, calls);
-  EXPECT_TRUE(end.is_ident("OFFSET_11"));
+  EXPECT_TRUE(end.is_ident("__TARNVEC_OFFSET_11"));
   EXPECT_EQ(end.span, item.input.fields.fields[11].span.first);
   ASSERT_EQ(calls.size(), 12u);
   for (std::size_t i = 0; i < 12; ++i) {
     SCOPED_TRACE(i);
     std::string n = std::to_string(i);
     SpanId span = item.input.fields.fields[i].span.first;
-    EXPECT_EQ(test::spans_of(code, "SIZE_" + n),
+    EXPECT_EQ(test::spans_of(code, "__TARNVEC_SIZE_" + n),
               (std::vector<SpanId>{span, span, span}));
     std::size_t offset_uses = i == 11 ? 1 : 3;  // declared, then as `prev`
-    EXPECT_EQ(test::spans_of(code, "OFFSET_" + n).size(), offset_uses);
-    EXPECT_TRUE(calls[i].size.is_ident("SIZE_" + n));
-    EXPECT_TRUE(calls[i].prev.is_ident(
-        i == 0 ? std::string("ZERO") : "OFFSET_" + std::to_string(i - 1)));
+    EXPECT_EQ(test::spans_of(code, "__TARNVEC_OFFSET_" + n).size(),
+              offset_uses);
+    EXPECT_TRUE(calls[i].size.is_ident("__TARNVEC_SIZE_" + n));
+    EXPECT_TRUE(calls[i].prev.is_ident(i == 0 ? std::string("__TARNVEC_ZERO")
+                                              : "__TARNVEC_OFFSET_" +
+                                                    std::to_string(i - 1)));
   }
-  EXPECT_TRUE(test::spans_of(code, "SIZE_12").empty());
+  EXPECT_TRUE(test::spans_of(code, "__TARNVEC_SIZE_12").empty());
 }
 
 }  // namespace

@@ -49,17 +49,17 @@ std::string expected_text(const Expansion& e) {
       " #[allow(clippy::transmute_undefined_repr, reason = \"This is the only"
       " way to do this until ptr metadata stabilizes\")]"
       " unsafe fn from_bytes_unchecked(bytes: &[u8]) -> &Self {"
-      " #[repr(C)] struct FatPtr { ptr: usize, metadata: usize }"
-      " const { assert!(::core::mem::size_of::<FatPtr>() =="
+      " #[repr(C)] struct __TARNVEC_FatPtr { ptr: usize, metadata: usize }"
+      " const { assert!(::core::mem::size_of::<__TARNVEC_FatPtr>() =="
       " ::core::mem::size_of::<&@last_ty>());"
-      " assert!(::core::mem::align_of::<FatPtr>() =="
+      " assert!(::core::mem::align_of::<__TARNVEC_FatPtr>() =="
       " ::core::mem::align_of::<&@last_ty>()); }"
       " let unsized_bytes = bytes.get_unchecked("
       "__IMPL_VarULE_FOR_@name_ULE_SIZE..);"
       " let unsized_ref = <@last_ty as"
       " tarnvec::ule::VarULE>::from_bytes_unchecked(unsized_bytes);"
-      " let FatPtr { metadata, .. } ="
-      " ::core::mem::transmute::<&@last_ty, FatPtr>(unsized_ref);"
+      " let __TARNVEC_FatPtr { metadata, .. } ="
+      " ::core::mem::transmute::<&@last_ty, __TARNVEC_FatPtr>(unsized_ref);"
       " let entire_struct_as_slice: *const [u8] ="
       " ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), metadata);"
       " &*(entire_struct_as_slice as *const Self) } }";
@@ -79,10 +79,11 @@ std::string expected_text(const Expansion& e) {
 }
 
 constexpr const char* kValidatorOfA =
-    "const ZERO: usize = 0; ;"
-    " const SIZE_0: usize = ::core::mem::size_of::<A>();"
-    " const OFFSET_0: usize = ZERO + SIZE_0;"
-    " if let Some(bytes) = bytes_one.get(ZERO..ZERO + SIZE_0) {"
+    "const __TARNVEC_ZERO: usize = 0; ;"
+    " const __TARNVEC_SIZE_0: usize = ::core::mem::size_of::<A>();"
+    " const __TARNVEC_OFFSET_0: usize = __TARNVEC_ZERO + __TARNVEC_SIZE_0;"
+    " if let Some(bytes) = bytes_one.get(__TARNVEC_ZERO..__TARNVEC_ZERO + "
+    "__TARNVEC_SIZE_0) {"
     " <A as tarnvec::ule::ULE>::validate_bytes(bytes)?; }"
     " else { return Err(tarnvec::ule::UleError::parse::<Self>()); } ;";
 
@@ -94,32 +95,38 @@ TEST(VarUleDeriveTest, ExpandsStructsToSizeConstantAndImplementation) {
   const Case cases[] = {
       // One sized field and a slice tail.
       {"#[repr(C, packed)] struct Foo { a: A, b: [u8] }",
-       {"Foo", "+ ::core::mem::size_of::<A>()", "OFFSET_0", kValidatorOfA, "",
-        "[u8]"}},
+       {"Foo", "+ ::core::mem::size_of::<A>()", "__TARNVEC_OFFSET_0",
+        kValidatorOfA, "", "[u8]"}},
       // The same fields by position.
       {"#[repr(C, packed)] struct Foo(A, [u8]);",
-       {"Foo", "+ ::core::mem::size_of::<A>()", "OFFSET_0", kValidatorOfA, "",
-        "[u8]"}},
+       {"Foo", "+ ::core::mem::size_of::<A>()", "__TARNVEC_OFFSET_0",
+        kValidatorOfA, "", "[u8]"}},
       // Only the unsized field.
       {"#[repr(C, packed)] struct Bar { b: [u8] }",
-       {"Bar", "", "ZERO", "const ZERO: usize = 0;", "", "[u8]"}},
+       {"Bar", "", "__TARNVEC_ZERO", "const __TARNVEC_ZERO: usize = 0;", "",
+        "[u8]"}},
       {"#[repr(transparent)] struct Bar(str);",
-       {"Bar", "", "ZERO", "const ZERO: usize = 0;", "", "str"}},
+       {"Bar", "", "__TARNVEC_ZERO", "const __TARNVEC_ZERO: usize = 0;", "",
+        "str"}},
       // Two sized fields and a path tail.
       {"#[repr(C, packed)] struct Baz { a: u8, b: [u16; 2],"
        " c: tarnvec::TarnSlice<u16> }",
        {"Baz",
         "+ ::core::mem::size_of::<u8>() + ::core::mem::size_of::<[u16; 2]>()",
-        "OFFSET_1",
-        "const ZERO: usize = 0; ;"
-        " const SIZE_0: usize = ::core::mem::size_of::<u8>();"
-        " const OFFSET_0: usize = ZERO + SIZE_0;"
-        " if let Some(bytes) = bytes_one.get(ZERO..ZERO + SIZE_0) {"
+        "__TARNVEC_OFFSET_1",
+        "const __TARNVEC_ZERO: usize = 0; ;"
+        " const __TARNVEC_SIZE_0: usize = ::core::mem::size_of::<u8>();"
+        " const __TARNVEC_OFFSET_0: usize = __TARNVEC_ZERO + __TARNVEC_SIZE_0;"
+        " if let Some(bytes) = bytes_one.get(__TARNVEC_ZERO..__TARNVEC_ZERO + "
+        "__TARNVEC_SIZE_0) {"
         " <u8 as tarnvec::ule::ULE>::validate_bytes(bytes)?; }"
         " else { return Err(tarnvec::ule::UleError::parse::<Self>()); } ; ;"
-        " const SIZE_1: usize = ::core::mem::size_of::<[u16; 2]>();"
-        " const OFFSET_1: usize = OFFSET_0 + SIZE_1;"
-        " if let Some(bytes) = bytes_one.get(OFFSET_0..OFFSET_0 + SIZE_1) {"
+        " const __TARNVEC_SIZE_1: usize = ::core::mem::size_of::<[u16; 2]>();"
+        " const __TARNVEC_OFFSET_1: usize = __TARNVEC_OFFSET_0 + "
+        "__TARNVEC_SIZE_1;"
+        " if let Some(bytes) = "
+        "bytes_one.get(__TARNVEC_OFFSET_0..__TARNVEC_OFFSET_0 + "
+        "__TARNVEC_SIZE_1) {"
         " <[u16; 2] as tarnvec::ule::ULE>::validate_bytes(bytes)?; }"
         " else { return Err(tarnvec::ule::UleError::parse::<Self>()); } ;",
         "", "tarnvec::TarnSlice<u16>"}},
@@ -138,10 +145,10 @@ TEST(VarUleDeriveTest, PassedTailValidatorReplacesTheDefaultOne) {
       quote("let multi = check(last_field_bytes)?; done(multi);");
   TokenStream out = varule::derive_impl(item.input, tail);
   EXPECT_TRUE(TokensAre(
-      out,
-      expected_text(
-          {"Foo", "+ ::core::mem::size_of::<A>()", "OFFSET_0", kValidatorOfA,
-           "let multi = check(last_field_bytes)?; done(multi);", "T"})));
+      out, expected_text({"Foo", "+ ::core::mem::size_of::<A>()",
+                          "__TARNVEC_OFFSET_0", kValidatorOfA,
+                          "let multi = check(last_field_bytes)?; done(multi);",
+                          "T"})));
 }
 
 TEST(VarUleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
@@ -155,14 +162,14 @@ TEST(VarUleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
     std::string_view t = token->text;
     if (t == "Foo" || t == "Inner" || t == "Elem") {
       EXPECT_EQ(token->span, test::input_span(item.source, t));
-    } else if (t == "SIZE_0" || t == "OFFSET_0") {
+    } else if (t == "__TARNVEC_SIZE_0" || t == "__TARNVEC_OFFSET_0") {
       EXPECT_EQ(token->span, fields[0].span.first);
     } else if (token->is_group(Delimiter::Bracket) &&
                token->children.size() == 1 &&
                token->children[0].is_ident("Elem")) {
       EXPECT_EQ(token->span, fields[1].ty.tokens[0].span);
     } else if (!token->is_group()) {
-      // The size constant's name and `ZERO` are written here too.
+      // The size constant's name and `__TARNVEC_ZERO` are written here too.
       EXPECT_EQ(token->span, kCallSite);
     }
   }
