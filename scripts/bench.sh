@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Benchmarks; not part of scripts/test.sh.
 #
-# 1. Build time: clean builds of a tiny user crate on tarnvec_derive
-#    (bench/user-tarnvec) and of the same crate on a minimal syn derive
+# 1. Build time: clean builds of a tiny user crate on tarnvec_derive and
+#    tarnvec (bench/user-tarnvec), on tarnvec alone with its `derive`
+#    feature (bench/user-feature) and on a minimal syn derive
 #    (bench/user-syn), side by side, on 2 cores and on all cores.
 # 2. Per invocation: the engine's C boundary `tarnvec_expand` on a typical
 #    item (Google Benchmark, Release and -O0 builds; -O0 is what a debug
@@ -55,7 +56,7 @@ cargo_build() {  # crate target-dir jobs
   echo "scripts/cargo-offline.sh build --quiet -j$3" \
     "--manifest-path bench/$1/Cargo.toml --target-dir $2"
 }
-for crate in user-tarnvec user-syn; do
+for crate in user-tarnvec user-feature user-syn; do
   # Resolve once so that the timed builds only compile.
   scripts/cargo-offline.sh generate-lockfile --quiet \
     --manifest-path "bench/$crate/Cargo.toml"
@@ -63,7 +64,7 @@ done
 commands=()
 names=()
 for cores in 2 "$all_cores"; do
-  for crate in user-tarnvec user-syn; do
+  for crate in user-tarnvec user-feature user-syn; do
     dir=$out/target-$crate-$cores
     pin=""
     if [ "$cores" = 2 ]; then pin="taskset -c 0,1 "; fi

@@ -2,20 +2,27 @@
 # The project on a built-in example: sets up the machine, builds
 # tarnvec-expand, shows what the macros turn examples/demo.rs into, then
 # builds and runs the example crate examples/demo, which uses the macros and
-# the runtime together.
+# the runtime together. Set-up and build output goes to build/logs/.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 export PATH="$HOME/.cargo/bin:$PATH"
 export CARGO_TARGET_DIR="${CARGO_TARGET_DIR:-$root/target}"
+jobs=${TARNVEC_JOBS:-$(nproc 2>/dev/null || echo 2)}
+log_dir=$root/build/logs
 
-scripts/setup.sh
+# shellcheck source=scripts/stage.sh
+. "$root/scripts/stage.sh"
 
-echo
-echo "==== building tarnvec-expand ===="
-cmake -S "$root" -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build build --target tarnvec-expand
+build_tool() {
+  cmake -S "$root" -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug &&
+    cmake --build build -j "$jobs" --target tarnvec-expand
+}
+
+stage "setup" scripts/setup.sh
+stage "build tarnvec-expand" build_tool
+stage "build examples/demo" scripts/cargo-offline.sh build -j "$jobs" -p tarnvec-demo
 
 echo
 echo "==== examples/demo.rs ===="
@@ -29,5 +36,5 @@ if [ "$status" != 0 ]; then
 fi
 
 echo
-echo "==== building and running examples/demo ===="
-scripts/cargo-offline.sh run --quiet -p tarnvec-demo
+echo "==== running examples/demo ===="
+"$CARGO_TARGET_DIR/debug/tarnvec-demo"

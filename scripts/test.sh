@@ -1,41 +1,25 @@
 #!/usr/bin/env bash
 # Sets up the machine, then runs every test of the project: the engine's C++
 # tests (plain and under AddressSanitizer/UBSan), the Rust workspace tests
-# (unit, integration, compile-fail, runtime), the tarnvec-expand golden files
-# and bounded runs of the fuzz targets. Stops at the first failing stage.
+# (unit, integration, compile-fail, runtime, the guide's doctests), the
+# tarnvec-expand golden files and bounded runs of the fuzz targets. Prints
+# one line per stage; each stage's output goes to build/logs/<stage>.log,
+# and the first failing stage shows the end of its log and stops the run.
+#
+# TARNVEC_JOBS caps the parallel jobs (default: all cores); TARNVEC_FUZZ_RUNS
+# sets the runs per fuzz target; TARNVEC_LOG_TAIL the lines shown on failure.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 export PATH="$HOME/.cargo/bin:$PATH"
 export CARGO_TARGET_DIR="${CARGO_TARGET_DIR:-$root/target}"
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${TARNVEC_JOBS:-$(nproc 2>/dev/null || echo 2)}
 fuzz_runs=${TARNVEC_FUZZ_RUNS:-100000}
+log_dir=$root/build/logs
 
-summary=()
-print_summary() {
-  echo
-  echo "==== summary ===="
-  local line
-  for line in "${summary[@]}"; do echo "$line"; done
-}
-
-# stage NAME COMMAND...: runs one stage, records its result and time.
-stage() {
-  local name=$1
-  shift
-  echo
-  echo "==== $name ===="
-  local start=$SECONDS
-  if "$@"; then
-    summary+=("PASS  $name ($((SECONDS - start))s)")
-  else
-    summary+=("FAIL  $name ($((SECONDS - start))s)")
-    print_summary
-    echo "test.sh: stage '$name' failed; see its output above" >&2
-    exit 1
-  fi
-}
+# shellcheck source=scripts/stage.sh
+. "$root/scripts/stage.sh"
 
 cmake_build() {
   local dir=$1
@@ -66,10 +50,25 @@ cargo_tests() {
   fi
 }
 
+# The runtime's documentation, the guide included, with broken links and
+# other rustdoc warnings as errors (its examples run in cargo_tests).
+docs_check() {
+  RUSTDOCFLAGS="-D warnings" scripts/cargo-offline.sh doc -p tarnvec \
+    --no-deps --features derive,serde -j "$jobs"
+}
+
 tool_tests() {
   scripts/test-tool.sh build/tarnvec-expand &&
     echo "-- again with the sanitizer build" &&
     scripts/test-tool.sh build-asan/tarnvec-expand
+}
+
+# The same tool built by `cargo install --path`, which users may choose
+# instead of CMake, must pass the same golden files.
+cargo_install_tool() {
+  scripts/cargo-offline.sh install --path tools/tarnvec-expand -j "$jobs" \
+    --root build/cargo-install --target-dir build/cargo-install/target --force &&
+    scripts/test-tool.sh build/cargo-install/bin/tarnvec-expand
 }
 
 fuzz_targets() {
@@ -101,11 +100,11 @@ fuzz_targets() {
 
 clippy_check() {
   if ! scripts/cargo-offline.sh clippy --version >/dev/null 2>&1; then
-    echo "warning: clippy is not installed; skipped"
+    note "warning: clippy is not installed; skipped"
     return 0
   fi
   scripts/cargo-offline.sh clippy --workspace --all-targets -j "$jobs" ||
-    echo "warning: clippy reported problems (not a failure)"
+    note "warning: clippy reported problems (not a failure); see the log"
   return 0
 }
 
@@ -128,9 +127,10 @@ stage "setup" scripts/setup.sh
 stage "engine build and C++ tests" engine_tests
 stage "sanitizer build and C++ tests" sanitizer_tests
 stage "cargo test --workspace" cargo_tests
+stage "cargo doc of the runtime and its guide" docs_check
 stage "tarnvec-expand golden files" tool_tests
+stage "tarnvec-expand by cargo install" cargo_install_tool
 stage "fuzz targets (bounded)" fuzz_targets
 stage "clippy (warnings only)" clippy_check
 stage "generated code under clippy::pedantic" generated_code_lints
-print_summary
-echo "test.sh: all stages passed"
+echo "test.sh: all stages passed (logs in ${log_dir#"$root"/})"

@@ -1,32 +1,32 @@
 //! Procedural macros that generate `ULE` and `VarULE` implementations and types for the `tarnvec` runtime library.
-//!
-//! The expansions run in a C++ engine compiled by `build.rs`. This file only
-//! converts token streams to and from the engine's flat wire buffer and
-//! calls it through its C interface.
+
+// The expansions run in a C++ engine compiled by `build.rs`. This file only
+// converts token streams to and from the engine's flat wire buffer and
+// calls it through its C interface.
 extern crate proc_macro;
 
 use core::ffi::c_int;
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
 
-/// Implements `tarnvec::ule::ULE` for a packed or transparent struct; see the `tarnvec` documentation for details.
+/// Implements `tarnvec::ule::ULE` for a packed or transparent struct; see the documentation of `tarnvec` (its `guide` module) for details.
 #[proc_macro_derive(ULE)]
 pub fn ule_derive(input: TokenStream) -> TokenStream {
     expand(MACRO_ULE, TokenStream::new(), input)
 }
 
-/// Implements `tarnvec::ule::VarULE` for a packed or transparent struct with an unsized last field; see the `tarnvec` documentation for details.
+/// Implements `tarnvec::ule::VarULE` for a packed or transparent struct with an unsized last field; see the documentation of `tarnvec` (its `guide` module) for details.
 #[proc_macro_derive(VarULE)]
 pub fn varule_derive(input: TokenStream) -> TokenStream {
     expand(MACRO_VARULE, TokenStream::new(), input)
 }
 
-/// Generates the named fixed-size `ULE` companion type of a struct or enum; see the `tarnvec` documentation for details.
+/// Generates the named fixed-size `ULE` companion type of a struct or enum; see the documentation of `tarnvec` (its `guide` module) for details.
 #[proc_macro_attribute]
 pub fn make_ule(attr: TokenStream, item: TokenStream) -> TokenStream {
     expand(MACRO_MAKE_ULE, attr, item)
 }
 
-/// Generates the named unsized `VarULE` companion type of a struct; see the `tarnvec` documentation for details.
+/// Generates the named unsized `VarULE` companion type of a struct; see the documentation of `tarnvec` (its `guide` module) for details.
 #[proc_macro_attribute]
 pub fn make_varule(attr: TokenStream, item: TokenStream) -> TokenStream {
     expand(MACRO_MAKE_VARULE, attr, item)

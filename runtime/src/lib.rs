@@ -5,7 +5,16 @@
 //! [`ule::AsULE`] converts to and from; an unsized type has a validated
 //! variable-length byte form ([`ule::VarULE`]), filled from ordinary values
 //! through [`ule::EncodeAsVarULE`]. The `tarnvec_derive` crate generates these
-//! implementations for user types.
+//! implementations for user types; the [`guide`] explains its four macros and
+//! their options.
+//!
+//! # Features
+//!
+//! - `derive`: re-exports the macros of `tarnvec_derive` (`tarnvec::ULE`,
+//!   `tarnvec::VarULE`, `tarnvec::make_ule`, `tarnvec::make_varule`), so that
+//!   a crate needs only this one dependency.
+//! - `serde`: serialization of the containers, and the serialization support
+//!   that `#[make_varule]` generates on request.
 
 #![no_std]
 #![deny(unsafe_op_in_unsafe_fn)]
@@ -13,6 +22,11 @@
 extern crate alloc;
 
 pub mod ule;
+
+pub mod guide;
+
+#[cfg(feature = "derive")]
+pub use tarnvec_derive::{make_ule, make_varule, VarULE, ULE};
 
 // ---- fixed-size containers ----
 mod fixed;

@@ -4,6 +4,8 @@
 //!
 //! `TARNVEC_BLESS=1` rewrites the `.expected` files from what rustc reports;
 //! `TARNVEC_CASES=<text>` runs only the cases whose `group/case` contains it.
+//!
+//! It is its own test harness, so that it can print one line per case.
 
 #[path = "support/json.rs"]
 mod json;
@@ -11,7 +13,7 @@ mod json;
 use std::env;
 use std::fs;
 use std::path::{Path, PathBuf};
-use std::process::{Command, ExitStatus, Stdio};
+use std::process::{exit, Command, ExitStatus, Stdio};
 use std::sync::atomic::{AtomicUsize, Ordering};
 use std::sync::Mutex;
 use std::thread;
@@ -44,8 +46,7 @@ struct Toolchain {
     out_dir: PathBuf,
 }
 
-#[test]
-fn compile_fail_cases() {
+fn main() {
     let root = Path::new(env!("CARGO_MANIFEST_DIR")).join("../../compile-fail");
     let root = root
         .canonicalize()
@@ -62,57 +63,77 @@ fn compile_fail_cases() {
     );
 
     let toolchain = Toolchain::locate();
+    println!("\nrunning {} compile-fail cases", cases.len());
     let outcomes = run_all(&toolchain, &cases);
 
     let bless = env::var("TARNVEC_BLESS").is_ok_and(|v| v == "1");
     let mut failures = Vec::new();
     for (case, outcome) in cases.iter().zip(outcomes) {
-        let actual = match outcome {
-            Outcome::Broken(why) => {
-                failures.push(format!("{}: the compiler run failed: {why}", case.name));
-                continue;
-            }
-            Outcome::Diagnostics(lines) => lines,
+        let failed_before = failures.len();
+        check_case(case, outcome, bless, &mut failures);
+        let result = if bless {
+            "blessed"
+        } else if failures.len() > failed_before {
+            "FAILED"
+        } else {
+            "ok"
         };
-        if bless {
-            let mut text = actual.join("\n");
-            if !text.is_empty() {
-                text.push('\n');
-            }
-            fs::write(&case.expected, text)
-                .unwrap_or_else(|e| panic!("cannot write {}: {e}", case.expected.display()));
-            continue;
-        }
-        let expected: Vec<String> = match fs::read_to_string(&case.expected) {
-            Ok(text) => text
-                .lines()
-                .map(|l| l.trim_end_matches('\r').to_owned())
-                .filter(|l| !l.is_empty())
-                .collect(),
-            Err(e) => {
-                failures.push(format!(
-                    "{}: cannot read {} ({e}); run with TARNVEC_BLESS=1 to create it",
-                    case.name,
-                    case.expected.display()
-                ));
-                continue;
-            }
-        };
-        if expected != actual {
-            failures.push(format!(
-                "{}: diagnostics differ (- expected, + actual)\n{}",
-                case.name,
-                diff(&expected, &actual)
-            ));
-        }
+        println!("case {} ... {result}", case.name);
     }
+    let passed = cases.len() - failures.len();
     if !failures.is_empty() {
-        panic!(
-            "{} of {} compile-fail cases failed:\n\n{}\n",
+        eprintln!(
+            "\n{} of {} compile-fail cases failed:\n\n{}\n",
             failures.len(),
             cases.len(),
             failures.join("\n\n")
         );
+        println!("\nresult: FAILED. {passed} passed; {} failed", failures.len());
+        exit(1);
+    }
+    println!("\nresult: ok. {passed} passed; 0 failed");
+}
+
+/// Compares one case's diagnostics with its `.expected` file (or rewrites
+/// the file when blessing), adding a message to `failures` if they differ.
+fn check_case(case: &Case, outcome: Outcome, bless: bool, failures: &mut Vec<String>) {
+    let actual = match outcome {
+        Outcome::Broken(why) => {
+            failures.push(format!("{}: the compiler run failed: {why}", case.name));
+            return;
+        }
+        Outcome::Diagnostics(lines) => lines,
+    };
+    if bless {
+        let mut text = actual.join("\n");
+        if !text.is_empty() {
+            text.push('\n');
+        }
+        fs::write(&case.expected, text)
+            .unwrap_or_else(|e| panic!("cannot write {}: {e}", case.expected.display()));
+        return;
+    }
+    let expected: Vec<String> = match fs::read_to_string(&case.expected) {
+        Ok(text) => text
+            .lines()
+            .map(|l| l.trim_end_matches('\r').to_owned())
+            .filter(|l| !l.is_empty())
+            .collect(),
+        Err(e) => {
+            failures.push(format!(
+                "{}: cannot read {} ({e}); run with TARNVEC_BLESS=1 to create it",
+                case.name,
+                case.expected.display()
+            ));
+            return;
+        }
+    };
+    if expected != actual {
+        failures.push(format!(
+            "{}: diagnostics differ (- expected, + actual)\n{}",
+            case.name,
+            diff(&expected, &actual)
+        ));
     }
 }
 

@@ -60,7 +60,7 @@ pub fn parse(text: &str) -> Option<Json> {
 
 /// rustc nests diagnostics only a few levels; this bound keeps a hostile
 /// line from overflowing the stack.
-const MAX_DEPTH: usize = 128;
+pub const MAX_DEPTH: usize = 128;
 
 struct Parser<'a> {
     bytes: &'a [u8],
@@ -214,58 +214,5 @@ impl Parser<'_> {
         let digits = self.bytes.get(self.pos..self.pos + 4)?;
         self.pos += 4;
         u32::from_str_radix(std::str::from_utf8(digits).ok()?, 16).ok()
-    }
-}
-
-#[cfg(test)]
-mod tests {
-    use super::*;
-
-    #[test]
-    fn reads_diagnostic_shapes() {
-        let value = parse(r#" {"a": [1, 2.5, -3e2], "b": {"c": "x\ny\"\u00e9\ud83d\ude00"}, "d": true, "e": null} "#).unwrap();
-        let numbers: Vec<f64> = match value.get("a").unwrap() {
-            Json::Array(items) => items
-                .iter()
-                .map(|i| {
-                    if let Json::Number(n) = i {
-                        *n
-                    } else {
-                        f64::NAN
-                    }
-                })
-                .collect(),
-            _ => panic!("a is an array"),
-        };
-        assert_eq!(numbers, [1.0, 2.5, -300.0]);
-        assert_eq!(
-            value
-                .get("b")
-                .and_then(|b| b.get("c"))
-                .and_then(Json::as_str),
-            Some("x\ny\"é😀")
-        );
-        assert_eq!(value.get("d").and_then(Json::as_bool), Some(true));
-        assert!(matches!(value.get("e"), Some(Json::Null)));
-        assert!(value.get("missing").is_none());
-    }
-
-    #[test]
-    fn refuses_what_is_not_one_value() {
-        for text in [
-            "",
-            "{",
-            "[1,]",
-            "{\"a\" 1}",
-            "\"\\x\"",
-            "\"\\ud83d\"",
-            "1 2",
-            "tru",
-            "thread 'rustc' panicked",
-        ] {
-            assert!(parse(text).is_none(), "{text:?} parsed");
-        }
-        let deep = "[".repeat(MAX_DEPTH + 2) + &"]".repeat(MAX_DEPTH + 2);
-        assert!(parse(&deep).is_none());
     }
 }

@@ -1,0 +1,724 @@
+//! How to use the macros of `tarnvec_derive` with this crate.
+//!
+//! The four macros write the unsafe byte-form code for your own types:
+//!
+//! | You have | Use | You get |
+//! |---|---|---|
+//! | a struct already made of byte forms, `#[repr(C, packed)]` or `#[repr(transparent)]` | [`#[derive(ULE)]`](#deriveule) | its [`ULE`](crate::ule::ULE) implementation |
+//! | such a struct whose last field is unsized (`str`, `[T]`, another `VarULE` type) | [`#[derive(VarULE)]`](#derivevarule) | its [`VarULE`](crate::ule::VarULE) implementation |
+//! | an ordinary `Copy` struct, or a `#[repr(u8)]` enum without data | [`#[make_ule(FooULE)]`](#make_ule) | a fixed-size byte form `FooULE`, so that `TarnVec<Foo>` works |
+//! | a struct with variable-length fields (`Cow<'a, str>`, `Vec<T>`, `&'a [T]`, `TarnVec<'a, T>`, ...) | [`#[make_varule(FooULE)]`](#make_varule) | an unsized byte form `FooULE`, so that `VarTarnVec<FooULE>` works |
+//!
+//! Sections: [Setting up](#setting-up) · [`derive(ULE)`](#deriveule) ·
+//! [`derive(VarULE)`](#derivevarule) · [`make_ule`](#make_ule) ·
+//! [`make_varule`](#make_varule) · [Option attributes](#option-attributes) ·
+//! [Traps](#traps) · [Common mistakes](#common-mistakes) ·
+//! [Errors of the macro call itself](#errors-of-the-macro-call-itself)
+//!
+//! # Setting up
+//!
+//! Either one dependency, with the macros re-exported by the `derive` feature:
+//!
+//! ```toml
+//! [dependencies]
+//! tarnvec = { path = "<checkout>/runtime", features = ["derive"] }
+//! ```
+//!
+//! and then `use tarnvec::make_ule;`, `#[derive(tarnvec::ULE)]`,
+//! `#[tarnvec::make_varule(FooULE)]`; or two dependencies:
+//!
+//! ```toml
+//! [dependencies]
+//! tarnvec = { path = "<checkout>/runtime" }
+//! tarnvec_derive = { path = "<checkout>" }
+//! ```
+//!
+//! and `use tarnvec_derive::make_ule;`. Both name the same macros. The two
+//! dependencies build in parallel in a clean build, the feature makes this
+//! crate wait for the macros (the README gives the measured difference). The
+//! examples below use the second form.
+//!
+//! Whichever you choose, the runtime must be a dependency named `tarnvec`:
+//! the generated code names its items as `tarnvec::ule::ULE`,
+//! `tarnvec::TarnVec`, ... (see [Traps](#traps)).
+//!
+//! Features of this crate that the generated code can need: `serde`, for the
+//! serialization support that `#[make_varule]` adds on request.
+//!
+//! # `derive(ULE)`
+//!
+//! For a struct whose fields are already byte forms (types that implement
+//! [`ULE`](crate::ule::ULE): `u8`, `i8`, `bool`,
+//! [`RawBytesULE<N>`](crate::ule::RawBytesULE), [`CharULE`](crate::ule::CharULE),
+//! arrays of them, other `ULE` structs) and that has no padding, because it is
+//! `#[repr(C, packed)]` or `#[repr(transparent)]`.
+//!
+//! It generates one item, `unsafe impl tarnvec::ule::ULE for YourType`, whose
+//! `validate_bytes` accepts a byte slice when its length is a whole multiple
+//! of the struct's size and every field of every element is valid for its own
+//! type. The struct must also be `Copy` (a requirement of `ULE`).
+//!
+//! ```
+//! use tarnvec::ule::{RawBytesULE, UleError, ULE};
+//! use tarnvec_derive::ULE;
+//!
+//! /// Four bytes: a kind, a flag and a little-endian length.
+//! #[derive(ULE, Copy, Clone)]
+//! #[repr(C, packed)]
+//! struct Header {
+//!     kind: u8,
+//!     flag: bool,
+//!     length: RawBytesULE<2>,
+//! }
+//!
+//! let bytes = [7, 1, 0x34, 0x12, 9, 0, 0, 1];
+//! let headers: &[Header] = Header::parse_bytes_to_slice(&bytes).unwrap();
+//! assert_eq!(headers.len(), 2);
+//! assert_eq!(headers[0].kind, 7);
+//! assert_eq!(headers[0].length.as_unsigned_int(), 0x1234);
+//! assert_eq!(Header::slice_as_bytes(headers), &bytes);
+//!
+//! // 2 is not a bool; 3 bytes are not a whole number of headers.
+//! assert!(Header::parse_bytes_to_slice(&[7, 2, 0, 0]).is_err());
+//! assert_eq!(Header::validate_bytes(&[7, 1, 0]), Err(UleError::length::<Header>(3)));
+//! ```
+//!
+//! Rules, checked in this order; the first broken one is the only error:
+//!
+//! | Message | Where | Way out |
+//! |---|---|---|
+//! | `derive(ULE) must be applied to a #[repr(C, packed)] or #[repr(transparent)] type` | the item | write `#[repr(C, packed)]` (or `#[repr(transparent)]` for one field). On an enum, or on a struct of ordinary values, use [`#[make_ule]`](#make_ule) instead: `derive(ULE)` does not take enums |
+//! | `derive(ULE) must be applied to a struct without any generics` | the `<...>` list | one concrete struct per instantiation |
+//! | `derive(ULE) must be applied to a struct` | the item | the item is an enum or a union: use `#[make_ule]` on a `#[repr(u8)]` enum |
+//! | `derive(ULE) must be applied to a non-empty struct` | the item | add a field |
+//!
+//! A field whose type is not a byte form is accepted by the macro and fails
+//! where the generated code names it: ``the trait bound `u16: ULE` is not
+//! satisfied``, on the field's type. Use the field type's byte form instead
+//! (`RawBytesULE<2>` for `u16`, `CharULE` for `char`: `<T as AsULE>::ULE`),
+//! or put `#[make_ule]` on a struct of the value types. A struct that is not
+//! `Copy` gives ``the trait bound `YourType: Copy` is not satisfied``.
+//!
+//! # `derive(VarULE)`
+//!
+//! For a `#[repr(C, packed)]` or `#[repr(transparent)]` struct whose last
+//! field is unsized and implements [`VarULE`](crate::ule::VarULE) (`str`,
+//! `[T]` of a `ULE` type, [`TarnSlice<T>`](crate::TarnSlice),
+//! [`VarTarnSlice<T>`](crate::VarTarnSlice), another `VarULE` struct) and
+//! whose other fields are `ULE` types.
+//!
+//! It generates a size constant for the sized fields
+//! (`__IMPL_VarULE_FOR_YourType_ULE_SIZE`) and
+//! `unsafe impl tarnvec::ule::VarULE for YourType`, which validates the sized
+//! fields, then the tail as its own type, and builds the reference to the
+//! whole struct from the tail's length.
+//!
+//! ```
+//! use tarnvec::ule::VarULE;
+//! use tarnvec::VarTarnVec;
+//! use tarnvec_derive::VarULE;
+//!
+//! /// A one-byte priority followed by the text, as bytes.
+//! #[derive(VarULE)]
+//! #[repr(C, packed)]
+//! struct Message {
+//!     priority: u8,
+//!     text: str,
+//! }
+//!
+//! let message = Message::parse_bytes(b"\x03hello").unwrap();
+//! assert_eq!(message.priority, 3);
+//! assert_eq!(&message.text, "hello");
+//! assert_eq!(message.as_bytes(), b"\x03hello");
+//!
+//! // Not UTF-8, and too short for the priority byte.
+//! assert!(Message::parse_bytes(b"\x03\xff").is_err());
+//! assert!(Message::parse_bytes(b"").is_err());
+//!
+//! // A `VarULE` type is its own encoder, so references to it fill a vector.
+//! let other = Message::parse_bytes(b"\x01bye").unwrap();
+//! let list: VarTarnVec<Message> = VarTarnVec::from(&[message, other][..]);
+//! assert_eq!(&list.get(1).unwrap().text, "bye");
+//! ```
+//!
+//! Rules, in this order:
+//!
+//! | Message | Where | Way out |
+//! |---|---|---|
+//! | `derive(VarULE) must be applied to a #[repr(C, packed)] or #[repr(transparent)] type` | the item | write the `repr`; for a struct of ordinary owned or borrowed values use [`#[make_varule]`](#make_varule) |
+//! | `derive(VarULE) must be applied to a struct without any generics` | the `<...>` list | a concrete struct |
+//! | `derive(VarULE) must be applied to a struct` | the item | enums and unions have no unsized form |
+//! | `derive(VarULE) must be applied to a non-empty struct` | the item | the struct needs at least its unsized field |
+//!
+//! A last field that is not `VarULE` fails in the generated code:
+//! ``the trait bound `u32: VarULE` is not satisfied`` on the field's type. A
+//! sized last field is such a case: the last field is the variable-length
+//! part, so it must be a slice, `str` or another `VarULE` type.
+//!
+//! # `make_ule`
+//!
+//! `#[make_ule(FooULE)]` on an ordinary struct `Foo` (or a `#[repr(u8)]`
+//! enum) keeps `Foo` as it is and adds its byte form `FooULE`, so that `Foo`
+//! can be stored in a [`TarnVec`](crate::TarnVec) and used as a map key or
+//! value. `Foo` must be `Copy` (a requirement of [`AsULE`](crate::ule::AsULE)),
+//! and `Ord` unless `#[tarnvec::skip_derive(Ord)]` is given.
+//!
+//! On a struct it generates:
+//!
+//! - `impl AsULE for Foo { type ULE = FooULE; ... }`, field by field;
+//! - `FooULE`: one field per field of `Foo`, of type `<T as AsULE>::ULE`,
+//!   same names and visibilities, `#[repr(C, packed)]` (`transparent` for one
+//!   field), deriving `Copy, Clone, PartialEq, Eq`, with `derive(ULE)`'s
+//!   validator;
+//! - `PartialOrd` and `Ord` on `FooULE` that convert both sides back to `Foo`
+//!   and compare them as `Foo` does (unless `skip_derive(Ord)`);
+//! - with `#[tarnvec::derive(Hash)]`, `Hash` on `FooULE` (its bytes); with
+//!   `#[tarnvec::derive(Debug)]`, `Debug` on `FooULE` (as the `Foo` it holds);
+//! - `impl TarnMapKV for Foo` (unless `skip_derive(TarnMapKV)`).
+//!
+//! Every field type must implement `AsULE`: the primitive numbers, `bool`,
+//! `char`, arrays of them, and types that have `#[make_ule]` themselves.
+//!
+//! ```
+//! use tarnvec::ule::{AsULE, ULE};
+//! use tarnvec::TarnVec;
+//! use tarnvec_derive::make_ule;
+//!
+//! #[make_ule(DateULE)]
+//! #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord, Hash)]
+//! #[tarnvec::derive(Debug, Hash)]
+//! struct Date {
+//!     year: i16,
+//!     month: u8,
+//!     day: u8,
+//! }
+//!
+//! let dates = [
+//!     Date { year: 2024, month: 2, day: 29 },
+//!     Date { year: -44, month: 3, day: 15 },
+//! ];
+//! let packed: TarnVec<Date> = TarnVec::from_slice(&dates);
+//! assert_eq!(packed.as_bytes().len(), 8); // 4 bytes per date, no padding
+//!
+//! let bytes = packed.as_bytes().to_vec();
+//! let read = TarnVec::<Date>::parse_bytes(&bytes).unwrap(); // borrows `bytes`
+//! assert_eq!(read.get(1), Some(dates[1]));
+//! println!("read back: {:?}", read.iter().collect::<Vec<_>>());
+//!
+//! // The byte form orders as `Date` does (by year first, sign included),
+//! // which its little-endian bytes would not.
+//! let (leap, ides): (DateULE, DateULE) = (dates[0].to_unaligned(), dates[1].to_unaligned());
+//! assert!(ides < leap);
+//! assert_eq!(format!("{leap:?}"), "Date { year: 2024, month: 2, day: 29 }");
+//! assert_eq!(DateULE::slice_as_bytes(&[leap]), &[0xe8, 0x07, 2, 29]);
+//! ```
+//!
+//! On an enum, the enum must be `#[repr(u8)]`, every variant without data
+//! and with an explicit discriminant from 0 to 255. `FooULE` is one byte,
+//! valid only for the discriminants; the enum gets
+//! `pub(crate) fn new_from_u8(u8) -> Option<Self>`. The companion derives
+//! `Ord` and `PartialOrd` (by the byte's value) unless `skip_derive(Ord)`;
+//! `derive(Hash)` is accepted for enums but adds nothing.
+//!
+//! ```
+//! use tarnvec::TarnVec;
+//! use tarnvec_derive::make_ule;
+//!
+//! #[make_ule(LevelULE)]
+//! #[repr(u8)]
+//! #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+//! enum Level {
+//!     Low = 0,
+//!     Mid = 5,
+//!     High = 9,
+//! }
+//!
+//! assert_eq!(Level::new_from_u8(5), Some(Level::Mid));
+//! assert_eq!(Level::new_from_u8(1), None);
+//! let levels = TarnVec::<Level>::parse_bytes(&[9, 0]).unwrap();
+//! assert_eq!(levels.get(0), Some(Level::High));
+//! assert!(TarnVec::<Level>::parse_bytes(&[9, 1]).is_err()); // 1 is no Level
+//! ```
+//!
+//! Rules, in this order. The first three rows replace the whole output (the
+//! item disappears, so later errors about its name may follow); from the
+//! fourth on the item is kept and the error stands in place of the generated
+//! byte form:
+//!
+//! | Message | Where | Way out |
+//! |---|---|---|
+//! | `#[make_ule] must be applied to a struct without any generics` (also for enums) | the `<...>` list | a concrete type; lifetimes are not allowed either |
+//! | an [option attribute](#option-attributes) error | the attribute or word | see that table |
+//! | `#[make_ule] must be applied to a struct` | the item | the item is a union |
+//! | `#[make_ule] must be applied to a non-empty struct` | the item | add a field |
+//! | `#[make_ule] can only be applied to #[repr(u8)] enums` | the item | add `#[repr(u8)]` (`u16` and others are not supported) |
+//! | `#[make_ule] cannot be applied to empty enums` | the item | add a variant |
+//! | `#[make_ule] can only be applied to enums with dataless variants` | the variant | move the data out, or use a struct |
+//! | `#[make_ule] must be applied to enums with explicit discriminants` | the variant | write `= 0`, `= 1`, ... on every variant |
+//! | `#[make_ule] must be applied to enums with explicit integer discriminants` | the expression | a plain literal: not a constant, not `1 + 1`, not `-1` |
+//! | `#[make_ule] only supports discriminants from 0 to 255` | the variant | a value that fits in a byte |
+//!
+//! Errors from the compiler in the generated code:
+//!
+//! - ``the trait bound `Foo: Copy` is not satisfied``: derive `Copy` and `Clone`.
+//! - ``the trait bound `Foo: Ord` is not satisfied``: derive `Ord` (and
+//!   `PartialOrd`, `PartialEq`, `Eq`), or add `#[tarnvec::skip_derive(Ord)]`.
+//! - ``the trait bound `Bar: AsULE` is not satisfied``, many times over, most
+//!   of them pointing at `FooULE` in the attribute: a field's type has no byte
+//!   form. The one error that points at a field names it; give that type a
+//!   byte form (`#[make_ule]` on it) or use a type that has one.
+//!
+//! # `make_varule`
+//!
+//! `#[make_varule(FooULE)]` on a struct whose trailing fields hold
+//! variable-length data keeps the struct and adds the unsized byte form
+//! `FooULE`, stored in a [`VarTarnVec`](crate::VarTarnVec) or a map as one
+//! validated byte string per value, and read back without copying.
+//!
+//! The unsized fields are recognised by their type, written with its last
+//! path segment only (`Cow`, not `std::borrow::Cow`):
+//!
+//! | Field type | Stored as | Read back by borrowing |
+//! |---|---|---|
+//! | `Cow<'a, str>`, `&'a str`, `VarTarnCow<'a, str>` | `str` | yes |
+//! | `Cow<'a, [T]>`, `&'a [T]`, `VarTarnCow<'a, [T]>` | `[T]` | yes |
+//! | `TarnVec<'a, T>` | [`TarnSlice<T>`](crate::TarnSlice) | yes |
+//! | `VarTarnVec<'a, T>` | [`VarTarnSlice<T>`](crate::VarTarnSlice) | yes |
+//! | any type with `#[tarnvec::varule(BarULE)]` on the field | `BarULE` | yes (the type must implement `TarnFrom<'a, BarULE>`) |
+//! | `String`, `Box<str>` | `str` | no |
+//! | `Vec<T>`, `Box<[T]>` | `[T]` | no |
+//!
+//! Every other field is a sized field and must implement `AsULE`. With one
+//! unsized field, `FooULE` ends in that field's stored type; with several,
+//! they share one [`MultiFieldsULE`](crate::ule::MultiFieldsULE) tail (in the
+//! index format of `#[tarnvec::format(...)]`) and `FooULE` gets one getter
+//! method per unsized field, named like the field (`field_1`, ... in a tuple
+//! struct). In a struct with named fields the unsized fields may stand
+//! anywhere; in a tuple struct they must come last.
+//!
+//! It generates, after the struct:
+//!
+//! - `FooULE` (`#[repr(C, packed)]`, or `transparent` for a one-field struct)
+//!   with its `VarULE` implementation;
+//! - the getters of a multi-field tail;
+//! - `EncodeAsVarULE<FooULE>` for `Foo` and `&Foo`, so values encode into
+//!   vectors and boxes;
+//! - `TarnFrom<'a, FooULE> for Foo<'a>` (build a `Foo` that borrows from a
+//!   `FooULE`) and `From<&'a FooULE> for Foo<'a>` (unless
+//!   `skip_derive(From)`); only when every unsized field can be read back by
+//!   borrowing, and then the struct needs its lifetime;
+//! - `PartialOrd` and `Ord` on `FooULE` through `Foo`'s `Ord` (unless
+//!   `skip_derive(Ord)`), `PartialEq` and `Eq` on its bytes;
+//! - `TarnMapKV` for `FooULE` (unless `skip_derive(TarnMapKV)`);
+//! - with `derive(Serialize)` / `derive(Deserialize)`: serialization (see below);
+//! - with `derive(Debug)`: `Debug` on `FooULE` through `Foo`'s `Debug`;
+//! - `ToOwned` for `FooULE` with `Box<FooULE>` as the owned form (unless
+//!   `skip_derive(ToOwned)`);
+//! - with `derive(Hash)`: `Hash` on `FooULE` (its bytes).
+//!
+//! ```
+//! use std::borrow::Cow;
+//! use tarnvec::ule::{encode_varule_to_box, VarULE};
+//! use tarnvec::VarTarnVec;
+//! use tarnvec_derive::make_varule;
+//!
+//! #[make_varule(PersonULE)]
+//! #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+//! #[tarnvec::derive(Debug)]
+//! struct Person<'a> {
+//!     age: u8,
+//!     name: Cow<'a, str>,
+//! }
+//!
+//! let people = [
+//!     Person { age: 36, name: Cow::Borrowed("Ada") },
+//!     Person { age: 7, name: Cow::Owned("Bo".to_string()) },
+//! ];
+//! let list: VarTarnVec<PersonULE> = VarTarnVec::from(&people[..]);
+//! let bytes = list.as_bytes().to_vec();
+//!
+//! // Read back from the bytes: `bo.name` borrows from `bytes`.
+//! let read = VarTarnVec::<PersonULE>::parse_bytes(&bytes).unwrap();
+//! let bo = Person::from(read.get(1).unwrap());
+//! assert!(matches!(bo.name, Cow::Borrowed("Bo")));
+//! assert_eq!(bo, people[1]);
+//! println!("read back: {:?}", read.iter().map(Person::from).collect::<Vec<_>>());
+//!
+//! // One value on its own, in a box; ordered as `Person` orders.
+//! let ada: Box<PersonULE> = encode_varule_to_box(&people[0]);
+//! assert_eq!(&ada.name, "Ada");
+//! assert!(*read.get(1).unwrap() < *ada);
+//! ```
+//!
+//! Several unsized fields, a narrower index format and the getters:
+//!
+//! ```
+//! use std::borrow::Cow;
+//! use tarnvec::ule::encode_varule_to_box;
+//! use tarnvec::TarnVec;
+//! use tarnvec_derive::make_varule;
+//!
+//! #[make_varule(EntryULE)]
+//! #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+//! #[tarnvec::format(tarnvec::vecs::Index8)]
+//! struct Entry<'a> {
+//!     id: u32,
+//!     key: Cow<'a, str>,
+//!     codes: TarnVec<'a, u16>,
+//! }
+//!
+//! let entry = Entry {
+//!     id: 9,
+//!     key: Cow::Borrowed("alpha"),
+//!     codes: TarnVec::from_slice(&[1, 500]),
+//! };
+//! let stored: Box<EntryULE> = encode_varule_to_box(&entry);
+//! assert_eq!(stored.key(), "alpha");
+//! assert_eq!(stored.codes().get(1), Some(500));
+//! assert_eq!(Entry::from(&*stored), entry);
+//! ```
+//!
+//! Rules, in this order; each error replaces the whole output:
+//!
+//! | Message | Where | Way out |
+//! |---|---|---|
+//! | `#[make_varule] must be applied to a struct without any type or const parameters and at most one lifetime` | the `<...>` list | one lifetime at most, no type or const parameters |
+//! | an [option attribute](#option-attributes) error | the attribute or word | see that table |
+//! | `#[make_varule] must be applied to a struct without lifetime bounds` | the `<...>` list | write `<'a>`, not `<'a: 'b>` or `<'a:>` |
+//! | `#[make_varule] must be applied to a struct` | the item | enums and unions are not supported |
+//! | `#[make_varule] must be applied to a struct with at least one field` | the item | add the fields |
+//! | `Found multiple #[tarnvec::varule()] on one field` | the second name | one name per field |
+//! | `Found unusable #[tarnvec::] attrs on field, only #[tarnvec::varule()] supported` | the attribute | move `derive`, `skip_derive` and `format` to the struct |
+//! | one of the field-type messages below, when no field is unsized | the last field | make the variable-length field one of the types of the table above (and the last field, for a tuple struct) |
+//! | `#[make_varule] requires its unsized fields to be at the end for tuple structs` | the first unsized field | move the unsized fields to the end, or name the fields |
+//!
+//! The field-type messages say why the last field is not unsized:
+//!
+//! | Message | The type is | Way out |
+//! |---|---|---|
+//! | `Can only automatically detect corresponding VarULE types for path types that are Cow, TarnVec, VarTarnVec, Box, String, or Vec` | another name, or one of these with a lifetime where there is none (`Vec<'a, T>`) or without one where it is needed (`Cow<str>`) | use a type of the table, or `#[tarnvec::varule(BarULE)]` |
+//! | `Can only automatically detect corresponding VarULE types for path types with a single path segment` | `std::borrow::Cow<'a, str>` | import it and write `Cow<'a, str>` |
+//! | `Can only automatically detect corresponding VarULE types for path types with none or angle bracketed generics` | `Foo(A) -> B` | a type of the table |
+//! | `Can only automatically detect corresponding VarULE types for path types with at most one lifetime and at most one generic parameter. VarTarnVecFormat` (then, on the next line) `types are not currently supported` | `Cow<'a, 'b, str>`, `VarTarnVec<'a, str, Index8>`, `Cow<'a>` | one lifetime and one type argument; a vector's own index format cannot be chosen here |
+//! | `Can only automatically detect corresponding VarULE types for path and reference types` | `[u8; 4]`, a tuple, a slice without `&` | a type of the table |
+//! | `Cannot automatically detect corresponding VarULE type for non-str path type inside a Cow` (or `VarTarnCow`, `Box`, `reference`) | `Cow<'a, Foo>`, `&'a Foo` | `str` or a slice inside, or `#[tarnvec::varule(...)]` on a path type |
+//! | `Cannot automatically detect corresponding VarULE type for non-slice/path type inside a Cow` (or `VarTarnCow`, `Box`, `reference`) | `Box<(u8, u8)>`, `&'a [u8; 2]` | a slice `[T]` inside |
+//!
+//! One error stands among the generated items instead of replacing them:
+//!
+//! | Message | Where | Way out |
+//! |---|---|---|
+//! | `Can only generate TarnFrom impls for types with lifetimes` | the item | every unsized field borrows (`Cow`, `&`, ...), so the struct needs a lifetime parameter: `struct Foo<'a> { name: Cow<'a, str> }` |
+//!
+//! ## Serialization
+//!
+//! With the `serde` feature of this crate, `#[tarnvec::derive(Serialize)]`
+//! and `#[tarnvec::derive(Deserialize)]` make `FooULE` serializable:
+//! human-readable formats (JSON, ...) see `Foo`'s own serialized form, so
+//! `Foo` must implement `Serialize` / `Deserialize`; compact formats see the
+//! bytes of `FooULE`, and `&FooULE` deserializes from them without copying.
+//! `Box<FooULE>` deserializes from both; `&FooULE` from a human-readable
+//! format fails with `&FooULE can only deserialize in zero-copy ways`.
+//! These two words are an error under `#[make_ule]`.
+//!
+// The example needs the `serde` feature; without it, it is only shown.
+#![cfg_attr(feature = "serde", doc = "```")]
+#![cfg_attr(not(feature = "serde"), doc = "```ignore")]
+//! use std::borrow::Cow;
+//! use serde::{Deserialize, Serialize};
+//! use tarnvec::ule::{encode_varule_to_box, VarULE};
+//! use tarnvec_derive::make_varule;
+//!
+//! #[make_varule(CityULE)]
+//! #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord, Serialize, Deserialize)]
+//! #[tarnvec::derive(Serialize, Deserialize, Debug)]
+//! struct City<'a> {
+//!     population: u32,
+//!     #[serde(borrow)]
+//!     name: Cow<'a, str>,
+//! }
+//!
+//! let city = City { population: 3_700_000, name: Cow::Borrowed("Berlin") };
+//! let stored: Box<CityULE> = encode_varule_to_box(&city);
+//!
+//! // Human-readable formats see `City`'s own form.
+//! let json = serde_json::to_string(&*stored).unwrap();
+//! assert_eq!(json, r#"{"population":3700000,"name":"Berlin"}"#);
+//! let back: Box<CityULE> = serde_json::from_str(&json).unwrap();
+//! assert_eq!(back, stored);
+//! let error = serde_json::from_str::<&CityULE>(&json).unwrap_err();
+//! assert!(error.to_string().contains("&CityULE can only deserialize in zero-copy ways"));
+//!
+//! // Compact formats see the bytes, and `&CityULE` borrows them.
+//! let bytes = bincode::serialize(&*stored).unwrap();
+//! let borrowed: &CityULE = bincode::deserialize(&bytes).unwrap();
+//! assert_eq!(borrowed.as_bytes(), stored.as_bytes());
+//! ```
+//!
+//! # Option attributes
+//!
+//! Written after the macro's attribute, on the item (`field` rows: on a
+//! field). The macro removes them from the item, so the compiler never sees
+//! them; `derive(ULE)` and `derive(VarULE)` take none.
+//!
+//! | Attribute | Word | `make_ule` | `make_varule` | Effect |
+//! |---|---|---|---|---|
+//! | `#[tarnvec::derive(...)]` | `Debug` | yes | yes | adds `Debug` for `FooULE`, printing the `Foo` it holds (needs `Foo: Debug`) |
+//! | | `Hash` | yes (structs; nothing for enums) | yes | adds `Hash` for `FooULE`, over its bytes |
+//! | | `Serialize` | no | yes | adds `serde::Serialize` for `FooULE` (needs the `serde` feature and `Foo: Serialize`) |
+//! | | `Deserialize` | no | yes | adds `serde::Deserialize` for `Box<FooULE>` and `&FooULE` (needs the `serde` feature and `Foo: Deserialize`) |
+//! | `#[tarnvec::skip_derive(...)]` | `Ord` | yes | yes | removes `PartialOrd` and `Ord` of `FooULE` (so `Foo` need not be `Ord`) |
+//! | | `TarnMapKV` | yes | yes | removes the map binding (`TarnMapKV` for `Foo`, or for `FooULE` under `make_varule`) |
+//! | | `ToOwned` | no | yes | removes `ToOwned` for `FooULE` |
+//! | | `From` | no | yes | removes `From<&FooULE> for Foo` (the `TarnFrom` conversion stays) |
+//! | `#[tarnvec::format(F)]` | an index format | no | yes | the index format of a tail of two or more unsized fields (below) |
+//! | field: `#[tarnvec::varule(BarULE)]` | a type name | no | yes | stores the field as `BarULE`, for any path type |
+//!
+//! Several `derive` and `skip_derive` attributes add up; words are
+//! case-sensitive and repeating one is harmless.
+//!
+//! ## Index formats of `format(...)`
+//!
+//! A tail of several unsized fields stores their count and the start offset
+//! of each field as little-endian integers of one width, the index format
+//! `F` of [`MultiFieldsULE<N, F>`](crate::ule::MultiFieldsULE). The tokens
+//! are used as written, so give a path that resolves where the struct is
+//! (`tarnvec::vecs::Index8`, or a name you imported):
+//!
+//! | Format | Index width | Limits | Overhead for `N` fields |
+//! |---|---|---|---|
+//! | [`tarnvec::vecs::Index8`](crate::vecs::Index8) | 1 byte | at most 255 fields; every field but the last starts within the first 255 bytes of the data | `N + 1` bytes |
+//! | [`tarnvec::vecs::Index16`](crate::vecs::Index16) (the default) | 2 bytes | offsets up to 65 535 | `2 (N + 1)` bytes |
+//! | [`tarnvec::vecs::Index32`](crate::vecs::Index32) | 4 bytes | offsets up to `u32::MAX` | `4 (N + 1)` bytes |
+//!
+//! A value whose fields do not fit panics when it is encoded
+//! (`cannot encode the fields as a MultiFieldsULE: ...`). With one unsized
+//! field the format is not used. The format of a map's or vector's own
+//! index is the container's type parameter, not this option.
+//!
+//! ## Option attribute errors
+//!
+//! `$macro` is `make_ule` or `make_varule`:
+//!
+//! | Message | Where | Way out |
+//! |---|---|---|
+//! | `#[tarnvec::derive(..)] takes in a comma separated list of identifiers` (also `skip_derive`, `format`, `varule`) | the attribute | plain words in parentheses: `#[tarnvec::derive(Debug, Hash)]`, not `#[tarnvec::derive]` or `serde::Serialize` |
+//! | `Can only specify a single VarTarnVecFormat via #[tarnvec::format(..)]` | the second `format` | keep one |
+//! | `Found unknown or duplicate attribute for #[$macro]` | the attribute | `tarnvec::` attributes are `derive`, `skip_derive` and `format` on the item; `varule` belongs on a field |
+//! | `Found unknown derive attribute for #[$macro]: #[tarnvec::derive(Word)]` | the word | the words of the table above; `Clone`, `PartialEq` and so on go in the ordinary `#[derive(...)]` of `Foo` |
+//! | `Found unknown derive attribute for #[$macro]: #[tarnvec::skip_derive(Word)]` | the word | likewise; `ToOwned` and `From` exist only under `make_varule` |
+//! | `Found unknown derive attribute for #[make_ule]: #[tarnvec::format(...)]` | the tokens | a fixed-size type has no index format: remove it |
+//! | `#[make_ule] does not support #[tarnvec::derive(Serialize, Deserialize)]` | the item | serialize `Foo` itself, or the containers (`serde` feature) |
+//!
+//! # Traps
+//!
+//! - **An owned field and the default ordering.** Under `#[make_varule]`, a
+//!   `String`, `Vec<T>` or `Box<...>` field cannot be read back by borrowing,
+//!   so no `TarnFrom` (and no `From`) is generated. The default `Ord` of
+//!   `FooULE`, `derive(Debug)` and the human-readable serialization are
+//!   written through that conversion, so they fail to compile
+//!   (``the trait bound `Foo: TarnFrom<'_, FooULE>` is not satisfied``). Add
+//!   `#[tarnvec::skip_derive(Ord)]` (and leave out `derive(Debug)`), write
+//!   `impl<'a> TarnFrom<'a, FooULE> for Foo` by hand, or use
+//!   `Cow<'a, str>` / `Cow<'a, [T]>` instead, which borrow when read back
+//!   and own when built.
+//! - **The runtime's name.** The generated code names `tarnvec::...`, so the
+//!   runtime must be a dependency called `tarnvec` in the crate that uses the
+//!   macros (not renamed with `package = ...`, not only a dependency of
+//!   another crate). Otherwise every generated path fails with
+//!   ``failed to resolve: use of unresolved module or unlinked crate `tarnvec` ``
+//!   (older compilers: ``use of undeclared crate or module `tarnvec` ``).
+//! - **`#![forbid(unsafe_code)]` does not see the macros' `unsafe impl`s.**
+//!   The lint does not fire for code that a procedural macro writes, so a
+//!   crate that forbids unsafe code still compiles with these macros, and the
+//!   generated unsafe implementations are the crate's to trust. Review them
+//!   with `tarnvec-expand` (see the README) if that matters to you.
+//! - **Options go after the macro.** `#[tarnvec::derive(Debug)]` above
+//!   `#[make_ule(FooULE)]` is not an option of the macro: the compiler looks
+//!   for an attribute macro `derive` in `tarnvec` and reports
+//!   ``cannot find `derive` in `tarnvec` ``. Write the options below it.
+//! - **Lookups return the byte form.** `TarnVec<Foo>::get` returns a `Foo`;
+//!   `VarTarnVec<FooULE>::get` returns `&FooULE`. Turn it into a `Foo` with
+//!   `Foo::from(x)` (its unsized fields borrow from `x`), or read its fields
+//!   and getters in place.
+//!
+//! # Common mistakes
+//!
+//! Each example below fails to compile; the text says how to fix it.
+//!
+//! `derive(ULE)` on an enum says that the `repr` must be `C, packed` or
+//! `transparent`; the way out is `#[make_ule]` on the `#[repr(u8)]` enum:
+//!
+//! ```compile_fail
+//! use tarnvec_derive::ULE;
+//!
+//! #[derive(ULE, Copy, Clone)]
+//! #[repr(u8)]
+//! enum Kind {
+//!     A = 0,
+//!     B = 1,
+//! }
+//! ```
+//!
+//! A field of a value type in `derive(ULE)`: `u16` is not a byte form
+//! (``the trait bound `u16: ULE` is not satisfied``). Write
+//! `RawBytesULE<2>`, or `#[make_ule]` on a struct that holds a `u16`:
+//!
+//! ```compile_fail,E0277
+//! use tarnvec_derive::ULE;
+//!
+//! #[derive(ULE, Copy, Clone)]
+//! #[repr(C, packed)]
+//! struct Sample {
+//!     channel: u8,
+//!     value: u16,
+//! }
+//! ```
+//!
+//! `#[make_ule]` on a struct without `Ord`: the companion's ordering needs
+//! it. Derive `Ord` or add `#[tarnvec::skip_derive(Ord)]`:
+//!
+//! ```compile_fail,E0277
+//! use tarnvec_derive::make_ule;
+//!
+//! #[make_ule(PointULE)]
+//! #[derive(Copy, Clone, PartialEq, Eq)]
+//! struct Point {
+//!     x: u16,
+//!     y: u16,
+//! }
+//! ```
+//!
+//! which compiles as:
+//!
+//! ```
+//! use tarnvec_derive::make_ule;
+//!
+//! #[make_ule(PointULE)]
+//! #[derive(Copy, Clone, PartialEq, Eq)]
+//! #[tarnvec::skip_derive(Ord)]
+//! struct Point {
+//!     x: u16,
+//!     y: u16,
+//! }
+//! ```
+//!
+//! A field without a byte form under `#[make_ule]`, here a `String` (which
+//! is not `Copy` either):
+//!
+//! ```compile_fail,E0277
+//! use tarnvec_derive::make_ule;
+//!
+//! #[make_ule(TagULE)]
+//! #[derive(Clone, PartialEq, Eq, PartialOrd, Ord)]
+//! struct Tag {
+//!     id: u8,
+//!     name: String,
+//! }
+//! ```
+//!
+//! Variable-length data belongs in `#[make_varule]`.
+//!
+//! An option word that the macro does not know, here `Clone`
+//! (`Found unknown derive attribute for #[make_ule]: #[tarnvec::derive(Clone)]`);
+//! `Clone` goes in the ordinary `#[derive(...)]`:
+//!
+//! ```compile_fail
+//! use tarnvec_derive::make_ule;
+//!
+//! #[make_ule(PointULE)]
+//! #[derive(Copy, Clone, PartialEq, Eq, PartialOrd, Ord)]
+//! #[tarnvec::derive(Clone)]
+//! struct Point {
+//!     x: u16,
+//! }
+//! ```
+//!
+//! An option above the macro attribute
+//! (``cannot find `derive` in `tarnvec` ``); move it below `#[make_ule]`:
+//!
+//! ```compile_fail,E0433
+//! use tarnvec_derive::make_ule;
+//!
+//! #[tarnvec::derive(Debug)]
+//! #[make_ule(PointULE)]
+//! #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+//! struct Point {
+//!     x: u16,
+//! }
+//! ```
+//!
+//! An enum without explicit discriminants
+//! (`#[make_ule] must be applied to enums with explicit discriminants`):
+//!
+//! ```compile_fail
+//! use tarnvec_derive::make_ule;
+//!
+//! #[make_ule(ShapeULE)]
+//! #[repr(u8)]
+//! #[derive(Copy, Clone, PartialEq, Eq, PartialOrd, Ord)]
+//! enum Shape {
+//!     Circle,
+//!     Square,
+//! }
+//! ```
+//!
+//! A `#[make_varule]` struct with an owned `String` and the default
+//! ordering (see [Traps](#traps)); `#[tarnvec::skip_derive(Ord)]` or
+//! `Cow<'a, str>` fixes it:
+//!
+//! ```compile_fail,E0277
+//! use tarnvec_derive::make_varule;
+//!
+//! #[make_varule(NoteULE)]
+//! #[derive(Clone, PartialEq, Eq, PartialOrd, Ord)]
+//! struct Note {
+//!     id: u16,
+//!     text: String,
+//! }
+//! ```
+//!
+//! With the ordering left out it compiles; the struct still encodes, and a
+//! stored value reads its fields in place:
+//!
+//! ```
+//! use tarnvec::ule::encode_varule_to_box;
+//! use tarnvec_derive::make_varule;
+//!
+//! #[make_varule(NoteULE)]
+//! #[derive(Clone, PartialEq, Eq)]
+//! #[tarnvec::skip_derive(Ord)]
+//! struct Note {
+//!     id: u16,
+//!     text: String,
+//! }
+//!
+//! let note: Box<NoteULE> = encode_varule_to_box(&Note { id: 1, text: "hi".into() });
+//! assert_eq!(&note.text, "hi");
+//! ```
+//!
+//! A borrowed field in a struct without a lifetime
+//! (`Can only generate TarnFrom impls for types with lifetimes`):
+//!
+//! ```compile_fail
+//! use std::borrow::Cow;
+//! use tarnvec_derive::make_varule;
+//!
+//! #[make_varule(LabelULE)]
+//! #[derive(Clone, PartialEq, Eq, PartialOrd, Ord)]
+//! struct Label {
+//!     text: Cow<'static, str>,
+//! }
+//! ```
+//!
+//! # Errors of the macro call itself
+//!
+//! | Message | Cause | Way out |
+//! |---|---|---|
+//! | `unexpected end of input, expected identifier` | `#[make_ule]` or `#[make_ule()]` | name the byte form: `#[make_ule(FooULE)]` |
+//! | `unexpected token` | `#[make_ule(Foo, Bar)]`, `#[make_ule(a::FooULE)]` | one plain name |
+//! | ``expected identifier, found keyword `struct` `` | a keyword as the name | another name |
+//! | ``expected `struct`, `enum`, or `union` `` | the attribute stands on a function, an `impl`, ... | put it on the type |
+//!
+//! With any of these the annotated item is not emitted, so errors about its
+//! name elsewhere in the crate follow; fix the first error first.
