@@ -693,8 +693,9 @@ TEST(MakeVaruleSerde, ItemsUnderTheirFlags) {
   EXPECT_TRUE(TokensAre(
       make_varule::make_serialize_impl(name, ule, ser),
       "impl tarnvec::__tarnvec_internal_reexport::serde::Serialize for FooULE "
-      "{ fn serialize<S>(&self, serializer: S) -> "
-      "::core::result::Result<S::Ok, S::Error> where S: "
+      "{ fn serialize<__TARNVEC_S>(&self, serializer: __TARNVEC_S) -> "
+      "::core::result::Result<__TARNVEC_S::Ok, __TARNVEC_S::Error> where "
+      "__TARNVEC_S: "
       "tarnvec::__tarnvec_internal_reexport::serde::Serializer { if "
       "serializer.is_human_readable() { let this = <Foo as "
       "tarnvec::__tarnvec_internal_reexport::TarnFrom<FooULE>>::tarn_from(self)"
