@@ -119,7 +119,7 @@ TokenStream make_ule_struct_impl(const Token& name, const Token& ule_name,
     quote_into(output, R"rust(
         #[expect(clippy::derive_hash_xor_eq)]
         impl ::core::hash::Hash for $ule_name {
-            fn hash<H>(&self, state: &mut H) where H: ::core::hash::Hasher {
+            fn hash<__TARNVEC_H>(&self, state: &mut __TARNVEC_H) where __TARNVEC_H: ::core::hash::Hasher {
                 ::core::hash::Hasher::write(state, <$ule_name as tarnvec::ule::ULE>::slice_as_bytes(&[*self]));
             }
         }

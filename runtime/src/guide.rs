@@ -426,7 +426,8 @@
 //! human-readable formats (JSON, ...) see `Foo`'s own serialized form, so
 //! `Foo` must implement `Serialize` / `Deserialize`; compact formats see the
 //! bytes of `FooULE`, and `&FooULE` deserializes from them without copying.
-//! `Box<FooULE>` deserializes from both; `&FooULE` from a human-readable
+//! `Box<FooULE>` deserializes from both, and from compact input that cannot
+//! be borrowed (a reader) by copying it; `&FooULE` from a human-readable
 //! format fails with `&FooULE can only deserialize in zero-copy ways`.
 //! These two words are an error under `#[make_ule]`.
 //!
@@ -500,8 +501,14 @@
 //! | [`tarnvec::vecs::Index16`](crate::vecs::Index16) (the default) | 2 bytes | offsets up to 65 535 | `2 (N + 1)` bytes |
 //! | [`tarnvec::vecs::Index32`](crate::vecs::Index32) | 4 bytes | offsets up to `u32::MAX` | `4 (N + 1)` bytes |
 //!
-//! A value whose fields do not fit panics when it is encoded
-//! (`cannot encode the fields as a MultiFieldsULE: ...`). With one unsized
+//! A value whose fields do not fit cannot be encoded:
+//! [`encode_varule_to_box`](crate::ule::encode_varule_to_box) panics naming
+//! the limit (`cannot encode the value as FooULE: it needs a count or offset
+//! above 255, the most that its index format stores`),
+//! [`try_encode_varule_to_box`](crate::ule::try_encode_varule_to_box)
+//! returns that as [`UleError::TooLarge`](crate::ule::UleError::TooLarge),
+//! and deserializing a `Box<FooULE>` from a human-readable format reports it
+//! as a deserialization error. With one unsized
 //! field the format is not used. The format of a map's or vector's own
 //! index is the container's type parameter, not this option.
 //!

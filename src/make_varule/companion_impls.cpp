@@ -87,6 +87,8 @@ TokenStream make_toowned_impl(const Token& ule_name,
       {{"ule_name", ule_name}});
 }
 
+// The hasher's parameter carries the reserved prefix: the companion may be
+// named `H`.
 TokenStream make_hash_impl(const Token& ule_name,
                            const utils::TarnVecAttrs& attrs) {
   if (!attrs.hash) return {};
@@ -94,7 +96,7 @@ TokenStream make_hash_impl(const Token& ule_name,
       R"rust(
         #[expect(clippy::derive_hash_xor_eq)]
         impl ::core::hash::Hash for $ule_name {
-          fn hash<H>(&self, state: &mut H) where H: ::core::hash::Hasher {
+          fn hash<__TARNVEC_H>(&self, state: &mut __TARNVEC_H) where __TARNVEC_H: ::core::hash::Hasher {
             state.write(<$ule_name as tarnvec::ule::VarULE>::as_bytes(&self));
           }
         }

@@ -14,9 +14,9 @@ TokenStream make_serialize_impl(const TokenStream& name, const Token& ule_name,
   return quote(
       R"rust(
         impl tarnvec::__tarnvec_internal_reexport::serde::Serialize for $ule_name {
-          fn serialize<S>(&self, serializer: S) -> ::core::result::Result<S::Ok, S::Error>
+          fn serialize<__TARNVEC_S>(&self, serializer: __TARNVEC_S) -> ::core::result::Result<__TARNVEC_S::Ok, __TARNVEC_S::Error>
           where
-            S: tarnvec::__tarnvec_internal_reexport::serde::Serializer
+            __TARNVEC_S: tarnvec::__tarnvec_internal_reexport::serde::Serializer
           {
             if serializer.is_human_readable() {
               let this = <$name as tarnvec::__tarnvec_internal_reexport::TarnFrom<$ule_name>>::tarn_from(self);
@@ -30,6 +30,9 @@ TokenStream make_serialize_impl(const TokenStream& name, const Token& ule_name,
       {{"name", name}, {"ule_name", ule_name}});
 }
 
+// The generic parameters carry the reserved prefix: the struct or its
+// companion may be named `S` or `D`.
+//
 // The owned form never panics on input: a value too large for its index
 // format is a deserialization error, and compact formats may hand over
 // owned bytes as well as borrowed ones.
@@ -42,22 +45,22 @@ TokenStream make_deserialize_impls(const TokenStream& name,
   return quote(
       R"rust(
         impl<'de> tarnvec::__tarnvec_internal_reexport::serde::Deserialize<'de> for tarnvec::__tarnvec_internal_reexport::boxed::Box<$ule_name> {
-          fn deserialize<D>(deserializer: D) -> ::core::result::Result<Self, D::Error>
+          fn deserialize<__TARNVEC_D>(deserializer: __TARNVEC_D) -> ::core::result::Result<Self, __TARNVEC_D::Error>
           where
-            D: tarnvec::__tarnvec_internal_reexport::serde::Deserializer<'de>
+            __TARNVEC_D: tarnvec::__tarnvec_internal_reexport::serde::Deserializer<'de>
           {
             if deserializer.is_human_readable() {
               let this = <$name as tarnvec::__tarnvec_internal_reexport::serde::Deserialize>::deserialize(deserializer)?;
               tarnvec::ule::try_encode_varule_to_box(&this).map_err(tarnvec::__tarnvec_internal_reexport::serde::de::Error::custom)
             } else {
-              tarnvec::__tarnvec_internal_reexport::deserialize_boxed_varule::<$ule_name, D>(deserializer)
+              tarnvec::__tarnvec_internal_reexport::deserialize_boxed_varule::<$ule_name, __TARNVEC_D>(deserializer)
             }
           }
         }
         impl<'a, 'de: 'a> tarnvec::__tarnvec_internal_reexport::serde::Deserialize<'de> for &'a $ule_name {
-          fn deserialize<D>(deserializer: D) -> ::core::result::Result<Self, D::Error>
+          fn deserialize<__TARNVEC_D>(deserializer: __TARNVEC_D) -> ::core::result::Result<Self, __TARNVEC_D::Error>
           where
-            D: tarnvec::__tarnvec_internal_reexport::serde::Deserializer<'de>
+            __TARNVEC_D: tarnvec::__tarnvec_internal_reexport::serde::Deserializer<'de>
           {
             if !deserializer.is_human_readable() {
               let bytes = <&[u8] as tarnvec::__tarnvec_internal_reexport::serde::Deserialize<'de>>::deserialize(deserializer)?;

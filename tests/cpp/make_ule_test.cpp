@@ -118,7 +118,7 @@ TEST(MakeUleStruct, NamedFieldsWithHashInOrder) {
   after += R"rust(
       #[expect(clippy::derive_hash_xor_eq)]
       impl ::core::hash::Hash for FooULE {
-          fn hash<H>(&self, state: &mut H) where H: ::core::hash::Hasher {
+          fn hash<__TARNVEC_H>(&self, state: &mut __TARNVEC_H) where __TARNVEC_H: ::core::hash::Hasher {
               ::core::hash::Hasher::write(state, <FooULE as tarnvec::ule::ULE>::slice_as_bytes(&[*self]));
           }
       }

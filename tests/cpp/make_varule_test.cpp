@@ -369,6 +369,12 @@ const ErrorCase kDriverErrors[] = {
      "Found unusable #[tarnvec::] attrs on field, only #[tarnvec::varule()] "
      "supported",
      At::Attr},
+    // A field the compiler may configure away comes before the field's
+    // option attributes.
+    {"struct Foo<'a> { #[cfg(x)] #[tarnvec::derive(Debug)] a: Cow<'a, str> }",
+     "#[make_varule] does not support #[cfg] on a field: the item must be "
+     "configured as a whole",
+     At::Attr},
     // Without an unsized field the last field's reason is reported.
     {"struct Foo { a: u8, b: u32 }", kM1, At::LastField},
     // Named fields may put the unsized ones first; here none is unsized.
@@ -687,8 +693,9 @@ TEST(MakeVaruleSerde, ItemsUnderTheirFlags) {
   EXPECT_TRUE(TokensAre(
       make_varule::make_serialize_impl(name, ule, ser),
       "impl tarnvec::__tarnvec_internal_reexport::serde::Serialize for FooULE "
-      "{ fn serialize<S>(&self, serializer: S) -> "
-      "::core::result::Result<S::Ok, S::Error> where S: "
+      "{ fn serialize<__TARNVEC_S>(&self, serializer: __TARNVEC_S) -> "
+      "::core::result::Result<__TARNVEC_S::Ok, __TARNVEC_S::Error> where "
+      "__TARNVEC_S: "
       "tarnvec::__tarnvec_internal_reexport::serde::Serializer { if "
       "serializer.is_human_readable() { let this = <Foo as "
       "tarnvec::__tarnvec_internal_reexport::TarnFrom<FooULE>>::tarn_from(self)"

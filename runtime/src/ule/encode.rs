@@ -197,6 +197,21 @@ where
 /// In debug builds the written bytes are validated and a failure panics:
 /// that is a broken `EncodeAsVarULE` implementation, not a property of the
 /// value.
+///
+/// ```
+/// use tarnvec::ule::{try_encode_varule_to_box, UleError};
+/// use tarnvec::vecs::Index8;
+/// use tarnvec::VarTarnSlice;
+///
+/// let long = "x".repeat(300);
+/// // The second string would start at offset 300; one-byte indices stop at 255.
+/// let values = [long.as_str(), "y"];
+/// let result = try_encode_varule_to_box::<[&str], VarTarnSlice<str, Index8>>(&values);
+/// assert!(matches!(result, Err(UleError::TooLarge { max: Some(255), .. })));
+///
+/// let fits = try_encode_varule_to_box::<[&str], VarTarnSlice<str, Index8>>(&["a", "b"]);
+/// assert_eq!(fits.unwrap().get(1), Some("b"));
+/// ```
 pub fn try_encode_varule_to_box<S, T>(value: &S) -> Result<Box<T>, UleError>
 where
     S: EncodeAsVarULE<T> + ?Sized,

@@ -276,6 +276,12 @@ fn order_equality_and_hash_agree_with_struct_and_bytes() {
 }
 
 #[test]
+fn generated_types_inside_fields_round_trip() {
+    assert!(team_round_trip(&sample_people()[..5]));
+    assert!(team_round_trip(&[]));
+}
+
+#[test]
 fn vectors_of_companions_round_trip_through_their_bytes() {
     let people = sample_people();
     let vec = VarTarnVec::<PersonULE>::from(&people[..]);

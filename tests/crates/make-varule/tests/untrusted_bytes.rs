@@ -38,6 +38,7 @@ fn check_all(bytes: &[u8]) {
     accepted_is_canonical::<WrapperULE, Wrapper>(bytes);
     accepted_is_canonical::<TextULE, Text>(bytes);
     accepted_is_canonical::<ClashULE, Clash>(bytes);
+    accepted_team_is_canonical(bytes);
     // Without a borrowing conversion: rebuild from the getters.
     if let Ok(ule) = OwnedULE::parse_bytes(bytes) {
         let value = Owned {
@@ -167,6 +168,15 @@ proptest! {
     fn damaged_nested_values_never_panic(
         bytes in nested_strategy()
             .prop_map(|n| encode_varule_to_box::<_, WrapperULE>(&Wrapper(n)).as_bytes().to_vec())
+            .prop_flat_map(damaged)
+    ) {
+        check_all(&bytes);
+    }
+
+    #[test]
+    fn damaged_teams_never_panic(
+        bytes in vec(person_strategy(), 0..3)
+            .prop_map(|people| team_bytes(&people))
             .prop_flat_map(damaged)
     ) {
         check_all(&bytes);
