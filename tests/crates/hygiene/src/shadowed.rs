@@ -252,6 +252,20 @@ pub struct Meters {
     pub value: [u8; OFFSET_0],
 }
 
+/// A companion named like the type parameter of `Hash::hash`.
+#[make_ule(H)]
+#[derive(
+    ::core::marker::Copy,
+    ::core::clone::Clone,
+    ::core::fmt::Debug,
+    ::core::cmp::PartialEq,
+    ::core::cmp::Eq,
+    ::core::cmp::PartialOrd,
+    ::core::cmp::Ord,
+)]
+#[tarnvec::derive(Hash)]
+pub struct Hashed(pub [u8; SIZE]);
+
 // ---- make_ule on enums ----
 
 /// Discriminants with gaps, default options.

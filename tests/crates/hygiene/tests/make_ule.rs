@@ -13,7 +13,7 @@ use tarnvec::ule::{AsULE, ULE};
 use tarnvec::TarnVec;
 use tarnvec_hygiene::bare::{Shape, ShapeULE, Size};
 use tarnvec_hygiene::shadowed::{
-    Kind, KindULE, Level, LevelULE, Meters, MetersULE, Point, PointULE, Span, SpanULE,
+    Hashed, Kind, KindULE, Level, LevelULE, Meters, MetersULE, Point, PointULE, Span, SpanULE,
 };
 
 fn round_trip<T: AsULE + PartialEq + std::fmt::Debug>(values: &[T]) -> Vec<u8> {
@@ -80,6 +80,13 @@ fn tuple_and_single_field_structs() {
     assert_eq!(core::mem::size_of::<MetersULE>(), 3);
     assert_eq!(round_trip(&[Meters { value: [9, 8, 7] }]), [9, 8, 7]);
     assert!(kv_get_type::<Meters>().ends_with("MetersULE"));
+
+    // A companion named `H`, like the type parameter of `Hash::hash`.
+    let hashed = [Hashed([1, 2, 3, 4]), Hashed([4, 3, 2, 1])];
+    assert_eq!(round_trip(&hashed), [1, 2, 3, 4, 4, 3, 2, 1]);
+    let [a, b] = hashed.map(Hashed::to_unaligned);
+    assert_eq!(hash_of(&a), hash_of(&hashed[0].to_unaligned()));
+    assert_ne!(hash_of(&a), hash_of(&b));
 }
 
 #[test]
