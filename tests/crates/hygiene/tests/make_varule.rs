@@ -84,7 +84,7 @@ fn record_items_follow_the_values() {
     assert_eq!(format!("{:?}", &*ua), format!("{a:?}"));
     assert_eq!(
         hash_of(&*ua),
-        hash_of(&*RecordULE::parse_bytes(ua.as_bytes()).unwrap())
+        hash_of(RecordULE::parse_bytes(ua.as_bytes()).unwrap())
     );
     assert_ne!(hash_of(&*ua), hash_of(&*ub));
     assert_eq!(ua.to_owned(), ua);
