@@ -45,7 +45,7 @@ cargo_tests() {
   # The runtime's serialization support is behind a feature.
   if grep -q '^serde *=' runtime/Cargo.toml; then
     scripts/cargo-offline.sh test --workspace -j "$jobs" \
-      --features tarnvec/serde,tarnvec-make-varule/serde,tarnvec-deny-warnings/serde ||
+      --features tarnvec/serde,tarnvec-make-varule/serde,tarnvec-deny-warnings/serde,tarnvec-hygiene/serde ||
       return 1
   fi
 }
