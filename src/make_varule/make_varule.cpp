@@ -59,6 +59,18 @@ std::optional<Error> check_shape(const DeriveInput& input) {
   return std::nullopt;
 }
 
+// A field as the compiler will see it, without the option attributes the
+// macro has taken out.
+SpanRange remaining_span(const Field& field) {
+  SpanId first = field.span.first;
+  if (!field.attrs.empty()) {
+    first = field.attrs.front().span.first;
+  } else if (!field.rest.empty()) {
+    first = field.rest.front().span;
+  }
+  return {first, field.span.last};
+}
+
 // The fields split into sized ones and the unsized tail.
 struct FieldSplit {
   std::vector<utils::FieldInfo> sized;
@@ -91,7 +103,7 @@ Expected<FieldSplit> split_fields(std::vector<Field>& fields) {
     std::size_t last = fields.size() - 1;
     Expected<UnsizedField> field =
         UnsizedField::new_(fields[last], last, varule_names[last]);
-    return Error{field.error().message, fields[last].span};
+    return Error{field.error().message, remaining_span(fields[last])};
   }
 
   const utils::FieldInfo& first = split.unsized.front().field;
@@ -100,7 +112,7 @@ Expected<FieldSplit> split_fields(std::vector<Field>& fields) {
     return Error{
         "#[make_varule] requires its unsized fields to be at the end for "
         "tuple structs",
-        first.field->span};
+        remaining_span(*first.field)};
   }
   return split;
 }

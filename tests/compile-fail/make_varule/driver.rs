@@ -60,3 +60,15 @@ struct Multiple {
 // A tuple struct keeps its unsized fields at the end.
 #[make_varule(OrderULE)]
 struct Order<'a>(Cow<'a, str>, u8);
+
+// Errors at a field point at it as the compiler sees it, after the macro has
+// taken out its option attributes.
+#[make_varule(AttrOrderULE)]
+struct AttrOrder<'a>(#[tarnvec::varule(StrULE)] &'a str, u8);
+
+#[make_varule(AttrLastULE)]
+struct AttrLast {
+    a: u8,
+    #[tarnvec::varule()]
+    b: u32,
+}
