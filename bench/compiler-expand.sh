@@ -61,6 +61,11 @@ ule_struct() {
   echo "pub struct P$1ULE { pub id: tarnvec::ule::RawBytesULE<4>," \
     "pub kind: u8, pub flag: bool, pub code: tarnvec::ule::RawBytesULE<2> }"
 }
+var_struct() {
+  echo "#[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]"
+  echo "pub struct Var$1<'a> { pub id: u32, pub kind: u8," \
+    "pub name: std::borrow::Cow<'a, str>, pub scores: tarnvec::TarnVec<'a, u16> }"
+}
 rec_struct() {
   echo "#[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]"
   echo "pub struct Rec$1 { pub id: u32, pub kind: u8, pub flag: bool," \
@@ -82,6 +87,12 @@ emit_item() {  # kind with|without name
         echo "#[tarnvec_derive::make_ule(Rec${name}ULE)]"
       fi
       rec_struct "$name"
+      ;;
+    make-varule)
+      if [ "$with" = with ]; then
+        echo "#[tarnvec_derive::make_varule(Var${name}ULE)]"
+      fi
+      var_struct "$name"
       ;;
     identity)
       if [ "$with" = with ]; then echo "#[identity_bench::identity]"; fi
@@ -156,7 +167,7 @@ spread() {
   sort -g | awk 'NR == 1 { low = $1 } { high = $1 } END { print high - low }'
 }
 
-kinds=(derive-ule make-ule identity)
+kinds=(derive-ule make-ule make-varule identity)
 declare -A per_item
 details=()
 for opt in 0 3; do
@@ -200,6 +211,7 @@ done
   row() { printf '  %-14s %12s %12s\n' "$1" "${per_item[$2,0]}" "${per_item[$2,3]}"; }
   row "derive(ULE)" derive-ule
   row "make_ule" make-ule
+  row "make_varule" make-varule
   row "identity" identity
   printf '%s\n' "${details[@]}"
 } >"$summary"

@@ -81,6 +81,22 @@ void BM_MakeUle(benchmark::State& state) {
 }
 BENCHMARK(BM_MakeUle);
 
+// Two sized fields and a two-field tail: getters, the multi-field encoder and
+// every default companion impl.
+void BM_MakeVarule(benchmark::State& state) {
+  static const Encoded input =
+      encode("PersonULE",
+             "#[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]\n"
+             "pub struct Person<'a> {\n"
+             "    pub id: u32,\n"
+             "    pub kind: u8,\n"
+             "    pub name: Cow<'a, str>,\n"
+             "    pub scores: TarnVec<'a, u16>,\n"
+             "}\n");
+  run(state, TARNVEC_MACRO_MAKE_VARULE, input);
+}
+BENCHMARK(BM_MakeVarule);
+
 }  // namespace
 
 BENCHMARK_MAIN();
