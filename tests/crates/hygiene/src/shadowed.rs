@@ -404,7 +404,7 @@ pub struct Label {
     serde::Serialize,
     serde::Deserialize,
 )]
-#[tarnvec::derive(Serialize, Deserialize)]
+#[tarnvec::derive(Serialize, Deserialize, Debug)]
 pub struct Named<'a> {
     /// Four bytes.
     pub id: [u8; SIZE],
