@@ -451,8 +451,6 @@ bool Lexer::lex_ident_or_prefixed() {
 bool Lexer::lex_number() {
   SourcePosition position = here();
   std::size_t start = pos_;
-  // A number right after `.` is a tuple index (`t.0.1`): never a float.
-  bool after_dot = start > 0 && src_[start - 1] == '.';
   char radix_char = peek(1);
   if (peek() == '0' &&
       (radix_char == 'x' || radix_char == 'o' || radix_char == 'b')) {
@@ -482,25 +480,26 @@ bool Lexer::lex_number() {
   }
 
   while (is_ascii_digit(peek()) || peek() == '_') advance(1);
-  if (!after_dot) {
-    if (peek() == '.' && peek(1) != '.' && !is_ident_start(peek_char(1))) {
-      advance(1);
-      if (is_ascii_digit(peek())) {
-        while (is_ascii_digit(peek()) || peek() == '_') advance(1);
-      }
+  // `1.` is a float unless a second `.` or an identifier follows (`1..2`,
+  // `1.max(2)`). Like the compiler, this does not look at what came before:
+  // `t.0.1` is `t`, `.` and the float `0.1`, which the parser splits.
+  if (peek() == '.' && peek(1) != '.' && !is_ident_start(peek_char(1))) {
+    advance(1);
+    if (is_ascii_digit(peek())) {
+      while (is_ascii_digit(peek()) || peek() == '_') advance(1);
     }
-    if (peek() == 'e' || peek() == 'E') {
-      std::size_t offset = 1;
-      if (peek(offset) == '+' || peek(offset) == '-') ++offset;
-      bool digit = false;
-      std::size_t end = offset;
-      while (is_ascii_digit(peek(end)) || peek(end) == '_') {
-        digit = digit || is_ascii_digit(peek(end));
-        ++end;
-      }
-      // Without a digit the `e` starts a suffix instead.
-      if (digit) advance(end);
+  }
+  if (peek() == 'e' || peek() == 'E') {
+    std::size_t offset = 1;
+    if (peek(offset) == '+' || peek(offset) == '-') ++offset;
+    bool digit = false;
+    std::size_t end = offset;
+    while (is_ascii_digit(peek(end)) || peek(end) == '_') {
+      digit = digit || is_ascii_digit(peek(end));
+      ++end;
     }
+    // Without a digit the `e` starts a suffix instead.
+    if (digit) advance(end);
   }
   eat_suffix();
   push_literal(start, position);
@@ -542,9 +541,8 @@ bool Lexer::lex_quote() {
 
 bool Lexer::check_plain_char(TextKind kind, char32_t c,
                              SourcePosition position) {
-  if (c == '\r' && peek(1) != '\n') {
-    return fail("bare CR not allowed in literal", position);
-  }
+  // `\r\n` became `\n` before lexing, so every CR left is a bare one.
+  if (c == '\r') return fail("bare CR not allowed in literal", position);
   if (is_byte_kind(kind) && c >= 0x80) {
     return fail("non-ASCII character in byte literal", position);
   }

@@ -33,10 +33,12 @@ struct LexError {
 // Lexes `source` as the 2021 edition does. Doc comments become
 // `#[doc = "..."]` (`#![doc = ...]` for inner ones) exactly as the compiler
 // hands them to macros, every token of one carrying the comment's position.
-// A punct is joint when the next character starts another punct token. A
-// number right after `.` is a tuple index, never a float (`t.0.1`). Returns
-// false and fills `error` for input that is not valid Rust at the token
-// level, and for delimiters nested deeper than kMaxWireNesting.
+// A punct is joint when the next character starts another punct token.
+// Numbers lex as the compiler lexes them, without looking back: `t.0.1` is
+// `t`, `.` and the float `0.1`. A byte order mark, a shebang line and `\r\n`
+// line ends are read as the compiler reads them. Returns false and fills
+// `error` for input that is not valid Rust at the token level, and for
+// delimiters nested deeper than kMaxWireNesting.
 bool lex(std::string_view source, LexedSource& out, LexError& error);
 
 // For templates and tests: lexes with every span set to `span`. Throws

@@ -62,6 +62,9 @@ TEST(Lexer, TokenKinds) {
       // Identifiers, raw identifiers, Unicode.
       {"foo _bar _ r#struct r#foo café ÿ_1",
        "I:foo I:_bar I:_ R:struct R:foo I:café I:ÿ_1"},
+      // Unicode 15.1 (U+2EBF0) and 17.0 (U+1E6C0, U+10940) letters.
+      {"\U0002EBF0 a\U0001E6C0 \U00010940",
+       "I:\U0002EBF0 I:a\U0001E6C0 I:\U00010940"},
       // Lifetimes and labels are a joint quote and an identifier.
       {"'a 'static '_ 'outer: loop",
        "J:' I:a J:' I:static J:' I:_ J:' I:outer P:: I:loop"},
@@ -88,7 +91,11 @@ TEST(Lexer, TokenKinds) {
       {"1.foo()", "L:1 P:. I:foo ()"},
       {"1..2", "L:1 J:. P:. L:2"},
       {"1..=2", "L:1 J:. J:. P:= L:2"},
-      {"tuple.0.1", "I:tuple P:. L:0 P:. L:1"},
+      // As in the compiler, a number after `.` lexes like any other: the
+      // parser splits `0.1` of `tuple.0.1`.
+      {"tuple.0.1", "I:tuple P:. L:0.1"},
+      {"(0.0f64..2.0)", "(L:0.0f64 J:. P:. L:2.0)"},
+      {"x.1e1 y.0e", "I:x P:. L:1e1 I:y P:. L:0e"},
       {"x.0 .5", "I:x P:. L:0 P:. L:5"},
       {"1.e3", "L:1 P:. I:e3"},
       {"1em", "L:1em"},  // `e` without digits starts the suffix
@@ -165,6 +172,12 @@ TEST(Lexer, Errors) {
       {"c\"\\0\"", "null character", 1, 3},
       {"c\"\\x00\"", "null character", 1, 3},
       {"\"bare\rcr\"", "bare CR", 1, 6},
+      // `\r\r\n` is a bare CR and a line end, in every kind of literal.
+      {"br\"a\r\r\nb\"", "bare CR", 1, 5},
+      {"\"a\r\r\nb\"", "bare CR", 1, 3},
+      // U+064D continues an identifier but cannot start one, nor a suffix.
+      {"x.1e1\u064D", "unknown start of token", 1, 6},
+      {"\u064Dx", "unknown start of token", 1, 1},
       {"r#\"x\"", "unterminated raw string", 1, 1},
       {"r##x", "needs `\"`", 1, 1},
       {"0b102", "invalid digit `2` for a base 2 literal", 1, 5},
