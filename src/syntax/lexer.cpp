@@ -56,6 +56,57 @@ bool is_byte_kind(TextKind kind) {
   return kind == TextKind::Byte || kind == TextKind::ByteString;
 }
 
+// The string literal the compiler makes of a doc comment's text: the text
+// escaped as Rust's `str::escape_debug` does, quotes of both kinds included.
+std::string doc_literal(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '"';
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    char32_t c = 0;
+    std::size_t size = 1;
+    if (!decode_utf8(text, pos, c, size)) size = 1;  // checked up front
+    switch (c) {
+      case '\0':
+        out += "\\0";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\'':
+        out += "\\'";
+        break;
+      default:
+        if (c < 0x20 || c == 0x7F || is_debug_escaped(c)) {
+          constexpr char kDigits[] = "0123456789abcdef";
+          out += "\\u{";
+          int shift = 20;
+          while (shift > 0 && (c >> shift) == 0) shift -= 4;
+          for (; shift >= 0; shift -= 4) out += kDigits[(c >> shift) & 0xF];
+          out += '}';
+        } else {
+          out.append(text.substr(pos, size));
+        }
+    }
+    pos += size;
+  }
+  out += '"';
+  return out;
+}
+
 struct OpenGroup {
   Delimiter delimiter;
   char open_char;
@@ -314,8 +365,8 @@ bool Lexer::lex_comment(bool& handled) {
 
 void Lexer::push_doc(std::string_view text, bool inner,
                      SourcePosition position) {
-  push(make_punct('#', inner ? Spacing::Joint : Spacing::Alone,
-                  new_span(position)));
+  // The compiler makes both `#` and `!` of an inner doc comment alone.
+  push(make_punct('#', Spacing::Alone, new_span(position)));
   if (inner) push(make_punct('!', Spacing::Alone, new_span(position)));
   SpanId group_span = new_span(position);
   TokenStream body;
@@ -326,7 +377,7 @@ void Lexer::push_doc(std::string_view text, bool inner,
   doc.span = new_span(position);
   body.push_back(std::move(doc));
   body.push_back(make_punct('=', Spacing::Alone, new_span(position)));
-  body.push_back(make_string_literal(text, new_span(position)));
+  body.push_back(make_literal(doc_literal(text), new_span(position)));
   push(make_group(Delimiter::Bracket, std::move(body), group_span));
 }
 
@@ -704,14 +755,14 @@ bool Lexer::lex_raw_string(TextKind kind, std::size_t start,
 }
 
 // Whether the token at `pos_ + offset` is punctuation: a comment start is
-// not, and a quote is only when it opens a lifetime.
+// not, and neither is a quote: for the compiler a lifetime is one token, so
+// `&'a` has an alone `&`.
 bool Lexer::next_is_punct_token(std::size_t offset) const {
   char c = peek(offset);
-  if (at_end(offset) || !is_punct_char(c)) return false;
+  if (at_end(offset) || !is_punct_char(c) || c == '\'') return false;
   if (c == '/' && (peek(offset + 1) == '/' || peek(offset + 1) == '*')) {
     return false;
   }
-  if (c == '\'') return quote_starts_lifetime(offset);
   return true;
 }
 

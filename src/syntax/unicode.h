@@ -25,4 +25,9 @@ void append_utf8(std::string& out, char32_t c);
 bool is_xid_start(char32_t c);
 bool is_xid_continue(char32_t c);
 
+// For a non-ASCII code point: whether Rust's `escape_debug` writes it as
+// `\u{...}`, which is how the compiler writes it into the literal of a doc
+// comment (same Unicode version).
+bool is_debug_escaped(char32_t c);
+
 }  // namespace tarnvec

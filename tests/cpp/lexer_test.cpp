@@ -68,8 +68,8 @@ TEST(Lexer, TokenKinds) {
       // Lifetimes and labels are a joint quote and an identifier.
       {"'a 'static '_ 'outer: loop",
        "J:' I:a J:' I:static J:' I:_ J:' I:outer P:: I:loop"},
-      {"&'a str", "J:& J:' I:a I:str"},
-      {"<'a>", "J:< J:' I:a P:>"},
+      {"&'a str", "P:& J:' I:a I:str"},
+      {"<'a>", "P:< J:' I:a P:>"},
       // Character and byte literals.
       {R"('a' '\n' '\u{1F600}' '\'' '"' b'a' b'\xff' '😀' 'é')",
        R"(L:'a' L:'\n' L:'\u{1F600}' L:'\'' L:'"' L:b'a' L:b'\xff' L:'😀' L:'é')"},
@@ -111,10 +111,13 @@ TEST(Lexer, TokenKinds) {
       {"//// not doc\n/***/ /**/ /*** no */ x", "I:x"},
       {"/// say \"hi\"", "P:# [I:doc P:= L:\" say \\\"hi\\\"\"]"},
       {"///", "P:# [I:doc P:= L:\"\"]"},
-      {"//! inner", "J:# P:! [I:doc P:= L:\" inner\"]"},
+      {"//! inner", "P:# P:! [I:doc P:= L:\" inner\"]"},
       {"/** block\n  two */", "P:# [I:doc P:= L:\" block\\n  two \"]"},
-      {"/*! in /* nested */ */", "J:# P:! [I:doc P:= L:\" in /* nested */ \"]"},
+      {"/*! in /* nested */ */", "P:# P:! [I:doc P:= L:\" in /* nested */ \"]"},
       {"///\ttab\\", "P:# [I:doc P:= L:\"\\ttab\\\\\"]"},
+      // Escaped as the compiler escapes doc text: both quotes, and what is
+      // not printable or extends a grapheme (U+00A0, U+0301).
+      {"/// it's\u00A0b\u0301", "P:# [I:doc P:= L:\" it\\'s\\u{a0}b\\u{301}\"]"},
       // Groups.
       {"f(a, [b]) { c }", "I:f (I:a P:, [I:b]) {I:c}"},
       {"(()) [] {}", "(()) [] {}"},
