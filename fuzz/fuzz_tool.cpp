@@ -1,6 +1,9 @@
 // Arbitrary text through the whole tarnvec-expand pipeline: lex, find and
 // expand the macro items, render, and lex the rendering again. Whatever the
-// input, nothing may crash, and the tool's own layout must be valid tokens.
+// input, nothing may crash; what the lexer accepts must print and lex back
+// the same; the tool's own layout must be valid tokens; and the file as the
+// tool prints it, the input's bytes around the expanded items, must read as
+// the same expansion.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +13,7 @@
 
 #include "expand.h"
 #include "lib.h"
+#include "splice.h"
 #include "syntax/error.h"
 #include "syntax/lexer.h"
 #include "syntax/printer.h"
@@ -72,6 +76,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   tarnvec::LexError error;
   if (!tarnvec::lex(source, lexed, error)) return 0;
 
+  // Whatever the lexer accepts prints as source that lexes back the same.
+  tarnvec::LexedSource reread;
+  if (!tarnvec::lex(tarnvec::to_source(lexed.tokens), reread, error) ||
+      !same_shape(lexed.tokens, reread.tokens)) {
+    std::abort();
+  }
+
   EngineExpander engine;
   std::vector<tarnvec::tool::Diagnostic> diagnostics;
   const tarnvec::TokenStream expanded =
@@ -81,5 +92,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   tarnvec::LexedSource again;
   if (!tarnvec::lex(text, again, error)) std::abort();    // layout not Rust
   if (!same_shape(expanded, again.tokens)) std::abort();  // tokens changed
+
+  // The file as the tool prints it (--no-format): the input's own bytes
+  // around the expanded items must read as the same expansion.
+  std::vector<tarnvec::tool::Diagnostic> spliced_diagnostics;
+  const std::vector<tarnvec::tool::SourceExpansion> expansions =
+      tarnvec::tool::expand_source(lexed, engine, spliced_diagnostics);
+  std::vector<std::string> texts;
+  for (const tarnvec::tool::SourceExpansion& e : expansions) {
+    texts.push_back(tarnvec::to_source(e.tokens));
+  }
+  const std::string printed = tarnvec::tool::splice(source, expansions, texts);
+  tarnvec::LexedSource spliced;
+  if (!tarnvec::lex(printed, spliced, error)) std::abort();
+  if (!same_shape(expanded, spliced.tokens)) std::abort();
+  if (spliced_diagnostics.size() != diagnostics.size()) std::abort();
   return 0;
 }

@@ -148,12 +148,16 @@ class Lexer {
     if (size) *size = n;
     return c;
   }
-  SourcePosition here() const { return {line_, column_}; }
+  SourcePosition here() const {
+    return {line_, column_, static_cast<std::uint32_t>(pos_), 0};
+  }
   void advance(std::size_t bytes);
   void advance_char();
 
   // ---- output ----
   SpanId new_span(SourcePosition position);
+  // Ends the byte range of `span` at the cursor.
+  void end_span(SpanId span);
   void push(Token token) { current_.push_back(std::move(token)); }
   bool fail(std::string message, SourcePosition position) {
     error_->message = std::move(message);
@@ -211,10 +215,20 @@ void Lexer::advance_char() {
   advance(size == 0 ? 1 : size);
 }
 
+// Tokens are made once read, so the range ends at the cursor; a punct or an
+// opening delimiter is made before the cursor passes its one byte (a group's
+// range is completed when it closes).
 SpanId Lexer::new_span(SourcePosition position) {
   if (fixed_span_) return span_;
+  const std::uint32_t cursor = static_cast<std::uint32_t>(pos_);
+  position.end = cursor > position.offset ? cursor : position.offset + 1;
   out_->positions.push_back(position);
   return static_cast<SpanId>(out_->positions.size() - 1);
+}
+
+void Lexer::end_span(SpanId span) {
+  if (!fixed_span_)
+    out_->positions[span].end = static_cast<std::uint32_t>(pos_);
 }
 
 void Lexer::skip_shebang() {
@@ -384,7 +398,7 @@ void Lexer::push_doc(std::string_view text, bool inner,
 bool Lexer::lex_open(char c) {
   SourcePosition position = here();
   if (stack_.size() >= kMaxLexNesting) {
-    return fail("delimiters nested too deeply", position);
+    return fail(kTooDeepGroupsMessage, position);
   }
   Delimiter delimiter = c == '('   ? Delimiter::Parenthesis
                         : c == '[' ? Delimiter::Bracket
@@ -415,9 +429,10 @@ bool Lexer::lex_close(char c) {
   }
   Token group = make_group(open.delimiter, std::move(current_), open.span);
   current_ = std::move(open.enclosing);
+  advance(1);
+  end_span(open.span);
   stack_.pop_back();
   push(std::move(group));
-  advance(1);
   return true;
 }
 
@@ -775,16 +790,43 @@ bool Lexer::lex_punct() {
   return true;
 }
 
-std::string normalize_newlines(std::string_view source) {
+// `\r\n` as `\n`. `dropped` (when given) receives, for each CR dropped, the
+// offset in the result of the `\n` that followed it.
+std::string normalize_newlines(std::string_view source,
+                               std::vector<std::uint32_t>* dropped = nullptr) {
   std::string text;
   text.reserve(source.size());
   for (std::size_t i = 0; i < source.size(); ++i) {
     if (source[i] == '\r' && i + 1 < source.size() && source[i + 1] == '\n') {
+      if (dropped) dropped->push_back(static_cast<std::uint32_t>(text.size()));
       continue;
     }
     text += source[i];
   }
   return text;
+}
+
+// Moves byte ranges from the normalized text back to the source: an offset
+// past the `\n` of a dropped CR moves by one (a token ending right before
+// the `\n` ends before the CR too).
+void restore_offsets(const std::vector<std::uint32_t>& dropped,
+                     std::vector<SourcePosition>& positions) {
+  auto restore = [&](std::uint32_t offset) {
+    std::size_t low = 0, high = dropped.size();
+    while (low < high) {
+      std::size_t mid = low + (high - low) / 2;
+      if (dropped[mid] < offset) {
+        low = mid + 1;
+      } else {
+        high = mid;
+      }
+    }
+    return offset + static_cast<std::uint32_t>(low);
+  };
+  for (std::size_t i = 1; i < positions.size(); ++i) {
+    positions[i].offset = restore(positions[i].offset);
+    positions[i].end = restore(positions[i].end);
+  }
 }
 
 }  // namespace
@@ -794,12 +836,15 @@ bool lex(std::string_view source, LexedSource& out, LexError& error) {
   out.positions.assign(1, SourcePosition{});
   // The compiler reads `\r\n` as `\n` before lexing.
   std::string normalized;
+  std::vector<std::uint32_t> dropped;
   if (source.find("\r\n") != std::string_view::npos) {
-    normalized = normalize_newlines(source);
+    normalized = normalize_newlines(source, &dropped);
     source = normalized;
   }
   Lexer lexer(source, &out, false, kCallSite);
-  return lexer.run(out.tokens, error);
+  if (!lexer.run(out.tokens, error)) return false;
+  if (!dropped.empty()) restore_offsets(dropped, out.positions);
+  return true;
 }
 
 bool lex_with_span(std::string_view source, SpanId span, TokenStream& out,

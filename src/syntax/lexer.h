@@ -16,6 +16,12 @@ namespace tarnvec {
 struct SourcePosition {
   std::uint32_t line = 0;    // 1-based
   std::uint32_t column = 0;  // 1-based, counted in characters
+  // The bytes of the source that the token was read from, [offset, end):
+  // for a group both delimiters and all between, for a doc comment (every
+  // token of it) the whole comment. Offsets are into the source as given,
+  // before `\r\n` became `\n`.
+  std::uint32_t offset = 0;
+  std::uint32_t end = 0;
 };
 
 struct LexedSource {

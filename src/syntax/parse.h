@@ -17,7 +17,13 @@
 
 namespace tarnvec {
 
-inline constexpr int kMaxNesting = 128;
+// How deep types and expressions may nest for the parser, whose recursion
+// costs at most about 730 bytes of stack per level in a debug build with the
+// expansion that follows (see kMaxWireNesting for the stack there).
+inline constexpr int kMaxNesting = 1024;
+inline constexpr const char* kTooDeepMessage =
+    "nested too deeply: tarnvec_derive reads at most 1024 levels of nested "
+    "types and expressions";
 
 // A whole token stream as a struct, enum or union. Anything else (a function,
 // trailing tokens, a malformed field) is an error at the offending token.

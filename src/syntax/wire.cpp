@@ -186,7 +186,7 @@ class Decoder {
     if (delimiter > 3) return fail("token buffer: bad group delimiter");
     if (stack_.size() >= static_cast<std::size_t>(kMaxWireNesting)) {
       // Point at the group that goes too deep: that is what the user wrote.
-      return fail("groups are nested too deeply", span);
+      return fail(kTooDeepGroupsMessage, span);
     }
     stack_.push_back(
         {std::move(current_), span, static_cast<Delimiter>(delimiter)});

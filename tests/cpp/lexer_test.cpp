@@ -8,6 +8,7 @@
 #include "syntax/error.h"
 #include "syntax/printer.h"
 #include "syntax/token.h"
+#include "syntax/wire.h"
 
 namespace tarnvec {
 namespace {
@@ -117,7 +118,8 @@ TEST(Lexer, TokenKinds) {
       {"///\ttab\\", "P:# [I:doc P:= L:\"\\ttab\\\\\"]"},
       // Escaped as the compiler escapes doc text: both quotes, and what is
       // not printable or extends a grapheme (U+00A0, U+0301).
-      {"/// it's\u00A0b\u0301", "P:# [I:doc P:= L:\" it\\'s\\u{a0}b\\u{301}\"]"},
+      {"/// it's\u00A0b\u0301",
+       "P:# [I:doc P:= L:\" it\\'s\\u{a0}b\\u{301}\"]"},
       // Groups.
       {"f(a, [b]) { c }", "I:f (I:a P:, [I:b]) {I:c}"},
       {"(()) [] {}", "(()) [] {}"},
@@ -208,16 +210,17 @@ TEST(Lexer, Errors) {
 TEST(Lexer, DeepNestingIsRefusedNotFatal) {
   // At the limit it lexes; one more level and any deeper input is an error
   // at the first group too deep, never a stack overflow.
-  std::string at_limit = std::string(256, '(') + std::string(256, ')');
+  const std::size_t limit = kMaxWireNesting;
+  std::string at_limit = std::string(limit, '(') + std::string(limit, ')');
   LexedSource out = lex_ok(at_limit);
   ASSERT_EQ(out.tokens.size(), 1u);
 
-  for (std::size_t depth : {257u, 100000u}) {
+  for (std::size_t depth : {limit + 1, std::size_t(100000)}) {
     std::string source = std::string(depth, '(') + std::string(depth, ')');
     LexError error;
     ASSERT_FALSE(lex(source, out, error)) << depth;
     EXPECT_NE(error.message.find("nested too deeply"), std::string::npos);
-    EXPECT_EQ(error.position.column, 257u);
+    EXPECT_EQ(error.position.column, limit + 1);
   }
 }
 

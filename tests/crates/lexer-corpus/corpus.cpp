@@ -234,7 +234,14 @@ struct ParseTally {
 void check_items(const std::string& file, const TokenStream& tokens,
                  ParseTally& tally) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (tokens[i].is_group()) check_items(file, tokens[i].children, tally);
+    // The body of a macro call is the macro's own language, not items
+    // (`bitflags! { struct F: u32 { ... } }`, `macro_rules! m { ... }`).
+    const bool macro_body =
+        (i >= 1 && tokens[i - 1].is_punct('!')) ||
+        (i >= 2 && tokens[i - 1].is_ident() && tokens[i - 2].is_punct('!'));
+    if (tokens[i].is_group() && !macro_body) {
+      check_items(file, tokens[i].children, tally);
+    }
     if (!is_item_keyword(tokens, i)) continue;
     // Back over the visibility and the outer attributes.
     std::size_t start = i;
