@@ -46,20 +46,21 @@ class EngineExpander : public tarnvec::tool::Expander {
 };
 
 // Same tokens, spans aside. Spacing counts only where it can be seen: on
-// punctuation followed by more punctuation.
-bool same_shape(const tarnvec::TokenStream& a, const tarnvec::TokenStream& b) {
+// punctuation followed by more punctuation, and only with `spacing` set.
+bool same_shape(const tarnvec::TokenStream& a, const tarnvec::TokenStream& b,
+                bool spacing = true) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     const tarnvec::Token& x = a[i];
     const tarnvec::Token& y = b[i];
     if (x.kind != y.kind || x.text != y.text || x.raw != y.raw) return false;
-    if (x.is_group() &&
-        (x.delimiter != y.delimiter || !same_shape(x.children, y.children))) {
+    if (x.is_group() && (x.delimiter != y.delimiter ||
+                         !same_shape(x.children, y.children, spacing))) {
       return false;
     }
     const bool punct_follows =
         i + 1 < a.size() && a[i + 1].kind == tarnvec::TokenKind::Punct;
-    if (x.kind == tarnvec::TokenKind::Punct && punct_follows &&
+    if (spacing && x.kind == tarnvec::TokenKind::Punct && punct_follows &&
         x.spacing != y.spacing) {
       return false;
     }
@@ -94,10 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (!same_shape(expanded, again.tokens)) std::abort();  // tokens changed
 
   // The file as the tool prints it (--no-format): the input's own bytes
-  // around the expanded items must read as the same expansion.
+  // around the expanded items must read as the same expansion. Spacing is
+  // left out here: where the item ends and its derive output begins, the
+  // token stream joins the two, the printed file puts them on two lines.
   std::vector<tarnvec::tool::Diagnostic> spliced_diagnostics;
   const std::vector<tarnvec::tool::SourceExpansion> expansions =
-      tarnvec::tool::expand_source(lexed, engine, spliced_diagnostics);
+      tarnvec::tool::expand_source(source, lexed, engine, spliced_diagnostics);
   std::vector<std::string> texts;
   for (const tarnvec::tool::SourceExpansion& e : expansions) {
     texts.push_back(tarnvec::to_source(e.tokens));
@@ -105,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string printed = tarnvec::tool::splice(source, expansions, texts);
   tarnvec::LexedSource spliced;
   if (!tarnvec::lex(printed, spliced, error)) std::abort();
-  if (!same_shape(expanded, spliced.tokens)) std::abort();
+  if (!same_shape(expanded, spliced.tokens, false)) std::abort();
   if (spliced_diagnostics.size() != diagnostics.size()) std::abort();
   return 0;
 }

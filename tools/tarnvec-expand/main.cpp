@@ -119,7 +119,7 @@ int run(int argc, char** argv) {
   EngineExpander engine;
   std::vector<tool::Diagnostic> diagnostics;
   const std::vector<tool::SourceExpansion> expansions =
-      tool::expand_source(lexed, engine, diagnostics);
+      tool::expand_source(source, lexed, engine, diagnostics);
   const bool use_rustfmt = format && tool::rustfmt_available();
   std::vector<std::string> texts;
   for (const tool::SourceExpansion& expansion : expansions) {

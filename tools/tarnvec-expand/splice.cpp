@@ -1,23 +1,96 @@
 #include "splice.h"
 
+#include "syntax/printer.h"
+
 namespace tarnvec::tool {
 namespace {
 
-void expand_stream(const TokenStream& tokens, const LexedSource& lexed,
-                   Expander& expander, std::vector<Diagnostic>& diagnostics,
+bool has_macro_attribute(const TokenStream& tokens, const ItemRange& item) {
+  for (std::size_t a = item.begin; a < item.body; a += 2) {
+    TokenStream args;
+    if (macro_attribute(tokens[a], tokens[a + 1], args)) return true;
+  }
+  return false;
+}
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' ||
+         c == '\v';
+}
+
+bool only_blanks(std::string_view text) {
+  for (char c : text) {
+    if (c != ' ' && c != '\t' && c != '\r') return false;
+  }
+  return true;
+}
+
+// The source of an item whose derive list names this crate's derives, as
+// the compiler leaves it: the item's own bytes, with each such `#[derive]`
+// rewritten, or taken out with its line when nothing is left in it. Returns
+// the number of tokens the item has that way.
+std::size_t kept_derive_item(std::string_view source, const TokenStream& tokens,
+                             const ItemRange& item, const LexedSource& lexed,
+                             std::string& kept) {
+  std::size_t count = item.end - item.body;
+  std::size_t copied = lexed.positions[tokens[item.begin].span].offset;
+  for (std::size_t a = item.begin; a < item.body; a += 2) {
+    const DeriveRewrite rewrite = rewrite_derive(tokens[a], tokens[a + 1]);
+    if (rewrite.keep) count += 2;
+    if (!rewrite.is_derive || rewrite.calls.empty()) continue;
+    std::size_t begin = lexed.positions[tokens[a].span].offset;
+    std::size_t end = lexed.positions[tokens[a + 1].span].end;
+    if (rewrite.keep) {
+      kept.append(source.substr(copied, begin - copied));
+      kept += to_source(rewrite.attribute);
+      while (!kept.empty() && kept.back() == '\n') kept.pop_back();
+      copied = end;
+      continue;
+    }
+    // Alone on its line: the line goes with it.
+    std::size_t line_start = begin;
+    while (line_start > 0 && source[line_start - 1] != '\n') --line_start;
+    const std::size_t line_end = source.find('\n', end);
+    if (line_end != std::string_view::npos && line_start >= copied &&
+        only_blanks(source.substr(line_start, begin - line_start)) &&
+        only_blanks(source.substr(end, line_end - end))) {
+      begin = line_start;
+      end = line_end + 1;
+    }
+    kept.append(source.substr(copied, begin - copied));
+    copied = end;
+  }
+  const std::size_t item_end = lexed.positions[tokens[item.end - 1].span].end;
+  kept.append(source.substr(copied, item_end - copied));
+  return count;
+}
+
+void expand_stream(std::string_view source, const TokenStream& tokens,
+                   const LexedSource& lexed, Expander& expander,
+                   std::vector<Diagnostic>& diagnostics,
                    std::vector<SourceExpansion>& found) {
   for (const ItemRange& item : split_items(tokens)) {
     if (item.begin == item.end) continue;
     TokenStream out;
     if (expand_macro_item(tokens, item, expander, diagnostics, out)) {
-      const SourcePosition& first = lexed.positions[tokens[item.begin].span];
-      const SourcePosition& last = lexed.positions[tokens[item.end - 1].span];
-      found.push_back({first.offset, last.end, std::move(out)});
+      SourceExpansion expansion;
+      expansion.begin = lexed.positions[tokens[item.begin].span].offset;
+      expansion.end = lexed.positions[tokens[item.end - 1].span].end;
+      if (has_macro_attribute(tokens, item)) {
+        expansion.tokens = std::move(out);
+      } else {
+        // Derives: the item stays as written, the output follows it.
+        const std::size_t count =
+            kept_derive_item(source, tokens, item, lexed, expansion.kept_item);
+        expansion.tokens = TokenStream(out.begin() + count, out.end());
+      }
+      found.push_back(std::move(expansion));
       continue;
     }
     const std::size_t body = inline_module_body(tokens, item);
     if (body < tokens.size()) {
-      expand_stream(tokens[body].children, lexed, expander, diagnostics, found);
+      expand_stream(source, tokens[body].children, lexed, expander, diagnostics,
+                    found);
     }
   }
 }
@@ -48,10 +121,10 @@ bool has_multiline_literal(const TokenStream& tokens) {
 }  // namespace
 
 std::vector<SourceExpansion> expand_source(
-    const LexedSource& lexed, Expander& expander,
+    std::string_view source, const LexedSource& lexed, Expander& expander,
     std::vector<Diagnostic>& diagnostics) {
   std::vector<SourceExpansion> found;
-  expand_stream(lexed.tokens, lexed, expander, diagnostics, found);
+  expand_stream(source, lexed.tokens, lexed, expander, diagnostics, found);
   return found;
 }
 
@@ -64,10 +137,21 @@ std::string splice(std::string_view source,
   for (std::size_t i = 0; i < expansions.size(); ++i) {
     const SourceExpansion& e = expansions[i];
     out.append(source.substr(copied, e.begin - copied));
+    // Output that starts or ends where the item touched other tokens gets a
+    // line of its own, so that it cannot join them (`;#`) where the item's
+    // own first or last character did not (`;///`).
+    if (e.kept_item.empty() && e.begin > 0 && !is_blank(source[e.begin - 1])) {
+      out += '\n';
+    }
     const std::string_view indent = has_multiline_literal(e.tokens)
                                         ? std::string_view()
                                         : indentation(source, e.begin);
+    out.append(e.kept_item);
     const std::string& text = texts[i];
+    if (!e.kept_item.empty() && !text.empty()) {
+      out += '\n';
+      out.append(indent);
+    }
     for (std::size_t pos = 0; pos < text.size();) {
       std::size_t newline = text.find('\n', pos);
       if (newline == std::string::npos) newline = text.size();
@@ -76,6 +160,7 @@ std::string splice(std::string_view source,
       if (newline < text.size()) out += '\n';
       pos = newline + 1;
     }
+    if (e.end < source.size() && !is_blank(source[e.end])) out += '\n';
     copied = e.end;
   }
   out.append(source.substr(copied));

@@ -16,20 +16,24 @@ namespace tarnvec::tool {
 struct SourceExpansion {
   std::uint32_t begin = 0;  // the item's bytes in the source, attributes and
   std::uint32_t end = 0;    // doc comments included
-  TokenStream tokens;       // what replaces it
+  // For derives, the item as it stays: its own source, with this crate's
+  // names taken out of the derive list. Empty for an attribute macro, whose
+  // output replaces the item.
+  std::string kept_item;
+  TokenStream tokens;  // the macro output that follows or replaces it
 };
 
-// Expands the items of the lexed file, at the top level and inside inline
-// modules, in source order, and appends the errors of each expansion to
-// `diagnostics`.
+// Expands the items of the lexed file `source`, at the top level and inside
+// inline modules, in source order, and appends the errors of each expansion
+// to `diagnostics`.
 std::vector<SourceExpansion> expand_source(
-    const LexedSource& lexed, Expander& expander,
+    std::string_view source, const LexedSource& lexed, Expander& expander,
     std::vector<Diagnostic>& diagnostics);
 
-// `source` with the bytes of expansion i replaced by `texts[i]`. The lines
-// after the first of a replacement are indented like the line the item
-// starts on, when only blanks precede the item there and no literal of the
-// expansion spans lines.
+// `source` with the bytes of expansion i replaced by its kept item and
+// `texts[i]` (the rendering of its tokens) on the lines after it. Lines of
+// the rendering are indented like the line the item starts on, when only
+// blanks precede the item there and no literal of the output spans lines.
 std::string splice(std::string_view source,
                    const std::vector<SourceExpansion>& expansions,
                    const std::vector<std::string>& texts);
