@@ -267,6 +267,30 @@ TEST(Lexer, SpanIdsAndPositions) {
   }
 }
 
+TEST(Lexer, ByteRangesOfTokensInTheSourceAsGiven) {
+  // Ranges are into the source before `\r\n` became `\n`; a group covers its
+  // delimiters, every token of a doc comment the whole comment.
+  const std::string source =
+      "\xEF\xBB\xBF"
+      "ab (c\r\n'd)\r\n/// x\r\n\"e\r\nf\"+";
+  const LexedSource out = lex_ok(source);
+  auto text = [&](SpanId span) {
+    const SourcePosition& p = out.positions[span];
+    return source.substr(p.offset, p.end - p.offset);
+  };
+  const TokenStream& t = out.tokens;
+  ASSERT_EQ(describe(t),
+            "I:ab (I:c J:' I:d) P:# [I:doc P:= L:\" x\"] L:\"e\nf\" P:+");
+  EXPECT_EQ(text(t[0].span), "ab");
+  EXPECT_EQ(text(t[1].span), "(c\r\n'd)");
+  EXPECT_EQ(text(t[1].children[1].span), "'");
+  EXPECT_EQ(text(t[1].children[2].span), "d");
+  EXPECT_EQ(text(t[2].span), "/// x");
+  EXPECT_EQ(text(t[3].children[2].span), "/// x");
+  EXPECT_EQ(text(t[4].span), "\"e\r\nf\"");
+  EXPECT_EQ(text(t[5].span), "+");
+}
+
 TEST(Lexer, WithSpanMarksEveryTokenAndThrowsOnBadInput) {
   TokenStream tokens = lex_with_span("a::<b>(c, [d])", 42);
   int count = 0;

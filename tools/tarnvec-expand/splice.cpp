@@ -34,6 +34,7 @@ std::size_t kept_derive_item(std::string_view source, const TokenStream& tokens,
                              std::string& kept) {
   std::size_t count = item.end - item.body;
   std::size_t copied = lexed.positions[tokens[item.begin].span].offset;
+  const std::size_t item_end = lexed.positions[tokens[item.end - 1].span].end;
   for (std::size_t a = item.begin; a < item.body; a += 2) {
     const DeriveRewrite rewrite = rewrite_derive(tokens[a], tokens[a + 1]);
     if (rewrite.keep) count += 2;
@@ -47,20 +48,22 @@ std::size_t kept_derive_item(std::string_view source, const TokenStream& tokens,
       copied = end;
       continue;
     }
-    // Alone on its line: the line goes with it.
+    // Alone on its line: the line goes with it, and the next line's
+    // indentation, so that what follows takes the attribute's place.
     std::size_t line_start = begin;
     while (line_start > 0 && source[line_start - 1] != '\n') --line_start;
     const std::size_t line_end = source.find('\n', end);
-    if (line_end != std::string_view::npos && line_start >= copied &&
+    if (line_end != std::string_view::npos &&
         only_blanks(source.substr(line_start, begin - line_start)) &&
         only_blanks(source.substr(end, line_end - end))) {
-      begin = line_start;
       end = line_end + 1;
+      while (end < item_end && (source[end] == ' ' || source[end] == '\t')) {
+        ++end;
+      }
     }
     kept.append(source.substr(copied, begin - copied));
     copied = end;
   }
-  const std::size_t item_end = lexed.positions[tokens[item.end - 1].span].end;
   kept.append(source.substr(copied, item_end - copied));
   return count;
 }
