@@ -429,6 +429,9 @@ TEST(ToolSplice, OutputNeverJoinsTheTokensAroundTheItem) {
   fake.attribute_output = "::a::b";
   // `;` and `/` touch the item; the output goes on lines of its own.
   EXPECT_EQ(spliced("x;#[make_ule(A)] struct A;/y", fake), "x;\n::a::b\n/y");
+  // Taking the derive out must not turn what follows into a shebang line.
+  EXPECT_EQ(spliced("#[derive(ULE)]\n#![a] struct S;", fake),
+            "\n#![a] struct S;\nimpl Derived for X {}");
   // A literal that spans lines is not indented.
   fake.attribute_output = "const S: &str = \"a\nb\";";
   EXPECT_EQ(spliced("mod m {\n  #[make_ule(A)] struct A;\n}", fake),

@@ -121,6 +121,12 @@ bool has_multiline_literal(const TokenStream& tokens) {
   return false;
 }
 
+// The offset of a leading `#!` (after a byte order mark), or npos.
+std::size_t leading_hash_bang(std::string_view text) {
+  const std::size_t at = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  return text.substr(at).starts_with("#!") ? at : std::string_view::npos;
+}
+
 }  // namespace
 
 std::vector<SourceExpansion> expand_source(
@@ -167,6 +173,13 @@ std::string splice(std::string_view source,
     copied = e.end;
   }
   out.append(source.substr(copied));
+  // A file that now starts with `#!` where the input did not (a derive
+  // attribute taken out before `#![...]` or `#!`) could read as a shebang.
+  const std::size_t hash_bang = leading_hash_bang(out);
+  if (hash_bang != std::string::npos &&
+      leading_hash_bang(source) == std::string::npos) {
+    out.insert(hash_bang, "\n");
+  }
   return out;
 }
 
