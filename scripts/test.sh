@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up the machine, then runs every test of the project: the engine's C++
 # tests (plain and under AddressSanitizer/UBSan), the Rust workspace tests
-# (unit, integration, compile-fail, runtime), the tarnvec-expand golden files
-# and bounded runs of the fuzz targets. Stops at the first failing stage.
+# (unit, integration, compile-fail, runtime), the tarnvec-expand golden files,
+# the registry corpus against the compiler's own lexer and bounded runs of the
+# fuzz targets. Stops at the first failing stage.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -71,6 +72,16 @@ tool_tests() {
     scripts/test-tool.sh build-asan/tarnvec-expand
 }
 
+# Every .rs file of Debian's crate registry, lexed by the engine and by the
+# compiler itself (about a minute on one core).
+corpus_tests() {
+  if [ ! -d /usr/share/cargo/registry ]; then
+    echo "warning: no /usr/share/cargo/registry; skipped"
+    return 0
+  fi
+  TARNVEC_JOBS=$jobs scripts/test-corpus.sh build
+}
+
 fuzz_targets() {
   local sources=(fuzz/*.cpp)
   if [ ! -e "${sources[0]}" ]; then
@@ -113,6 +124,7 @@ stage "engine build and C++ tests" engine_tests
 stage "sanitizer build and C++ tests" sanitizer_tests
 stage "cargo test --workspace" cargo_tests
 stage "tarnvec-expand golden files" tool_tests
+stage "registry corpus against the compiler's lexer" corpus_tests
 stage "fuzz targets (bounded)" fuzz_targets
 stage "clippy (warnings only)" clippy_check
 print_summary

@@ -584,7 +584,6 @@ bool Lexer::lex_quote() {
   if (quote_starts_lifetime(0)) {
     push(make_punct('\'', Spacing::Joint, new_span(position)));
     advance(1);
-    SourcePosition name_position = here();
     std::size_t name_start = pos_;
     while (!at_end()) {
       std::size_t size;
@@ -598,7 +597,8 @@ bool Lexer::lex_quote() {
     Token name;
     name.kind = TokenKind::Ident;
     name.text = src_.substr(name_start, pos_ - name_start);
-    name.span = new_span(name_position);
+    // The compiler gives the name the whole lifetime's span, quote included.
+    name.span = new_span(position);
     push(std::move(name));
     return true;
   }

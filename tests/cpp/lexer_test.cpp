@@ -256,9 +256,10 @@ TEST(Lexer, SpanIdsAndPositions) {
     std::uint32_t line;
     std::uint32_t column;
   };
-  // Columns count characters, not bytes; a tab is one character.
+  // Columns count characters, not bytes; a tab is one character. A
+  // lifetime's name starts where its quote does, as in the compiler.
   const std::vector<Where> where = {
-      {1, 1, 1},  {2, 1, 2},  {3, 1, 3},  {4, 2, 3},   {5, 2, 4},   {6, 2, 6},
+      {1, 1, 1},  {2, 1, 2},  {3, 1, 3},  {4, 2, 3},   {5, 2, 3},   {6, 2, 6},
       {7, 2, 10}, {8, 2, 10}, {9, 2, 10}, {10, 2, 10}, {11, 2, 10}, {12, 3, 2},
   };
   for (const Where& w : where) {
@@ -284,7 +285,7 @@ TEST(Lexer, ByteRangesOfTokensInTheSourceAsGiven) {
   EXPECT_EQ(text(t[0].span), "ab");
   EXPECT_EQ(text(t[1].span), "(c\r\n'd)");
   EXPECT_EQ(text(t[1].children[1].span), "'");
-  EXPECT_EQ(text(t[1].children[2].span), "d");
+  EXPECT_EQ(text(t[1].children[2].span), "'d");
   EXPECT_EQ(text(t[2].span), "/// x");
   EXPECT_EQ(text(t[3].children[2].span), "/// x");
   EXPECT_EQ(text(t[4].span), "\"e\r\nf\"");

@@ -8,6 +8,12 @@
 //   tarnvec-corpus parse FILES
 //     Runs #[make_ule(XULE)] and derive(ULE) on every struct and enum of
 //     every file that lexes; no error may be one of the parser's.
+//   tarnvec-corpus wrap FILES DIR
+//     Writes each file that lexes, wrapped in `lexer_corpus::positions!`, to
+//     DIR, with DIR/batch-N.rs files that include them as modules; compiling
+//     those has the compiler write each token's line and column.
+//   tarnvec-corpus positions FILES DIR
+//     Compares the lexer's lines and columns with those.
 //   tarnvec-corpus classes CLASSES
 //     Compares the identifier classes of the lexer with the compiler's
 //     (`identifier_classes!` of the corpus crate).
@@ -202,6 +208,87 @@ int check_lexer(const std::string& files_path, const std::string& trees_path,
   return differ == 0 ? 0 : 1;
 }
 
+constexpr std::size_t kFilesPerBatch = 500;
+
+// The text a file has for the compiler once read: no byte order mark, and a
+// shebang line (which the lexer skipped: no token starts on it) left empty.
+std::string as_read(const std::string& source, const LexedSource& lexed) {
+  std::string text = source;
+  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+  const bool first_on_line_one =
+      !lexed.tokens.empty() && lexed.positions[lexed.tokens[0].span].line == 1;
+  if (text.starts_with("#!") && !first_on_line_one) {
+    text.erase(0, text.find('\n'));
+  }
+  return text;
+}
+
+int wrap_files(const std::string& files_path, const std::string& dir) {
+  const std::vector<std::string> files = read_lines(files_path);
+  std::string batch;
+  int batches = 0;
+  auto flush = [&] {
+    if (batch.empty()) return;
+    std::ofstream(dir + "/batch-" + std::to_string(batches++) + ".rs") << batch;
+    batch.clear();
+  };
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    std::string source;
+    LexedSource lexed;
+    LexError error;
+    if (!read_file(files[i], source) || !lex(source, lexed, error)) continue;
+    std::ofstream(dir + "/w" + std::to_string(i) + ".rs")
+        << "lexer_corpus::positions! { " << i << "\n"
+        << as_read(source, lexed) << "\n}\n";
+    batch += "#[path = \"w" + std::to_string(i) + ".rs\"] mod w" +
+             std::to_string(i) + ";\n";
+    if ((i + 1) % kFilesPerBatch == 0) flush();
+  }
+  flush();
+  std::cout << batches << "\n";
+  return 0;
+}
+
+void write_positions(const TokenStream& tokens, const LexedSource& lexed,
+                     std::string& out) {
+  for (const Token& t : tokens) {
+    const SourcePosition& p = lexed.positions[t.span];
+    // The compiler's lines count the wrapper's first line.
+    out += std::to_string(p.line + 1) + ":" + std::to_string(p.column) + "\n";
+    if (t.is_group()) write_positions(t.children, lexed, out);
+  }
+}
+
+int check_positions(const std::string& files_path, const std::string& dir) {
+  const std::vector<std::string> files = read_lines(files_path);
+  int same = 0, differ = 0;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    std::string source;
+    LexedSource lexed;
+    LexError error;
+    if (!read_file(files[i], source) || !lex(source, lexed, error)) continue;
+    std::string theirs;
+    if (!read_file(dir + "/" + std::to_string(i) + ".txt", theirs)) {
+      ++differ;
+      std::cout << "DIFFER " << files[i]
+                << ": no positions from the compiler\n";
+      continue;
+    }
+    std::string ours;
+    write_positions(lexed.tokens, lexed, ours);
+    if (ours == theirs) {
+      ++same;
+    } else {
+      ++differ;
+      std::cout << "DIFFER " << files[i] << ": "
+                << first_difference(ours, theirs) << "\n";
+    }
+  }
+  std::cout << "positions: " << same << " files with the same lines and "
+            << "columns, " << differ << " different\n";
+  return differ == 0 ? 0 : 1;
+}
+
 // Whether `tokens[i]` starts `struct Name` or `enum Name` of an item that is
 // not a macro template (`$x`, `#x` of quote-like macros).
 bool is_item_keyword(const TokenStream& tokens, std::size_t i) {
@@ -353,7 +440,11 @@ int main(int argc, char** argv) {
   if (mode == "lex" && argc == 5) return check_lexer(argv[2], argv[3], argv[4]);
   if (mode == "parse" && argc == 3) return check_parser(argv[2]);
   if (mode == "classes" && argc == 3) return check_classes(argv[2]);
-  std::cerr << "usage: tarnvec-corpus lex FILES TREES LOG | parse FILES | "
-               "classes CLASSES\n";
+  if (mode == "wrap" && argc == 4) return wrap_files(argv[2], argv[3]);
+  if (mode == "positions" && argc == 4) {
+    return check_positions(argv[2], argv[3]);
+  }
+  std::cerr << "usage: tarnvec-corpus lex FILES TREES LOG | wrap FILES DIR | "
+               "positions FILES DIR | parse FILES | classes CLASSES\n";
   return 2;
 }

@@ -3,7 +3,9 @@
 //!
 //! `TokenStream::from_str` is the compiler's own lexer, and `Ident::new` its
 //! own identifier check, so these macros make the compiler in use the
-//! reference. They run once, invoked by `corpus.rs` in this directory.
+//! reference. `compiler_trees!` and `char_classes!` run once, invoked by
+//! `corpus.rs` in this directory; `positions!` once per file, around the
+//! file's own text, for the positions that `from_str` does not give.
 
 extern crate proc_macro;
 
@@ -85,6 +87,29 @@ pub fn compiler_trees(_: TokenStream) -> TokenStream {
         }
     }
     std::fs::write(env_path("LEXER_CORPUS_TREES"), out).unwrap();
+    TokenStream::new()
+}
+
+fn write_positions(tokens: TokenStream, out: &mut String) {
+    for tree in tokens {
+        let span = tree.span();
+        let _ = writeln!(out, "{}:{}", span.line(), span.column());
+        if let TokenTree::Group(group) = tree {
+            write_positions(group.stream(), out);
+        }
+    }
+}
+
+/// `positions! { ID tokens... }`: writes the line and column of every token
+/// after `ID`, in tree order, to `$LEXER_CORPUS_POSITIONS/ID.txt`.
+#[proc_macro]
+pub fn positions(input: TokenStream) -> TokenStream {
+    let mut trees = input.into_iter();
+    let id = trees.next().expect("an id").to_string();
+    let mut out = String::new();
+    write_positions(trees.collect(), &mut out);
+    let dir = env_path("LEXER_CORPUS_POSITIONS");
+    std::fs::write(format!("{dir}/{id}.txt"), out).unwrap();
     TokenStream::new()
 }
 
