@@ -429,6 +429,10 @@ TEST(ToolSplice, OutputNeverJoinsTheTokensAroundTheItem) {
   fake.attribute_output = "::a::b";
   // `;` and `/` touch the item; the output goes on lines of its own.
   EXPECT_EQ(spliced("x;#[make_ule(A)] struct A;/y", fake), "x;\n::a::b\n/y");
+  // A derive attribute can be all there is of an item; what follows the
+  // item stays.
+  EXPECT_EQ(spliced("mod m {\n  #[derive(ULE)]\n}\n", fake),
+            "mod m {\n  impl Derived for X {}\n}\n");
   // Taking the derive out must not turn what follows into a shebang line.
   EXPECT_EQ(spliced("#[derive(ULE)]\n#![a] struct S;", fake),
             "\n#![a] struct S;\nimpl Derived for X {}");

@@ -53,7 +53,7 @@ std::size_t kept_derive_item(std::string_view source, const TokenStream& tokens,
     std::size_t line_start = begin;
     while (line_start > 0 && source[line_start - 1] != '\n') --line_start;
     const std::size_t line_end = source.find('\n', end);
-    if (line_end != std::string_view::npos &&
+    if (line_end != std::string_view::npos && line_end < item_end &&
         only_blanks(source.substr(line_start, begin - line_start)) &&
         only_blanks(source.substr(end, line_end - end))) {
       end = line_end + 1;
