@@ -596,6 +596,25 @@ bool Lexer::lex_quote() {
     }
     Token name;
     name.kind = TokenKind::Ident;
+    // A raw lifetime, `'r#name`.
+    if (pos_ - name_start == 1 && src_[name_start] == 'r' && peek() == '#' &&
+        is_ident_start(peek_char(1))) {
+      advance(1);
+      name_start = pos_;
+      while (!at_end()) {
+        std::size_t size;
+        char32_t c = peek_char(0, &size);
+        if (!is_ident_continue(c)) break;
+        advance(size);
+      }
+      name.raw = true;
+      if (!is_valid_ident(src_.substr(name_start, pos_ - name_start), true)) {
+        return fail(
+            "`" + std::string(src_.substr(name_start, pos_ - name_start)) +
+                "` cannot be a raw lifetime",
+            position);
+      }
+    }
     name.text = src_.substr(name_start, pos_ - name_start);
     // The compiler gives the name the whole lifetime's span, quote included.
     name.span = new_span(position);

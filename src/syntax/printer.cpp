@@ -41,7 +41,8 @@ bool source_space(const Token* before, const Token& prev, const Token& next) {
       // `//` and `/*` would open a comment.
       return prev.is_punct('/') && (next.is_punct('/') || next.is_punct('*'));
     }
-    if (prev.is_punct('\'') && next.is_ident() && !next.raw) return false;
+    // A lifetime, raw ones (`'r#a`) included.
+    if (prev.is_punct('\'') && next.is_ident()) return false;
     return true;
   }
   // An invisible group is left out of the tight cases: its last token is

@@ -70,6 +70,7 @@ TEST(Lexer, TokenKinds) {
       {"'a 'static '_ 'outer: loop",
        "J:' I:a J:' I:static J:' I:_ J:' I:outer P:: I:loop"},
       {"&'a str", "P:& J:' I:a I:str"},
+      {"'r#a 'r#fn 'r", "J:' R:a J:' R:fn J:' I:r"},  // raw lifetimes
       {"<'a>", "P:< J:' I:a P:>"},
       // Character and byte literals.
       {R"('a' '\n' '\u{1F600}' '\'' '"' b'a' b'\xff' '😀' 'é')",
@@ -192,6 +193,7 @@ TEST(Lexer, Errors) {
       {"a /* /* */", "unterminated block comment", 1, 3},
       {"r#crate", "`crate` cannot be a raw identifier", 1, 1},
       {"r#_", "`_` cannot be a raw identifier", 1, 1},
+      {"x 'r#self", "`self` cannot be a raw lifetime", 1, 3},
       {"foo\"x\"", "unknown prefix `foo`", 1, 1},
       {"k#x", "unknown prefix `k`", 1, 1},
       {"bad\xFFutf8", "not valid UTF-8", 1, 4},
@@ -322,6 +324,7 @@ TEST(Lexer, SourceRoundTrip) {
       "x = -1; y = !a && b || c >> 2 <<= 3; z = t.0 . 5 .0; w = 1. ; v = "
       "1.0.max(2.0);",
       "'a: loop { break 'a; } f::<'static>(); &'_ str; a=>'b; '\\'' ; b'\\''",
+      "fn f<'r#a>(x: &'r#a u8) {}",
       "r#type r#\"raw\"# br##\"x\"## cr\"c\" c\"c\" b\"b\" 0x_FFu8 2.5E-3f64 "
       "1e10 'x' '\\u{1F600}'",
       "$x $ y #![a] #[b] #! [c] a:: b :: c ::d : : e",
