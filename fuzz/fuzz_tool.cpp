@@ -1,7 +1,9 @@
 // Arbitrary text through the whole tarnvec-expand pipeline: lex, find and
 // expand the macro items, render, and lex the rendering again. Whatever the
-// input, nothing may crash or reach an internal error, and the tool's own
-// layout must be valid tokens.
+// input, nothing may crash or reach an internal error; what the lexer
+// accepts must print and lex back the same; the tool's own layout must be
+// valid tokens; and the file as the tool prints it, the input's bytes around
+// the expanded items, must read as the same expansion.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +14,7 @@
 
 #include "expand.h"
 #include "lib.h"
+#include "splice.h"
 #include "syntax/error.h"
 #include "syntax/lexer.h"
 #include "syntax/printer.h"
@@ -46,20 +49,21 @@ class EngineExpander : public tarnvec::tool::Expander {
 };
 
 // Same tokens, spans aside. Spacing counts only where it can be seen: on
-// punctuation followed by more punctuation.
-bool same_shape(const tarnvec::TokenStream& a, const tarnvec::TokenStream& b) {
+// punctuation followed by more punctuation, and only with `spacing` set.
+bool same_shape(const tarnvec::TokenStream& a, const tarnvec::TokenStream& b,
+                bool spacing = true) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     const tarnvec::Token& x = a[i];
     const tarnvec::Token& y = b[i];
     if (x.kind != y.kind || x.text != y.text || x.raw != y.raw) return false;
-    if (x.is_group() &&
-        (x.delimiter != y.delimiter || !same_shape(x.children, y.children))) {
+    if (x.is_group() && (x.delimiter != y.delimiter ||
+                         !same_shape(x.children, y.children, spacing))) {
       return false;
     }
     const bool punct_follows =
         i + 1 < a.size() && a[i + 1].kind == tarnvec::TokenKind::Punct;
-    if (x.kind == tarnvec::TokenKind::Punct && punct_follows &&
+    if (spacing && x.kind == tarnvec::TokenKind::Punct && punct_follows &&
         x.spacing != y.spacing) {
       return false;
     }
@@ -76,6 +80,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   tarnvec::LexError error;
   if (!tarnvec::lex(source, lexed, error)) return 0;
 
+  // Whatever the lexer accepts prints as source that lexes back the same.
+  tarnvec::LexedSource reread;
+  if (!tarnvec::lex(tarnvec::to_source(lexed.tokens), reread, error) ||
+      !same_shape(lexed.tokens, reread.tokens)) {
+    std::abort();
+  }
+
   EngineExpander engine;
   std::vector<tarnvec::tool::Diagnostic> diagnostics;
   const tarnvec::TokenStream expanded =
@@ -85,5 +96,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   tarnvec::LexedSource again;
   if (!tarnvec::lex(text, again, error)) std::abort();    // layout not Rust
   if (!same_shape(expanded, again.tokens)) std::abort();  // tokens changed
+
+  // The file as the tool prints it (--no-format): the input's own bytes
+  // around the expanded items must read as the same expansion. Spacing is
+  // left out here: where the item ends and its derive output begins, the
+  // token stream joins the two, the printed file puts them on two lines.
+  std::vector<tarnvec::tool::Diagnostic> spliced_diagnostics;
+  const std::vector<tarnvec::tool::SourceExpansion> expansions =
+      tarnvec::tool::expand_source(source, lexed, engine, spliced_diagnostics);
+  std::vector<std::string> texts;
+  for (const tarnvec::tool::SourceExpansion& e : expansions) {
+    texts.push_back(tarnvec::to_source(e.tokens));
+  }
+  const std::string printed = tarnvec::tool::splice(source, expansions, texts);
+  tarnvec::LexedSource spliced;
+  if (!tarnvec::lex(printed, spliced, error)) std::abort();
+  if (!same_shape(expanded, spliced.tokens, false)) std::abort();
+  if (spliced_diagnostics.size() != diagnostics.size()) std::abort();
   return 0;
 }

@@ -2,9 +2,10 @@
 # Sets up the machine, then runs every test of the project: the engine's C++
 # tests (plain and under AddressSanitizer/UBSan), the Rust workspace tests
 # (unit, integration, compile-fail, runtime, the guide's doctests), the
-# tarnvec-expand golden files and bounded runs of the fuzz targets. Prints
-# one line per stage; each stage's output goes to build/logs/<stage>.log,
-# and the first failing stage shows the end of its log and stops the run.
+# tarnvec-expand golden files, the registry corpus against the compiler's own
+# lexer and bounded runs of the fuzz targets. Prints one line per stage; each
+# stage's output goes to build/logs/<stage>.log, and the first failing stage
+# shows the end of its log and stops the run.
 #
 # TARNVEC_JOBS caps the parallel jobs (default: all cores); TARNVEC_FUZZ_RUNS
 # sets the runs per fuzz target; TARNVEC_LOG_TAIL the lines shown on failure.
@@ -69,6 +70,16 @@ cargo_install_tool() {
   scripts/cargo-offline.sh install --path tools/tarnvec-expand -j "$jobs" \
     --root build/cargo-install --target-dir build/cargo-install/target --force &&
     scripts/test-tool.sh build/cargo-install/bin/tarnvec-expand
+}
+
+# Every .rs file of Debian's crate registry, lexed by the engine and by the
+# compiler itself (about a minute on one core).
+corpus_tests() {
+  if [ ! -d /usr/share/cargo/registry ]; then
+    echo "warning: no /usr/share/cargo/registry; skipped"
+    return 0
+  fi
+  TARNVEC_JOBS=$jobs scripts/test-corpus.sh build
 }
 
 fuzz_targets() {
@@ -151,6 +162,7 @@ stage "cargo test --workspace" cargo_tests
 stage "cargo doc of the runtime and its guide" docs_check
 stage "tarnvec-expand golden files" tool_tests
 stage "tarnvec-expand by cargo install" cargo_install_tool
+stage "registry corpus against the compiler's lexer" corpus_tests
 stage "fuzz targets (bounded)" fuzz_targets
 stage "clippy (warnings only)" clippy_check
 stage "generated code under clippy::pedantic" generated_code_lints

@@ -56,6 +56,57 @@ bool is_byte_kind(TextKind kind) {
   return kind == TextKind::Byte || kind == TextKind::ByteString;
 }
 
+// The string literal the compiler makes of a doc comment's text: the text
+// escaped as Rust's `str::escape_debug` does, quotes of both kinds included.
+std::string doc_literal(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '"';
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    char32_t c = 0;
+    std::size_t size = 1;
+    if (!decode_utf8(text, pos, c, size)) size = 1;  // checked up front
+    switch (c) {
+      case '\0':
+        out += "\\0";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\'':
+        out += "\\'";
+        break;
+      default:
+        if (c < 0x20 || c == 0x7F || is_debug_escaped(c)) {
+          constexpr char kDigits[] = "0123456789abcdef";
+          out += "\\u{";
+          int shift = 20;
+          while (shift > 0 && (c >> shift) == 0) shift -= 4;
+          for (; shift >= 0; shift -= 4) out += kDigits[(c >> shift) & 0xF];
+          out += '}';
+        } else {
+          out.append(text.substr(pos, size));
+        }
+    }
+    pos += size;
+  }
+  out += '"';
+  return out;
+}
+
 struct OpenGroup {
   Delimiter delimiter;
   char open_char;
@@ -97,12 +148,16 @@ class Lexer {
     if (size) *size = n;
     return c;
   }
-  SourcePosition here() const { return {line_, column_}; }
+  SourcePosition here() const {
+    return {line_, column_, static_cast<std::uint32_t>(pos_), 0};
+  }
   void advance(std::size_t bytes);
   void advance_char();
 
   // ---- output ----
   SpanId new_span(SourcePosition position);
+  // Ends the byte range of `span` at the cursor.
+  void end_span(SpanId span);
   void push(Token token) { current_.push_back(std::move(token)); }
   bool fail(std::string message, SourcePosition position) {
     error_->message = std::move(message);
@@ -160,10 +215,20 @@ void Lexer::advance_char() {
   advance(size == 0 ? 1 : size);
 }
 
+// Tokens are made once read, so the range ends at the cursor; a punct or an
+// opening delimiter is made before the cursor passes its one byte (a group's
+// range is completed when it closes).
 SpanId Lexer::new_span(SourcePosition position) {
   if (fixed_span_) return span_;
+  const std::uint32_t cursor = static_cast<std::uint32_t>(pos_);
+  position.end = cursor > position.offset ? cursor : position.offset + 1;
   out_->positions.push_back(position);
   return static_cast<SpanId>(out_->positions.size() - 1);
+}
+
+void Lexer::end_span(SpanId span) {
+  if (!fixed_span_)
+    out_->positions[span].end = static_cast<std::uint32_t>(pos_);
 }
 
 void Lexer::skip_shebang() {
@@ -314,8 +379,8 @@ bool Lexer::lex_comment(bool& handled) {
 
 void Lexer::push_doc(std::string_view text, bool inner,
                      SourcePosition position) {
-  push(make_punct('#', inner ? Spacing::Joint : Spacing::Alone,
-                  new_span(position)));
+  // The compiler makes both `#` and `!` of an inner doc comment alone.
+  push(make_punct('#', Spacing::Alone, new_span(position)));
   if (inner) push(make_punct('!', Spacing::Alone, new_span(position)));
   SpanId group_span = new_span(position);
   TokenStream body;
@@ -326,14 +391,14 @@ void Lexer::push_doc(std::string_view text, bool inner,
   doc.span = new_span(position);
   body.push_back(std::move(doc));
   body.push_back(make_punct('=', Spacing::Alone, new_span(position)));
-  body.push_back(make_string_literal(text, new_span(position)));
+  body.push_back(make_literal(doc_literal(text), new_span(position)));
   push(make_group(Delimiter::Bracket, std::move(body), group_span));
 }
 
 bool Lexer::lex_open(char c) {
   SourcePosition position = here();
   if (stack_.size() >= kMaxLexNesting) {
-    return fail("delimiters nested too deeply", position);
+    return fail(kTooDeepGroupsMessage, position);
   }
   Delimiter delimiter = c == '('   ? Delimiter::Parenthesis
                         : c == '[' ? Delimiter::Bracket
@@ -364,9 +429,10 @@ bool Lexer::lex_close(char c) {
   }
   Token group = make_group(open.delimiter, std::move(current_), open.span);
   current_ = std::move(open.enclosing);
+  advance(1);
+  end_span(open.span);
   stack_.pop_back();
   push(std::move(group));
-  advance(1);
   return true;
 }
 
@@ -451,8 +517,6 @@ bool Lexer::lex_ident_or_prefixed() {
 bool Lexer::lex_number() {
   SourcePosition position = here();
   std::size_t start = pos_;
-  // A number right after `.` is a tuple index (`t.0.1`): never a float.
-  bool after_dot = start > 0 && src_[start - 1] == '.';
   char radix_char = peek(1);
   if (peek() == '0' &&
       (radix_char == 'x' || radix_char == 'o' || radix_char == 'b')) {
@@ -482,25 +546,26 @@ bool Lexer::lex_number() {
   }
 
   while (is_ascii_digit(peek()) || peek() == '_') advance(1);
-  if (!after_dot) {
-    if (peek() == '.' && peek(1) != '.' && !is_ident_start(peek_char(1))) {
-      advance(1);
-      if (is_ascii_digit(peek())) {
-        while (is_ascii_digit(peek()) || peek() == '_') advance(1);
-      }
+  // `1.` is a float unless a second `.` or an identifier follows (`1..2`,
+  // `1.max(2)`). Like the compiler, this does not look at what came before:
+  // `t.0.1` is `t`, `.` and the float `0.1`, which the parser splits.
+  if (peek() == '.' && peek(1) != '.' && !is_ident_start(peek_char(1))) {
+    advance(1);
+    if (is_ascii_digit(peek())) {
+      while (is_ascii_digit(peek()) || peek() == '_') advance(1);
     }
-    if (peek() == 'e' || peek() == 'E') {
-      std::size_t offset = 1;
-      if (peek(offset) == '+' || peek(offset) == '-') ++offset;
-      bool digit = false;
-      std::size_t end = offset;
-      while (is_ascii_digit(peek(end)) || peek(end) == '_') {
-        digit = digit || is_ascii_digit(peek(end));
-        ++end;
-      }
-      // Without a digit the `e` starts a suffix instead.
-      if (digit) advance(end);
+  }
+  if (peek() == 'e' || peek() == 'E') {
+    std::size_t offset = 1;
+    if (peek(offset) == '+' || peek(offset) == '-') ++offset;
+    bool digit = false;
+    std::size_t end = offset;
+    while (is_ascii_digit(peek(end)) || peek(end) == '_') {
+      digit = digit || is_ascii_digit(peek(end));
+      ++end;
     }
+    // Without a digit the `e` starts a suffix instead.
+    if (digit) advance(end);
   }
   eat_suffix();
   push_literal(start, position);
@@ -519,7 +584,6 @@ bool Lexer::lex_quote() {
   if (quote_starts_lifetime(0)) {
     push(make_punct('\'', Spacing::Joint, new_span(position)));
     advance(1);
-    SourcePosition name_position = here();
     std::size_t name_start = pos_;
     while (!at_end()) {
       std::size_t size;
@@ -532,8 +596,28 @@ bool Lexer::lex_quote() {
     }
     Token name;
     name.kind = TokenKind::Ident;
+    // A raw lifetime, `'r#name`.
+    if (pos_ - name_start == 1 && src_[name_start] == 'r' && peek() == '#' &&
+        is_ident_start(peek_char(1))) {
+      advance(1);
+      name_start = pos_;
+      while (!at_end()) {
+        std::size_t size;
+        char32_t c = peek_char(0, &size);
+        if (!is_ident_continue(c)) break;
+        advance(size);
+      }
+      name.raw = true;
+      if (!is_valid_ident(src_.substr(name_start, pos_ - name_start), true)) {
+        return fail(
+            "`" + std::string(src_.substr(name_start, pos_ - name_start)) +
+                "` cannot be a raw lifetime",
+            position);
+      }
+    }
     name.text = src_.substr(name_start, pos_ - name_start);
-    name.span = new_span(name_position);
+    // The compiler gives the name the whole lifetime's span, quote included.
+    name.span = new_span(position);
     push(std::move(name));
     return true;
   }
@@ -542,9 +626,8 @@ bool Lexer::lex_quote() {
 
 bool Lexer::check_plain_char(TextKind kind, char32_t c,
                              SourcePosition position) {
-  if (c == '\r' && peek(1) != '\n') {
-    return fail("bare CR not allowed in literal", position);
-  }
+  // `\r\n` became `\n` before lexing, so every CR left is a bare one.
+  if (c == '\r') return fail("bare CR not allowed in literal", position);
   if (is_byte_kind(kind) && c >= 0x80) {
     return fail("non-ASCII character in byte literal", position);
   }
@@ -706,14 +789,14 @@ bool Lexer::lex_raw_string(TextKind kind, std::size_t start,
 }
 
 // Whether the token at `pos_ + offset` is punctuation: a comment start is
-// not, and a quote is only when it opens a lifetime.
+// not, and neither is a quote: for the compiler a lifetime is one token, so
+// `&'a` has an alone `&`.
 bool Lexer::next_is_punct_token(std::size_t offset) const {
   char c = peek(offset);
-  if (at_end(offset) || !is_punct_char(c)) return false;
+  if (at_end(offset) || !is_punct_char(c) || c == '\'') return false;
   if (c == '/' && (peek(offset + 1) == '/' || peek(offset + 1) == '*')) {
     return false;
   }
-  if (c == '\'') return quote_starts_lifetime(offset);
   return true;
 }
 
@@ -726,16 +809,43 @@ bool Lexer::lex_punct() {
   return true;
 }
 
-std::string normalize_newlines(std::string_view source) {
+// `\r\n` as `\n`. `dropped` (when given) receives, for each CR dropped, the
+// offset in the result of the `\n` that followed it.
+std::string normalize_newlines(std::string_view source,
+                               std::vector<std::uint32_t>* dropped = nullptr) {
   std::string text;
   text.reserve(source.size());
   for (std::size_t i = 0; i < source.size(); ++i) {
     if (source[i] == '\r' && i + 1 < source.size() && source[i + 1] == '\n') {
+      if (dropped) dropped->push_back(static_cast<std::uint32_t>(text.size()));
       continue;
     }
     text += source[i];
   }
   return text;
+}
+
+// Moves byte ranges from the normalized text back to the source: an offset
+// past the `\n` of a dropped CR moves by one (a token ending right before
+// the `\n` ends before the CR too).
+void restore_offsets(const std::vector<std::uint32_t>& dropped,
+                     std::vector<SourcePosition>& positions) {
+  auto restore = [&](std::uint32_t offset) {
+    std::size_t low = 0, high = dropped.size();
+    while (low < high) {
+      std::size_t mid = low + (high - low) / 2;
+      if (dropped[mid] < offset) {
+        low = mid + 1;
+      } else {
+        high = mid;
+      }
+    }
+    return offset + static_cast<std::uint32_t>(low);
+  };
+  for (std::size_t i = 1; i < positions.size(); ++i) {
+    positions[i].offset = restore(positions[i].offset);
+    positions[i].end = restore(positions[i].end);
+  }
 }
 
 }  // namespace
@@ -745,12 +855,15 @@ bool lex(std::string_view source, LexedSource& out, LexError& error) {
   out.positions.assign(1, SourcePosition{});
   // The compiler reads `\r\n` as `\n` before lexing.
   std::string normalized;
+  std::vector<std::uint32_t> dropped;
   if (source.find("\r\n") != std::string_view::npos) {
-    normalized = normalize_newlines(source);
+    normalized = normalize_newlines(source, &dropped);
     source = normalized;
   }
   Lexer lexer(source, &out, false, kCallSite);
-  return lexer.run(out.tokens, error);
+  if (!lexer.run(out.tokens, error)) return false;
+  if (!dropped.empty()) restore_offsets(dropped, out.positions);
+  return true;
 }
 
 bool lex_with_span(std::string_view source, SpanId span, TokenStream& out,

@@ -16,6 +16,12 @@ namespace tarnvec {
 struct SourcePosition {
   std::uint32_t line = 0;    // 1-based
   std::uint32_t column = 0;  // 1-based, counted in characters
+  // The bytes of the source that the token was read from, [offset, end):
+  // for a group both delimiters and all between, for a doc comment (every
+  // token of it) the whole comment. Offsets are into the source as given,
+  // before `\r\n` became `\n`.
+  std::uint32_t offset = 0;
+  std::uint32_t end = 0;
 };
 
 struct LexedSource {
@@ -33,10 +39,12 @@ struct LexError {
 // Lexes `source` as the 2021 edition does. Doc comments become
 // `#[doc = "..."]` (`#![doc = ...]` for inner ones) exactly as the compiler
 // hands them to macros, every token of one carrying the comment's position.
-// A punct is joint when the next character starts another punct token. A
-// number right after `.` is a tuple index, never a float (`t.0.1`). Returns
-// false and fills `error` for input that is not valid Rust at the token
-// level, and for delimiters nested deeper than kMaxWireNesting.
+// A punct is joint when the next character starts another punct token.
+// Numbers lex as the compiler lexes them, without looking back: `t.0.1` is
+// `t`, `.` and the float `0.1`. A byte order mark, a shebang line and `\r\n`
+// line ends are read as the compiler reads them. Returns false and fills
+// `error` for input that is not valid Rust at the token level, and for
+// delimiters nested deeper than kMaxWireNesting.
 bool lex(std::string_view source, LexedSource& out, LexError& error);
 
 // For templates and tests: lexes with every span set to `span`. Throws

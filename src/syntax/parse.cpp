@@ -28,7 +28,7 @@ const TokenStream* unwrap_invisible(const TokenStream& tokens,
 }
 
 Error nesting_error(const TokenStream& tokens) {
-  return Error{"nesting too deep", SpanRange{tokens[0].span, tokens[0].span}};
+  return Error{kTooDeepMessage, SpanRange{tokens[0].span, tokens[0].span}};
 }
 
 Expected<DeriveInput> parse_derive_input_to(const TokenStream& tokens,

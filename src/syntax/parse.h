@@ -17,7 +17,13 @@
 
 namespace tarnvec {
 
-inline constexpr int kMaxNesting = 128;
+// How deep types and expressions may nest for the parser, whose recursion
+// costs at most about 730 bytes of stack per level in a debug build with the
+// expansion that follows (see kMaxWireNesting for the stack there).
+inline constexpr int kMaxNesting = 1024;
+inline constexpr const char* kTooDeepMessage =
+    "nested too deeply: tarnvec_derive reads at most 1024 levels of nested "
+    "types and expressions";
 // How much deeper than kMaxNesting an item that an expansion generated may
 // nest: a companion wraps each input type in a few more levels of its own.
 inline constexpr int kGeneratedNestingRoom = 8;

@@ -88,7 +88,7 @@ bool Cursor::expect_punct(char c) {
 bool fail_nesting(Cursor& cursor) {
   SpanId span =
       cursor.at_end() ? cursor.state().last_span : cursor.peek()->span;
-  return cursor.fail_at(span, "nesting too deep");
+  return cursor.fail_at(span, kTooDeepMessage);
 }
 
 bool is_plain_ident(const Token& token) {

@@ -16,11 +16,16 @@ bool starts_path(const Cursor& cursor) {
          (cursor.peek_path_sep() || is_path_segment(*token));
 }
 
-// A literal, `-` and a literal, or a block: a const generic argument.
+// A literal (`true` and `false` included), `-` and a literal, or a block: a
+// const generic argument. A bare name (`N`) reads as a type path, which it
+// may also be.
 bool starts_const_arg(const Cursor& cursor) {
   const Token* token = cursor.peek();
   if (token == nullptr) return false;
-  if (token->is_literal() || token->is_group(Delimiter::Brace)) return true;
+  if (token->is_literal() || token->is_group(Delimiter::Brace) ||
+      token->is_ident("true") || token->is_ident("false")) {
+    return true;
+  }
   const Token* after = cursor.peek(1);
   return token->is_punct('-') && after != nullptr && after->is_literal();
 }

@@ -41,7 +41,8 @@ bool source_space(const Token* before, const Token& prev, const Token& next) {
       // `//` and `/*` would open a comment.
       return prev.is_punct('/') && (next.is_punct('/') || next.is_punct('*'));
     }
-    if (prev.is_punct('\'') && next.is_ident() && !next.raw) return false;
+    // A lifetime, raw ones (`'r#a`) included.
+    if (prev.is_punct('\'') && next.is_ident()) return false;
     return true;
   }
   // An invisible group is left out of the tight cases: its last token is
@@ -60,6 +61,12 @@ bool source_space(const Token* before, const Token& prev, const Token& next) {
   }
   if (prev.is_literal()) {
     return !(next.is_punct(',') || next.is_punct(';'));
+  }
+  // `&'a`, `<'a`: the quote of a lifetime never joins the punct before it
+  // (which is alone for that reason).
+  if ((prev.is_punct('&') || prev.is_punct('<')) && next.is_punct('\'') &&
+      next.spacing == Spacing::Joint) {
+    return false;
   }
   // An alone punct: a following punct must stay apart so the two do not
   // join; before other tokens the space is only layout.

@@ -296,8 +296,38 @@ bool is_valid_ident(std::string_view text, bool raw) {
   return true;
 }
 
+namespace {
+
+// What a name the engine builds must be so that the compiler takes it back:
+// ASCII parts are checked strictly; other characters can only have come
+// from the input's own identifiers, which the compiler already accepted, so
+// only white space among them is refused (it would split the name).
+bool is_buildable_ident(std::string_view text) {
+  if (text.empty() || (text[0] >= '0' && text[0] <= '9')) return false;
+  if (text == "$crate") return true;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    char32_t c;
+    std::size_t size;
+    if (!decode_utf8(text, pos, c, size)) return false;
+    pos += size;
+    if (c < 0x80) {
+      if (!(c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+            (c >= '0' && c <= '9'))) {
+        return false;
+      }
+    } else if (c == 0x85 || c == 0x200E || c == 0x200F || c == 0x2028 ||
+               c == 0x2029) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 Token make_ident(std::string_view text, SpanId span) {
-  if (!is_valid_ident(text, false)) {
+  if (!is_buildable_ident(text)) {
     internal_error("invalid identifier `" + std::string(text) + "`");
   }
   Token token;

@@ -287,8 +287,10 @@ bool is_keyword(std::string_view word);
 // `$crate`.
 bool is_valid_ident(std::string_view text, bool raw);
 
-// Builders. `make_ident` throws InternalError for text the language does not
-// accept as an identifier, so the binding never sees an invalid name.
+// Builders. `make_ident` throws InternalError for a name that the compiler
+// could not take back: empty, a leading digit, ASCII other than letters,
+// digits and `_`, or white space. Other characters are not judged: they come
+// from identifiers of the input.
 Token make_ident(std::string_view text, SpanId span = kCallSite);
 Token make_punct(char c, Spacing spacing = Spacing::Alone,
                  SpanId span = kCallSite);

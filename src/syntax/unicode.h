@@ -19,9 +19,15 @@ bool is_valid_utf8(std::string_view text);
 // Appends the scalar value `c` to `out` as UTF-8.
 void append_utf8(std::string& out, char32_t c);
 
-// XID_Start and XID_Continue (Unicode 15.0). `_` is neither start nor special
-// here: callers that allow a leading underscore check for it themselves.
+// XID_Start and XID_Continue of Unicode 17.0, the version of rustc 1.95's
+// lexer. `_` is neither start nor special here: callers that allow a leading
+// underscore check for it themselves.
 bool is_xid_start(char32_t c);
 bool is_xid_continue(char32_t c);
+
+// For a non-ASCII code point: whether Rust's `escape_debug` writes it as
+// `\u{...}`, which is how the compiler writes it into the literal of a doc
+// comment (same Unicode version).
+bool is_debug_escaped(char32_t c);
 
 }  // namespace tarnvec

@@ -131,13 +131,17 @@ class Decoder {
     if (!reader_.u8(raw) || !reader_.text(text)) {
       return fail("token buffer: truncated identifier");
     }
-    if (raw > 1) return fail("token buffer: bad raw flag on identifier");
-    if (!is_valid_utf8(text)) {
-      return fail("token buffer: identifier is not valid UTF-8");
+    // The compiler made this identifier, so it is one by definition (its
+    // Unicode version may well be newer than any table here). Only what the
+    // engine itself relies on is checked, and a fault points at this token.
+    if (raw > 1) {
+      return fail("token buffer: bad raw flag on identifier", token.span);
     }
-    if (!is_valid_ident(text, raw == 1)) {
-      return fail("token buffer: `" + std::string(text) +
-                  "` is not a valid identifier");
+    if (text.empty()) {
+      return fail("token buffer: empty identifier", token.span);
+    }
+    if (!is_valid_utf8(text)) {
+      return fail("token buffer: identifier is not valid UTF-8", token.span);
     }
     token.raw = raw == 1;
     token.text = text;
@@ -167,9 +171,9 @@ class Decoder {
     std::string_view text;
     if (!read_span(span)) return false;
     if (!reader_.text(text)) return fail("token buffer: truncated literal");
-    if (text.empty()) return fail("token buffer: empty literal");
+    if (text.empty()) return fail("token buffer: empty literal", span);
     if (!is_valid_utf8(text)) {
-      return fail("token buffer: literal is not valid UTF-8");
+      return fail("token buffer: literal is not valid UTF-8", span);
     }
     return push(make_literal(std::string(text), span));
   }
@@ -182,7 +186,7 @@ class Decoder {
     if (delimiter > 3) return fail("token buffer: bad group delimiter");
     if (stack_.size() >= static_cast<std::size_t>(kMaxWireNesting)) {
       // Point at the group that goes too deep: that is what the user wrote.
-      return fail("groups are nested too deeply", span);
+      return fail(kTooDeepGroupsMessage, span);
     }
     stack_.push_back(
         {std::move(current_), span, static_cast<Delimiter>(delimiter)});

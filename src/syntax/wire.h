@@ -28,7 +28,13 @@
 
 namespace tarnvec {
 
-inline constexpr int kMaxWireNesting = 256;
+// How deep groups may nest. The engine runs on the compiler's thread (8 MiB
+// of stack in rustc 1.95) and its token trees are walked recursively; a level
+// costs at most about 210 bytes of stack there in a debug build, so 2048
+// levels stay far below a tenth of it. Deeper input is an error.
+inline constexpr int kMaxWireNesting = 2048;
+inline constexpr const char* kTooDeepGroupsMessage =
+    "nested too deeply: tarnvec_derive reads at most 2048 levels of brackets";
 
 struct WireError {
   std::string message;

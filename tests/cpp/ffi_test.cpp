@@ -131,7 +131,7 @@ TEST(FfiTest, MalformedBuffersBecomeCompileErrors) {
       {"span id out of range", ident_record("x", spans), spans},
       {"stray close", item.bytes + Bytes{4}, spans},
       {"unclosed group", item.bytes + open_brace, spans},
-      {"nesting too deep", too_deep, spans},
+      {"nested too deeply", too_deep, spans},
       {"punct that is no punctuation", bad_punct, spans},
       {"invalid spacing", bad_spacing, spans},
       {"ident that is not UTF-8", bad_utf8, spans},

@@ -8,6 +8,7 @@
 #include "syntax/error.h"
 #include "syntax/printer.h"
 #include "syntax/token.h"
+#include "syntax/wire.h"
 
 namespace tarnvec {
 namespace {
@@ -62,11 +63,15 @@ TEST(Lexer, TokenKinds) {
       // Identifiers, raw identifiers, Unicode.
       {"foo _bar _ r#struct r#foo café ÿ_1",
        "I:foo I:_bar I:_ R:struct R:foo I:café I:ÿ_1"},
+      // Unicode 15.1 (U+2EBF0) and 17.0 (U+1E6C0, U+10940) letters.
+      {"\U0002EBF0 a\U0001E6C0 \U00010940",
+       "I:\U0002EBF0 I:a\U0001E6C0 I:\U00010940"},
       // Lifetimes and labels are a joint quote and an identifier.
       {"'a 'static '_ 'outer: loop",
        "J:' I:a J:' I:static J:' I:_ J:' I:outer P:: I:loop"},
-      {"&'a str", "J:& J:' I:a I:str"},
-      {"<'a>", "J:< J:' I:a P:>"},
+      {"&'a str", "P:& J:' I:a I:str"},
+      {"'r#a 'r#fn 'r", "J:' R:a J:' R:fn J:' I:r"},  // raw lifetimes
+      {"<'a>", "P:< J:' I:a P:>"},
       // Character and byte literals.
       {R"('a' '\n' '\u{1F600}' '\'' '"' b'a' b'\xff' '😀' 'é')",
        R"(L:'a' L:'\n' L:'\u{1F600}' L:'\'' L:'"' L:b'a' L:b'\xff' L:'😀' L:'é')"},
@@ -88,7 +93,11 @@ TEST(Lexer, TokenKinds) {
       {"1.foo()", "L:1 P:. I:foo ()"},
       {"1..2", "L:1 J:. P:. L:2"},
       {"1..=2", "L:1 J:. J:. P:= L:2"},
-      {"tuple.0.1", "I:tuple P:. L:0 P:. L:1"},
+      // As in the compiler, a number after `.` lexes like any other: the
+      // parser splits `0.1` of `tuple.0.1`.
+      {"tuple.0.1", "I:tuple P:. L:0.1"},
+      {"(0.0f64..2.0)", "(L:0.0f64 J:. P:. L:2.0)"},
+      {"x.1e1 y.0e", "I:x P:. L:1e1 I:y P:. L:0e"},
       {"x.0 .5", "I:x P:. L:0 P:. L:5"},
       {"1.e3", "L:1 P:. I:e3"},
       {"1em", "L:1em"},  // `e` without digits starts the suffix
@@ -104,10 +113,14 @@ TEST(Lexer, TokenKinds) {
       {"//// not doc\n/***/ /**/ /*** no */ x", "I:x"},
       {"/// say \"hi\"", "P:# [I:doc P:= L:\" say \\\"hi\\\"\"]"},
       {"///", "P:# [I:doc P:= L:\"\"]"},
-      {"//! inner", "J:# P:! [I:doc P:= L:\" inner\"]"},
+      {"//! inner", "P:# P:! [I:doc P:= L:\" inner\"]"},
       {"/** block\n  two */", "P:# [I:doc P:= L:\" block\\n  two \"]"},
-      {"/*! in /* nested */ */", "J:# P:! [I:doc P:= L:\" in /* nested */ \"]"},
+      {"/*! in /* nested */ */", "P:# P:! [I:doc P:= L:\" in /* nested */ \"]"},
       {"///\ttab\\", "P:# [I:doc P:= L:\"\\ttab\\\\\"]"},
+      // Escaped as the compiler escapes doc text: both quotes, and what is
+      // not printable or extends a grapheme (U+00A0, U+0301).
+      {"/// it's\u00A0b\u0301",
+       "P:# [I:doc P:= L:\" it\\'s\\u{a0}b\\u{301}\"]"},
       // Groups.
       {"f(a, [b]) { c }", "I:f (I:a P:, [I:b]) {I:c}"},
       {"(()) [] {}", "(()) [] {}"},
@@ -165,6 +178,12 @@ TEST(Lexer, Errors) {
       {"c\"\\0\"", "null character", 1, 3},
       {"c\"\\x00\"", "null character", 1, 3},
       {"\"bare\rcr\"", "bare CR", 1, 6},
+      // `\r\r\n` is a bare CR and a line end, in every kind of literal.
+      {"br\"a\r\r\nb\"", "bare CR", 1, 5},
+      {"\"a\r\r\nb\"", "bare CR", 1, 3},
+      // U+064D continues an identifier but cannot start one, nor a suffix.
+      {"x.1e1\u064D", "unknown start of token", 1, 6},
+      {"\u064Dx", "unknown start of token", 1, 1},
       {"r#\"x\"", "unterminated raw string", 1, 1},
       {"r##x", "needs `\"`", 1, 1},
       {"0b102", "invalid digit `2` for a base 2 literal", 1, 5},
@@ -174,6 +193,7 @@ TEST(Lexer, Errors) {
       {"a /* /* */", "unterminated block comment", 1, 3},
       {"r#crate", "`crate` cannot be a raw identifier", 1, 1},
       {"r#_", "`_` cannot be a raw identifier", 1, 1},
+      {"x 'r#self", "`self` cannot be a raw lifetime", 1, 3},
       {"foo\"x\"", "unknown prefix `foo`", 1, 1},
       {"k#x", "unknown prefix `k`", 1, 1},
       {"bad\xFFutf8", "not valid UTF-8", 1, 4},
@@ -192,16 +212,17 @@ TEST(Lexer, Errors) {
 TEST(Lexer, DeepNestingIsRefusedNotFatal) {
   // At the limit it lexes; one more level and any deeper input is an error
   // at the first group too deep, never a stack overflow.
-  std::string at_limit = std::string(256, '(') + std::string(256, ')');
+  const std::size_t limit = kMaxWireNesting;
+  std::string at_limit = std::string(limit, '(') + std::string(limit, ')');
   LexedSource out = lex_ok(at_limit);
   ASSERT_EQ(out.tokens.size(), 1u);
 
-  for (std::size_t depth : {257u, 100000u}) {
+  for (std::size_t depth : {limit + 1, std::size_t(100000)}) {
     std::string source = std::string(depth, '(') + std::string(depth, ')');
     LexError error;
     ASSERT_FALSE(lex(source, out, error)) << depth;
     EXPECT_NE(error.message.find("nested too deeply"), std::string::npos);
-    EXPECT_EQ(error.position.column, 257u);
+    EXPECT_EQ(error.position.column, limit + 1);
   }
 }
 
@@ -237,15 +258,40 @@ TEST(Lexer, SpanIdsAndPositions) {
     std::uint32_t line;
     std::uint32_t column;
   };
-  // Columns count characters, not bytes; a tab is one character.
+  // Columns count characters, not bytes; a tab is one character. A
+  // lifetime's name starts where its quote does, as in the compiler.
   const std::vector<Where> where = {
-      {1, 1, 1},  {2, 1, 2},  {3, 1, 3},  {4, 2, 3},   {5, 2, 4},   {6, 2, 6},
+      {1, 1, 1},  {2, 1, 2},  {3, 1, 3},  {4, 2, 3},   {5, 2, 3},   {6, 2, 6},
       {7, 2, 10}, {8, 2, 10}, {9, 2, 10}, {10, 2, 10}, {11, 2, 10}, {12, 3, 2},
   };
   for (const Where& w : where) {
     EXPECT_EQ(out.positions[w.id].line, w.line) << w.id;
     EXPECT_EQ(out.positions[w.id].column, w.column) << w.id;
   }
+}
+
+TEST(Lexer, ByteRangesOfTokensInTheSourceAsGiven) {
+  // Ranges are into the source before `\r\n` became `\n`; a group covers its
+  // delimiters, every token of a doc comment the whole comment.
+  const std::string source =
+      "\xEF\xBB\xBF"
+      "ab (c\r\n'd)\r\n/// x\r\n\"e\r\nf\"+";
+  const LexedSource out = lex_ok(source);
+  auto text = [&](SpanId span) {
+    const SourcePosition& p = out.positions[span];
+    return source.substr(p.offset, p.end - p.offset);
+  };
+  const TokenStream& t = out.tokens;
+  ASSERT_EQ(describe(t),
+            "I:ab (I:c J:' I:d) P:# [I:doc P:= L:\" x\"] L:\"e\nf\" P:+");
+  EXPECT_EQ(text(t[0].span), "ab");
+  EXPECT_EQ(text(t[1].span), "(c\r\n'd)");
+  EXPECT_EQ(text(t[1].children[1].span), "'");
+  EXPECT_EQ(text(t[1].children[2].span), "'d");
+  EXPECT_EQ(text(t[2].span), "/// x");
+  EXPECT_EQ(text(t[3].children[2].span), "/// x");
+  EXPECT_EQ(text(t[4].span), "\"e\r\nf\"");
+  EXPECT_EQ(text(t[5].span), "+");
 }
 
 TEST(Lexer, WithSpanMarksEveryTokenAndThrowsOnBadInput) {
@@ -278,6 +324,7 @@ TEST(Lexer, SourceRoundTrip) {
       "x = -1; y = !a && b || c >> 2 <<= 3; z = t.0 . 5 .0; w = 1. ; v = "
       "1.0.max(2.0);",
       "'a: loop { break 'a; } f::<'static>(); &'_ str; a=>'b; '\\'' ; b'\\''",
+      "fn f<'r#a>(x: &'r#a u8) {}",
       "r#type r#\"raw\"# br##\"x\"## cr\"c\" c\"c\" b\"b\" 0x_FFu8 2.5E-3f64 "
       "1e10 'x' '\\u{1F600}'",
       "$x $ y #![a] #[b] #! [c] a:: b :: c ::d : : e",

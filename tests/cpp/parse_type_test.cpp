@@ -145,10 +145,11 @@ TEST(ParseType, PathStructure) {
   using G = GenericArgument::Kind;
   Type args = parsed_type(
       lexed("Foo<'a, T, 3, {N}, -1, Item = T, Item: Bound + 'a, N = 3, "
-            "Item<'b> = u8>"));
-  const G kinds[] = {G::Lifetime,   G::Type,       G::Const,
-                     G::Const,      G::Const,      G::AssocType,
-                     G::Constraint, G::AssocConst, G::AssocType};
+            "Item<'b> = u8, true, false, 'c', -2.5, \"s\", N = false>"));
+  const G kinds[] = {G::Lifetime,  G::Type,      G::Const,      G::Const,
+                     G::Const,     G::AssocType, G::Constraint, G::AssocConst,
+                     G::AssocType, G::Const,     G::Const,      G::Const,
+                     G::Const,     G::Const,     G::AssocConst};
   const std::vector<GenericArgument>& list = args.path.segments[0].args;
   ASSERT_EQ(list.size(), std::size(kinds));
   for (std::size_t i = 0; i < list.size(); ++i) {
@@ -279,7 +280,7 @@ TEST(ParseType, MalformedTypesReportTheOffendingToken) {
 // decoder lets through (256) but low enough that building and destroying the
 // test's own token trees, which recurse, fits a sanitizer build's stack.
 TEST(ParseType, NestingIsBounded) {
-  constexpr int kDeep = 2000;
+  constexpr int kDeep = 3000;
   auto brackets = [](int depth, Delimiter d) {
     TokenStream tokens = {make_ident("u8", 1)};
     for (int i = 0; i < depth; ++i) {
@@ -311,12 +312,13 @@ TEST(ParseType, NestingIsBounded) {
   for (const TokenStream& tokens : deep) {
     Expected<Type> ty = parse_type(tokens);
     ASSERT_FALSE(ty);
-    EXPECT_EQ(ty.error().message, "nesting too deep");
+    EXPECT_EQ(ty.error().message, kTooDeepMessage);
     EXPECT_NE(ty.error().span.first, kCallSite);
   }
-  EXPECT_TRUE(parse_type(brackets(60, Delimiter::Bracket)));
-  EXPECT_TRUE(parse_type(flat(60, true)));
-  EXPECT_TRUE(parse_type(flat(60, false)));
+  // Far deeper than real code goes: the limit must never refuse that.
+  EXPECT_TRUE(parse_type(brackets(1000, Delimiter::Bracket)));
+  EXPECT_TRUE(parse_type(flat(500, true)));  // two levels per `<`
+  EXPECT_TRUE(parse_type(flat(1000, false)));
 
   // The same limit holds for a whole item: a deep field type, and an item
   // wrapped in many invisible groups.
@@ -325,7 +327,7 @@ TEST(ParseType, NestingIsBounded) {
       splice(item, "T", brackets(kDeep, Delimiter::Bracket));
   Expected<DeriveInput> input = parse_derive_input(deep_field);
   ASSERT_FALSE(input);
-  EXPECT_EQ(input.error().message, "nesting too deep");
+  EXPECT_EQ(input.error().message, kTooDeepMessage);
   TokenStream wrapped = lexed("struct S;");
   for (int i = 0; i < kDeep; ++i) {
     TokenStream outer;
@@ -334,7 +336,7 @@ TEST(ParseType, NestingIsBounded) {
   }
   Expected<DeriveInput> wrapped_input = parse_derive_input(wrapped);
   ASSERT_FALSE(wrapped_input);
-  EXPECT_EQ(wrapped_input.error().message, "nesting too deep");
+  EXPECT_EQ(wrapped_input.error().message, kTooDeepMessage);
 }
 
 }  // namespace

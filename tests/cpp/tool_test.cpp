@@ -1,6 +1,7 @@
 // The token-level driver of tarnvec-expand: the item splitter, the reading of
-// macro attributes and derive lists, and the expansion walk, driven by a fake
-// expander that records what it was given.
+// macro attributes and derive lists, the expansion walk, and the file printed
+// around the expanded items, driven by a fake expander that records what it
+// was given.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "expand.h"
+#include "splice.h"
 #include "syntax/lexer.h"
 #include "syntax/printer.h"
 #include "syntax/token.h"
@@ -356,6 +358,88 @@ TEST(ToolOutput, PlainLayoutLexesBackToTheSameTokens) {
     const LexedSource again = lex_or_fail(text);
     EXPECT_EQ(to_string(again.tokens), to_string(tokens)) << text;
   }
+}
+
+// The file as the tool prints it: each expansion rendered plainly, the rest
+// of the source as it is.
+std::string spliced(std::string_view source, FakeExpander& fake) {
+  const LexedSource lexed = lex_or_fail(source);
+  std::vector<Diagnostic> diagnostics;
+  const std::vector<SourceExpansion> expansions =
+      expand_source(source, lexed, fake, diagnostics);
+  std::vector<std::string> texts;
+  for (const SourceExpansion& e : expansions) {
+    std::string text = to_source(e.tokens);
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    texts.push_back(text);
+  }
+  return splice(source, expansions, texts);
+}
+
+TEST(ToolSplice, EverythingOutsideTheExpandedItemsIsKeptByteForByte) {
+  FakeExpander fake;
+  fake.attribute_output = "struct Replaced;";
+  // BOM, shebang, comments, blank lines, odd layout and CRLF line ends stay;
+  // the attribute macro's item, doc comment and all, is replaced.
+  const std::string prefix =
+      "\xEF\xBB\xBF#!/usr/bin/env run-cargo-script\r\n"
+      "//! Inner doc.\r\n\r\n"
+      "// A comment.\r\n"
+      "fn  keep ( )   { /* body */ }\r\n\r\n";
+  const std::string item =
+      "/// Doc of the item.\r\n"
+      "#[make_ule(FooULE)]\r\n"
+      "struct Foo { a: u8 } ";
+  const std::string suffix = "// trailing\r\n";
+  EXPECT_EQ(spliced(prefix + item + suffix, fake),
+            prefix + "struct Replaced; " + suffix);
+}
+
+TEST(ToolSplice, DeriveItemsKeepTheirSourceAndOutputFollows) {
+  FakeExpander fake;
+  const std::string source =
+      "mod outer {\n"
+      "    /// Doc.\n"
+      "    #[derive(ULE)]\n"
+      "    #[repr(C, packed)] // why packed\n"
+      "    #[derive(Clone,  Copy, VarULE)]\n"
+      "    struct S {\n"
+      "        a: u8, // a comment in the body\n"
+      "    }\n"
+      "}\n";
+  EXPECT_EQ(spliced(source, fake),
+            "mod outer {\n"
+            "    /// Doc.\n"
+            "    #[repr(C, packed)] // why packed\n"
+            "    #[derive(Clone, Copy)]\n"
+            "    struct S {\n"
+            "        a: u8, // a comment in the body\n"
+            "    }\n"
+            "    impl Derived for X {}\n"
+            "    impl Derived for X {}\n"
+            "}\n");
+  ASSERT_EQ(fake.calls.size(), 2u);
+  EXPECT_EQ(
+      fake.calls[0].item,
+      render("#[doc = \" Doc.\"] #[repr(C, packed)] struct S { a: u8, }"));
+}
+
+TEST(ToolSplice, OutputNeverJoinsTheTokensAroundTheItem) {
+  FakeExpander fake;
+  fake.attribute_output = "::a::b";
+  // `;` and `/` touch the item; the output goes on lines of its own.
+  EXPECT_EQ(spliced("x;#[make_ule(A)] struct A;/y", fake), "x;\n::a::b\n/y");
+  // A derive attribute can be all there is of an item; what follows the
+  // item stays.
+  EXPECT_EQ(spliced("mod m {\n  #[derive(ULE)]\n}\n", fake),
+            "mod m {\n  impl Derived for X {}\n}\n");
+  // Taking the derive out must not turn what follows into a shebang line.
+  EXPECT_EQ(spliced("#[derive(ULE)]\n#![a] struct S;", fake),
+            "\n#![a] struct S;\nimpl Derived for X {}");
+  // A literal that spans lines is not indented.
+  fake.attribute_output = "const S: &str = \"a\nb\";";
+  EXPECT_EQ(spliced("mod m {\n  #[make_ule(A)] struct A;\n}", fake),
+            "mod m {\n  const S: &str = \"a\nb\";\n}");
 }
 
 }  // namespace

@@ -136,17 +136,14 @@ TEST(Wire, MalformedBuffersAreRefused) {
       {"truncated group", cat({punct(2, '+'), Bytes{3, 1, 0, 0, 0}}),
        "truncated group", 2},
       {"invalid UTF-8 ident", cat({punct(2, '+'), ident(1, "a\xFF")}),
-       "not valid UTF-8", 2},
+       "not valid UTF-8", 1},
       {"invalid UTF-8 literal", cat({punct(2, '+'), literal(1, "\"\xC3\"")}),
-       "not valid UTF-8", 2},
+       "not valid UTF-8", 1},
       {"empty literal", cat({punct(2, '+'), literal(1, "")}), "empty literal",
-       2},
-      {"ident with a dash", cat({punct(2, '+'), ident(1, "a-b")}),
-       "not a valid identifier", 2},
-      {"empty ident", ident(1, ""), "not a valid identifier", kCallSite},
-      {"raw crate", cat({punct(2, '+'), ident(1, "crate", 1)}),
-       "not a valid identifier", 2},
-      {"raw flag 2", cat({punct(2, '+'), ident(1, "a", 2)}), "raw flag", 2},
+       1},
+      {"empty ident", cat({punct(2, '+'), ident(1, "")}), "empty identifier",
+       1},
+      {"raw flag 2", cat({punct(2, '+'), ident(1, "a", 2)}), "raw flag", 1},
       {"punct letter", cat({punct(2, '+'), punct(1, 'a')}),
        "not a punctuation character", 2},
       {"punct paren", punct(1, '('), "not a punctuation character", kCallSite},
@@ -172,6 +169,21 @@ TEST(Wire, MalformedBuffersAreRefused) {
     EXPECT_NE(error.message.find(c.message), std::string::npos)
         << c.what << ": " << error.message;
     EXPECT_EQ(error.span, c.span) << c.what;
+  }
+}
+
+TEST(Wire, IdentifiersOfTheCompilerAreTakenAsTheyAre) {
+  // Whatever the compiler calls an identifier is one, whichever Unicode
+  // version it has: U+2EBF0 (Unicode 15.1) and a character of a later
+  // version than any table here.
+  for (const std::string name : {"\xF0\xAE\xAF\xB0", "a\xF3\xA0\x80\x80"}) {
+    Bytes bytes = ident(1, name);
+    TokenStream out;
+    WireError error;
+    ASSERT_TRUE(decode_tokens(bytes.data(), bytes.size(), 2, out, error))
+        << error.message;
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].text, name);
   }
 }
 

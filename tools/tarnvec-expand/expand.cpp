@@ -161,9 +161,10 @@ class Driver {
     }
   }
 
- private:
-  void expand_item(const TokenStream& tokens, const ItemRange& item,
-                   SpanId call_site, int depth, TokenStream& out) {
+  // Appends the expansion of `item` when it carries one of this crate's
+  // macros; returns false (and appends nothing) otherwise.
+  bool expand_macros(const TokenStream& tokens, const ItemRange& item,
+                     SpanId call_site, int depth, TokenStream& out) {
     // Attribute macros first: the first one gets the item without itself.
     for (std::size_t a = item.begin; a < item.body; a += 2) {
       TokenStream args;
@@ -174,7 +175,7 @@ class Driver {
         if (i != a && i != a + 1) input.push_back(tokens[i]);
       }
       invoke(*kind, args, input, site(tokens[a].span, call_site), depth, out);
-      return;
+      return true;
     }
 
     TokenStream printed;
@@ -202,9 +203,15 @@ class Driver {
         invoke(call.kind, {}, derive_input, site(call.name_span, call_site),
                depth, out);
       }
-      return;
+      return true;
     }
+    return false;
+  }
 
+ private:
+  void expand_item(const TokenStream& tokens, const ItemRange& item,
+                   SpanId call_site, int depth, TokenStream& out) {
+    if (expand_macros(tokens, item, call_site, depth, out)) return;
     const std::size_t module_body = inline_module_body(tokens, item);
     for (std::size_t i = item.begin; i < item.end; ++i) {
       if (i != module_body) {
@@ -217,18 +224,6 @@ class Driver {
       group.children = std::move(children);
       out.push_back(std::move(group));
     }
-  }
-
-  // The index of the brace group of `[pub] mod name { ... }`, or npos.
-  static std::size_t inline_module_body(const TokenStream& tokens,
-                                        const ItemRange& item) {
-    std::size_t i = skip_visibility(tokens, item.body);
-    if (is_ident_at(tokens, i, "unsafe")) ++i;
-    if (i + 3 == item.end && tokens[i].is_ident("mod") &&
-        tokens[i + 1].is_ident() && tokens[i + 2].is_group(Delimiter::Brace)) {
-      return i + 2;
-    }
-    return static_cast<std::size_t>(-1);
   }
 
   static SpanId site(SpanId own, SpanId enclosing) {
@@ -283,6 +278,17 @@ int hex_value(char c) {
 }
 
 }  // namespace
+
+std::size_t inline_module_body(const TokenStream& tokens,
+                               const ItemRange& item) {
+  std::size_t i = skip_visibility(tokens, item.body);
+  if (is_ident_at(tokens, i, "unsafe")) ++i;
+  if (i + 3 == item.end && tokens[i].is_ident("mod") &&
+      tokens[i + 1].is_ident() && tokens[i + 2].is_group(Delimiter::Brace)) {
+    return i + 2;
+  }
+  return static_cast<std::size_t>(-1);
+}
 
 std::vector<ItemRange> split_items(const TokenStream& tokens) {
   std::vector<ItemRange> items;
@@ -386,6 +392,13 @@ TokenStream expand_items(const TokenStream& tokens, Expander& expander,
   TokenStream out;
   Driver(expander, diagnostics).expand_stream(tokens, kCallSite, 0, out);
   return out;
+}
+
+bool expand_macro_item(const TokenStream& tokens, const ItemRange& item,
+                       Expander& expander, std::vector<Diagnostic>& diagnostics,
+                       TokenStream& out) {
+  return Driver(expander, diagnostics)
+      .expand_macros(tokens, item, kCallSite, 0, out);
 }
 
 std::vector<Diagnostic> find_compile_errors(const TokenStream& tokens,

@@ -77,6 +77,18 @@ struct Diagnostic {
 TokenStream expand_items(const TokenStream& tokens, Expander& expander,
                          std::vector<Diagnostic>& diagnostics);
 
+// One item alone: when it carries one of this crate's macros, appends its
+// expansion (expanded again, as expand_items does) to `out` and returns true;
+// otherwise returns false. Inline modules are not looked into here.
+bool expand_macro_item(const TokenStream& tokens, const ItemRange& item,
+                       Expander& expander, std::vector<Diagnostic>& diagnostics,
+                       TokenStream& out);
+
+// The index of the brace group of an inline `[pub] mod name { ... }` item,
+// or npos for any other item.
+std::size_t inline_module_body(const TokenStream& tokens,
+                               const ItemRange& item);
+
 // The `compile_error!(...)` invocations in `tokens`, searched through groups
 // too, with their start span (`call_site` when it is 0).
 std::vector<Diagnostic> find_compile_errors(const TokenStream& tokens,

@@ -1,5 +1,6 @@
 // tarnvec-expand: prints a Rust source file with this crate's macros
-// expanded, the way the compiler would see it.
+// expanded, the way the compiler would see it, and every other byte of the
+// file as it is.
 //
 // Exit status: 0 when no expansion produced an error, 1 when one did (an
 // internal error of the engine counts as such an error: it is reported at the
@@ -14,6 +15,7 @@
 #include "expand.h"
 #include "format.h"
 #include "lib.h"
+#include "splice.h"
 #include "syntax/error.h"
 #include "syntax/lexer.h"
 #include "syntax/printer.h"
@@ -27,9 +29,10 @@ constexpr const char* kUsage =
     "\n"
     "Prints FILE (standard input when FILE is absent or -) with every\n"
     "derive(ULE), derive(VarULE), #[make_ule] and #[make_varule] expanded.\n"
-    "The output goes through rustfmt when it is on PATH; --no-format prints\n"
-    "the plain token layout instead. Compile errors of the expansions are\n"
-    "reported on standard error as FILE:LINE:COLUMN: error: MESSAGE.\n";
+    "Everything else is printed exactly as it is in FILE. Each expanded item\n"
+    "goes through rustfmt when it is on PATH; --no-format prints the plain\n"
+    "token layout instead. Compile errors of the expansions are reported on\n"
+    "standard error as FILE:LINE:COLUMN: error: MESSAGE.\n";
 
 class EngineExpander : public tool::Expander {
  public:
@@ -115,20 +118,29 @@ int run(int argc, char** argv) {
 
   EngineExpander engine;
   std::vector<tool::Diagnostic> diagnostics;
-  const TokenStream expanded =
-      tool::expand_items(lexed.tokens, engine, diagnostics);
-  std::string text = to_source(expanded);
-  if (format && tool::rustfmt_available()) {
-    std::string formatted, problem;
-    if (tool::run_rustfmt(text, formatted, problem)) {
-      text = std::move(formatted);
-    } else {
-      std::fprintf(stderr,
-                   "tarnvec-expand: warning: %s\n"
-                   "tarnvec-expand: warning: printing the unformatted output\n",
-                   problem.c_str());
+  const std::vector<tool::SourceExpansion> expansions =
+      tool::expand_source(source, lexed, engine, diagnostics);
+  const bool use_rustfmt = format && tool::rustfmt_available();
+  std::vector<std::string> texts;
+  for (const tool::SourceExpansion& expansion : expansions) {
+    std::string text = to_source(expansion.tokens);
+    if (use_rustfmt) {
+      std::string formatted, problem;
+      if (tool::run_rustfmt(text, formatted, problem)) {
+        text = std::move(formatted);
+      } else {
+        std::fprintf(stderr,
+                     "tarnvec-expand: warning: %s\n"
+                     "tarnvec-expand: warning: printing the unformatted "
+                     "output\n",
+                     problem.c_str());
+      }
     }
+    // The item's own line end follows in the source.
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    texts.push_back(std::move(text));
   }
+  const std::string text = tool::splice(source, expansions, texts);
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
 
