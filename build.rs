@@ -1,19 +1,28 @@
 //! Compiles the C++ expansion engine under `src/` into a static library and
 //! links it into the proc-macro, with the standard library only: the compiler
-//! comes from `CXX` (default `c++`, which may name a wrapper such as
-//! `ccache g++`), extra flags from `CXXFLAGS`, the archiver from `AR`
-//! (default `ar`).
+//! comes from `CXX` (which may name a wrapper such as `ccache g++`; when it is
+//! unset, `clang++` if it is on the `PATH`, which compiles this unoptimised
+//! code in about two thirds of GCC's time, else `c++`), extra flags from
+//! `CXXFLAGS`, the archiver from `AR` (default `ar`).
 //!
 //! Every user pays for this script in each clean build, so it is kept small:
-//! it is compiled before it runs. The sources are compiled in `NUM_JOBS`
-//! batches, one generated file per batch that includes its members, so the
-//! standard headers are parsed once per batch instead of once per file;
+//! it is compiled before it runs. The sources are compiled in a few batches,
+//! one generated file per batch that includes its members, so the standard
+//! headers and the template code that every file instantiates are compiled
+//! once per batch instead of once per file. That shared part is about half
+//! of the engine's compile time, so each batch beyond the first costs nearly
+//! as much CPU as it saves wall time: at most `MAX_BATCHES`, never more than
+//! `NUM_JOBS`. `TARNVEC_BATCHES=N` sets the number (for measurements),
 //! `TARNVEC_UNITY=0` compiles every file on its own.
 
 use std::env;
 use std::fs;
 use std::path::{Path, PathBuf};
 use std::process::{exit, Child, Command};
+
+/// Beyond three batches the clean build got no faster on 15 cores, only
+/// more expensive (see `bench/build-time.sh`).
+const MAX_BATCHES: usize = 3;
 
 fn main() {
     println!("cargo:rerun-if-changed=build.rs");
@@ -24,6 +33,7 @@ fn main() {
         "CXXSTDLIB",
         "TARNVEC_CXX_DEBUG",
         "TARNVEC_UNITY",
+        "TARNVEC_BATCHES",
     ] {
         println!("cargo:rerun-if-env-changed={var}");
     }
@@ -39,7 +49,7 @@ fn main() {
 
     let cxx = var("CXX")
         .filter(|c| !c.trim().is_empty())
-        .unwrap_or_else(|| "c++".into());
+        .unwrap_or_else(default_compiler);
     let mut words = cxx.split_whitespace();
     let compiler = words.next().unwrap().to_string();
     let mut flags: Vec<String> = words.map(String::from).collect();
@@ -73,8 +83,10 @@ fn main() {
         .max(1);
     let batches = if var("TARNVEC_UNITY").as_deref() == Some("0") {
         sources.len()
+    } else if let Some(n) = var("TARNVEC_BATCHES").and_then(|n| n.parse().ok()) {
+        n
     } else {
-        jobs
+        jobs.min(MAX_BATCHES)
     };
     let dir = out.join("engine");
     fs::create_dir_all(&dir)
@@ -106,7 +118,7 @@ fn main() {
     }
     if failed > 0 {
         fail(&format!(
-            "the C++ expansion engine failed to compile ({} of {} compiler runs); see the compiler output above",
+            "the C++ expansion engine failed to compile with `{compiler}` ({} of {} compiler runs); see the compiler output above, or set CXX to another C++20 compiler",
             failed,
             units.len()
         ));
@@ -137,6 +149,13 @@ fn main() {
     if !stdlib.is_empty() {
         println!("cargo:rustc-link-lib={stdlib}");
     }
+}
+
+/// `clang++` when it is on the `PATH`, else `c++`.
+fn default_compiler() -> String {
+    let on_path = env::var_os("PATH")
+        .is_some_and(|path| env::split_paths(&path).any(|dir| dir.join("clang++").is_file()));
+    (if on_path { "clang++" } else { "c++" }).into()
 }
 
 fn var(name: &str) -> Option<String> {

@@ -17,6 +17,7 @@ crate_packages=(
   librust-bincode-dev librust-serde-test-dev librust-proptest-dev
   librust-syn-dev librust-quote-dev librust-proc-macro2-dev
   librust-proptest+default-dev librust-quote+proc-macro-dev
+  librust-criterion-dev
 )
 
 missing=()
