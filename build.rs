@@ -11,18 +11,23 @@
 //! headers and the template code that every file instantiates are compiled
 //! once per batch instead of once per file. That shared part is about half
 //! of the engine's compile time, so each batch beyond the first costs nearly
-//! as much CPU as it saves wall time: at most `MAX_BATCHES`, never more than
-//! `NUM_JOBS`. `TARNVEC_BATCHES=N` sets the number (for measurements),
-//! `TARNVEC_UNITY=0` compiles every file on its own.
+//! as much CPU as it saves wall time: at most `MAX_BATCHES_CLANG` or
+//! `MAX_BATCHES_OTHER`, never more than `NUM_JOBS`. `TARNVEC_BATCHES=N` sets
+//! the number (for measurements), `TARNVEC_UNITY=0` compiles every file on
+//! its own.
 
 use std::env;
 use std::fs;
 use std::path::{Path, PathBuf};
 use std::process::{exit, Child, Command};
 
-/// Beyond three batches the clean build got no faster on 15 cores, only
-/// more expensive (see `bench/build-time.sh`).
-const MAX_BATCHES: usize = 3;
+/// The most batches worth compiling in parallel (see `bench/build-time.sh`,
+/// 15 cores): Clang's batches are mostly the shared headers, so beyond
+/// three the clean build got no faster, only more expensive; GCC spends more
+/// on each file's own code, and six batches kept most of the wall time of
+/// fifteen at 60% of their CPU time.
+const MAX_BATCHES_CLANG: usize = 3;
+const MAX_BATCHES_OTHER: usize = 6;
 
 fn main() {
     println!("cargo:rerun-if-changed=build.rs");
@@ -86,7 +91,14 @@ fn main() {
     } else if let Some(n) = var("TARNVEC_BATCHES").and_then(|n| n.parse().ok()) {
         n
     } else {
-        jobs.min(MAX_BATCHES)
+        let clang = Path::new(&compiler)
+            .file_name()
+            .is_some_and(|name| name.to_string_lossy().contains("clang"));
+        jobs.min(if clang {
+            MAX_BATCHES_CLANG
+        } else {
+            MAX_BATCHES_OTHER
+        })
     };
     let dir = out.join("engine");
     fs::create_dir_all(&dir)

@@ -9,7 +9,8 @@
 # Usage: bench/build-time.sh [OUT_DIR]   (default: build-bench/)
 # Environment: TARNVEC_BENCH_ROUNDS (default 5), TARNVEC_BENCH_ITEMS
 # (structs in the user crate, default 20), TARNVEC_BENCH_2CPUS (the two
-# cores of the 2-core case, default 13,14), TARNVEC_ANCHORS (default
+# cores of the 2-core case, default 13,14), TARNVEC_BENCH_CORES (the core
+# counts, default "2 ALL"), TARNVEC_ANCHORS (default
 # ../shared/anchors beside the checkout, or /work/shared/anchors).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -71,7 +72,7 @@ all=$(nproc)
 {
   echo "Clean debug build of a user crate with $items derive(ULE) structs, ours / SynULE (median of $rounds interleaved rounds):"
 } >"$summary"
-for cores in 2 "$all"; do
+for cores in ${TARNVEC_BENCH_CORES:-2 $all}; do
   pin=""
   if [ "$cores" = 2 ]; then pin=$two_cpus; fi
   declare -a wall=() cpu=() ours=() theirs=()
