@@ -63,26 +63,35 @@ impl Cases {
     }
 }
 
+// The reads below are never inlined, so that both harnesses time the same
+// machine code.
+
+#[inline(never)]
 pub fn var_sum_len(vec: &VarTarnVec<str>) -> usize {
     black_box(vec).iter().map(str::len).sum()
 }
 
+#[inline(never)]
 pub fn strings_sum_len(values: &[String]) -> usize {
     black_box(values).iter().map(String::len).sum()
 }
 
+#[inline(never)]
 pub fn var_parse(bytes: &[u8]) -> bool {
     VarTarnVec::<str>::parse_bytes(black_box(bytes)).is_ok()
 }
 
+#[inline(never)]
 pub fn utf8_parse(data: &[u8]) -> bool {
     core::str::from_utf8(black_box(data)).is_ok()
 }
 
+#[inline(never)]
 pub fn tarn_sum(vec: &TarnVec<u32>) -> u32 {
     black_box(vec).iter().sum()
 }
 
+#[inline(never)]
 pub fn slice_sum(values: &[u32]) -> u32 {
     black_box(values).iter().sum()
 }

@@ -53,10 +53,12 @@ fn paired(label: &str, target: f64, rounds: usize, mut ours: impl FnMut(), mut b
     ratios.sort_by(f64::total_cmp);
     let median = ratios[rounds / 2];
     println!(
-        "  {label:<56} {median:6.3}  (rounds {:.3}..{:.3}, best {:.3}, n={rounds})  target <= {target}  {}",
+        "  {label:<56} {median:6.3}  (rounds {:.3}..{:.3}, best {:.3}: {:.0} / {:.0} ns, n={rounds})  target <= {target}  {}",
         ratios[0],
         ratios[rounds - 1],
         best_ours / best_base,
+        best_ours * 1e9,
+        best_base * 1e9,
         if median <= target { "met" } else { "MISSED" }
     );
 }
