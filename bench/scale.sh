@@ -59,10 +59,12 @@ make_crate() {  # dir kind
   } >"$1/Cargo.toml"
 }
 
-# Builds the crate in $1 (its dependencies already built); prints
-# "seconds peak-MB".
+# Builds the crate in $1 (its dependencies already built) from scratch;
+# prints "seconds peak-MB".
 build_once() {
   touch "$1/src/main.rs"
+  # No incremental state of an earlier size may be loaded or reused.
+  rm -rf "$out/target/debug/incremental"
   /usr/bin/time -f "%e %M" -o "$out/time.txt" taskset -c "$cpus" \
     scripts/cargo-offline.sh build --quiet -j2 --manifest-path "$1/Cargo.toml" \
     --target-dir "$out/target" 2>"$out/build.log" || {
