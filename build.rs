@@ -88,8 +88,8 @@ fn main() {
         .max(1);
     let batches = if var("TARNVEC_UNITY").as_deref() == Some("0") {
         sources.len()
-    } else if let Some(n) = var("TARNVEC_BATCHES").and_then(|n| n.parse().ok()) {
-        n
+    } else if let Some(n) = var("TARNVEC_BATCHES").and_then(|n| n.parse::<usize>().ok()) {
+        n.max(1)
     } else {
         let clang = Path::new(&compiler)
             .file_name()
