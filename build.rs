@@ -1,19 +1,33 @@
 //! Compiles the C++ expansion engine under `src/` into a static library and
 //! links it into the proc-macro, with the standard library only: the compiler
-//! comes from `CXX` (default `c++`, which may name a wrapper such as
-//! `ccache g++`), extra flags from `CXXFLAGS`, the archiver from `AR`
-//! (default `ar`).
+//! comes from `CXX` (which may name a wrapper such as `ccache g++`; when it is
+//! unset, `clang++` if it is on the `PATH`, which compiles this unoptimised
+//! code in about two thirds of GCC's time, else `c++`), extra flags from
+//! `CXXFLAGS`, the archiver from `AR` (default `ar`).
 //!
 //! Every user pays for this script in each clean build, so it is kept small:
-//! it is compiled before it runs. The sources are compiled in `NUM_JOBS`
-//! batches, one generated file per batch that includes its members, so the
-//! standard headers are parsed once per batch instead of once per file;
-//! `TARNVEC_UNITY=0` compiles every file on its own.
+//! it is compiled before it runs. The sources are compiled in a few batches,
+//! one generated file per batch that includes its members, so the standard
+//! headers and the template code that every file instantiates are compiled
+//! once per batch instead of once per file. That shared part is about half
+//! of the engine's compile time, so each batch beyond the first costs nearly
+//! as much CPU as it saves wall time: at most `MAX_BATCHES_CLANG` or
+//! `MAX_BATCHES_OTHER`, never more than `NUM_JOBS`. `TARNVEC_BATCHES=N` sets
+//! the number (for measurements), `TARNVEC_UNITY=0` compiles every file on
+//! its own.
 
 use std::env;
 use std::fs;
 use std::path::{Path, PathBuf};
 use std::process::{exit, Child, Command};
+
+/// The most batches worth compiling in parallel (see `bench/build-time.sh`,
+/// 15 cores): Clang's batches are mostly the shared headers, so beyond
+/// three the clean build got no faster, only more expensive; GCC spends more
+/// on each file's own code, and six batches kept most of the wall time of
+/// fifteen at 60% of their CPU time.
+const MAX_BATCHES_CLANG: usize = 3;
+const MAX_BATCHES_OTHER: usize = 6;
 
 fn main() {
     println!("cargo:rerun-if-changed=build.rs");
@@ -24,6 +38,7 @@ fn main() {
         "CXXSTDLIB",
         "TARNVEC_CXX_DEBUG",
         "TARNVEC_UNITY",
+        "TARNVEC_BATCHES",
     ] {
         println!("cargo:rerun-if-env-changed={var}");
     }
@@ -39,7 +54,7 @@ fn main() {
 
     let cxx = var("CXX")
         .filter(|c| !c.trim().is_empty())
-        .unwrap_or_else(|| "c++".into());
+        .unwrap_or_else(default_compiler);
     let mut words = cxx.split_whitespace();
     let compiler = words.next().unwrap().to_string();
     let mut flags: Vec<String> = words.map(String::from).collect();
@@ -73,8 +88,17 @@ fn main() {
         .max(1);
     let batches = if var("TARNVEC_UNITY").as_deref() == Some("0") {
         sources.len()
+    } else if let Some(n) = var("TARNVEC_BATCHES").and_then(|n| n.parse::<usize>().ok()) {
+        n.max(1)
     } else {
-        jobs
+        let clang = Path::new(&compiler)
+            .file_name()
+            .is_some_and(|name| name.to_string_lossy().contains("clang"));
+        jobs.min(if clang {
+            MAX_BATCHES_CLANG
+        } else {
+            MAX_BATCHES_OTHER
+        })
     };
     let dir = out.join("engine");
     fs::create_dir_all(&dir)
@@ -106,7 +130,7 @@ fn main() {
     }
     if failed > 0 {
         fail(&format!(
-            "the C++ expansion engine failed to compile ({} of {} compiler runs); see the compiler output above",
+            "the C++ expansion engine failed to compile with `{compiler}` ({} of {} compiler runs); see the compiler output above, or set CXX to another C++20 compiler",
             failed,
             units.len()
         ));
@@ -137,6 +161,13 @@ fn main() {
     if !stdlib.is_empty() {
         println!("cargo:rustc-link-lib={stdlib}");
     }
+}
+
+/// `clang++` when it is on the `PATH`, else `c++`.
+fn default_compiler() -> String {
+    let on_path = env::var_os("PATH")
+        .is_some_and(|path| env::split_paths(&path).any(|dir| dir.join("clang++").is_file()));
+    (if on_path { "clang++" } else { "c++" }).into()
 }
 
 fn var(name: &str) -> Option<String> {

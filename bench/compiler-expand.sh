@@ -34,6 +34,14 @@ for value in "$items" "$runs"; do
   fi
 done
 mkdir -p "$out"
+# SynULE (syn 1 + quote, the same tokens) is measured beside our macros when
+# the anchors are found.
+anchors=${TARNVEC_ANCHORS:-}
+if [ -z "$anchors" ]; then
+  for dir in "$root/../shared/anchors" "$root/../../shared/anchors" /work/shared/anchors; do
+    if [ -f "$dir/synule/Cargo.toml" ]; then anchors=$dir; break; fi
+  done
+fi
 
 # -Z time-passes needs a nightly compiler. With rustup, select it per command
 # (never let rustup download one); without rustup, the installed rustc must
@@ -46,6 +54,9 @@ if command -v rustup >/dev/null 2>&1; then
 elif rustc --version 2>/dev/null | grep -q nightly; then
   toolchain=(env)
 fi
+# proc-macro2 1.0.47 switches on unstable proc_macro features that a newer
+# nightly no longer has, unless `-Z allow-features` leaves them out.
+if [ "${#toolchain[@]}" -gt 0 ]; then toolchain+=(RUSTFLAGS=-Zallow-features=); fi
 if [ "${#toolchain[@]}" -eq 0 ]; then
   notice="Whole macro inside the compiler: skipped (no nightly toolchain;"
   notice+=" 'rustup toolchain install nightly' enables it)"
@@ -94,6 +105,20 @@ emit_item() {  # kind with|without name
       fi
       var_struct "$name"
       ;;
+    synule-derive)
+      if [ "$with" = with ]; then
+        echo "#[derive(synule::SynULE, Copy, Clone)]"
+      else
+        echo "#[derive(Copy, Clone)]"
+      fi
+      ule_struct "$name"
+      ;;
+    synule-make)
+      if [ "$with" = with ]; then
+        echo "#[synule::make_ule(Rec${name}ULE)]"
+      fi
+      rec_struct "$name"
+      ;;
     identity)
       if [ "$with" = with ]; then echo "#[identity_bench::identity]"; fi
       rec_struct "$name"
@@ -119,6 +144,9 @@ tarnvec_derive = { path = "$root" }
 tarnvec = { path = "$root/runtime" }
 identity-bench = { path = "$root/bench/identity" }
 TOML
+    if [ -n "$anchors" ]; then
+      printf 'synule = { path = "%s/synule" }\n' "$anchors"
+    fi
     if [ "$opt" != 0 ]; then
       printf '\n[profile.dev.build-override]\nopt-level = %s\n' "$opt"
     fi
@@ -168,51 +196,90 @@ spread() {
 }
 
 kinds=(derive-ule make-ule make-varule identity)
-declare -A per_item
+if [ -n "$anchors" ]; then kinds=(derive-ule synule-derive make-ule synule-make make-varule identity); fi
+declare -A per_item round_cost
 details=()
 for opt in 0 3; do
   target=$out/target-opt$opt
   for kind in "${kinds[@]}"; do
-    echo "-- $kind, proc-macros at opt-level $opt: $runs compiles of" \
-      "$items items with and without the macro"
     for with in with without; do
       dir=$out/opt$opt/$kind-$with
       make_crate "$dir" "$kind" "$with" "$opt"
       # Builds the dependencies and warms the caches, outside the measurement.
       expand_seconds "$dir" "$target" >/dev/null
     done
-    # Alternate the two crates so that a change in the machine's load hits
-    # both alike.
-    with_times=()
-    without_times=()
-    for ((run = 0; run < runs; run++)); do
-      with_times+=("$(expand_seconds "$out/opt$opt/$kind-with" "$target")")
-      without_times+=("$(expand_seconds "$out/opt$opt/$kind-without" "$target")")
+  done
+  echo "-- proc-macros at opt-level $opt: $runs rounds of $items items with and" \
+    "without each macro (${kinds[*]}), interleaved"
+  declare -A with_times=() without_times=()
+  for ((run = 0; run < runs; run++)); do
+    # Every round compiles every crate once, so that a change in the
+    # machine's load hits all macros alike.
+    for kind in "${kinds[@]}"; do
+      w=$(expand_seconds "$out/opt$opt/$kind-with" "$target")
+      wo=$(expand_seconds "$out/opt$opt/$kind-without" "$target")
+      with_times[$kind]+="$w "
+      without_times[$kind]+="$wo "
+      round_cost[$kind,$opt,$run]=$(awk -v a="$w" -v b="$wo" 'BEGIN { print a - b }')
     done
-    with_median=$(printf '%s\n' "${with_times[@]}" | median)
-    without_median=$(printf '%s\n' "${without_times[@]}" | median)
-    echo "   expand_crate with: ${with_times[*]} s; without: ${without_times[*]} s"
+  done
+  for kind in "${kinds[@]}"; do
+    read -r -a ws <<<"${with_times[$kind]}"
+    read -r -a wos <<<"${without_times[$kind]}"
+    with_median=$(printf '%s\n' "${ws[@]}" | median)
+    without_median=$(printf '%s\n' "${wos[@]}" | median)
+    echo "   $kind expand_crate with: ${ws[*]} s; without: ${wos[*]} s"
     per_item[$kind,$opt]=$(awk -v a="$with_median" -v b="$without_median" \
       -v n="$items" 'BEGIN { printf "%.1f", (a - b) / n * 1e6 }')
-    with_spread=$(printf '%s\n' "${with_times[@]}" | spread)
-    without_spread=$(printf '%s\n' "${without_times[@]}" | spread)
-    format='  %-11s opt-level %s: (%.3f s - %.3f s) / %d;'
+    with_spread=$(printf '%s\n' "${ws[@]}" | spread)
+    without_spread=$(printf '%s\n' "${wos[@]}" | spread)
+    format='  %-13s opt-level %s: (%.3f s - %.3f s) / %d;'
     format+=' runs spread over %.3f s and %.3f s'
     # shellcheck disable=SC2059  # the format is the one above
     details+=("$(printf "$format" "$kind" "$opt" "$with_median" \
       "$without_median" "$items" "$with_spread" "$without_spread")")
   done
+  unset with_times without_times
 done
+
+# Ours over SynULE's per-item cost, one ratio per round; the median and
+# the range of the rounds.
+ratio_row() {  # label ours theirs opt
+  local ratios=() run
+  for ((run = 0; run < runs; run++)); do
+    ratios+=("$(awk -v a="${round_cost[$2,$4,$run]}" -v b="${round_cost[$3,$4,$run]}" \
+      'BEGIN { if (b > 0) print a / b; else print "nan" }')")
+  done
+  local med range
+  med=$(printf '%s\n' "${ratios[@]}" | median)
+  range=$(printf '%s\n' "${ratios[@]}" | sort -g | awk 'NR == 1 { l = $1 } { h = $1 } END { printf "%.2f..%.2f", l, h }')
+  local verdict=""
+  if [ "$4" = 0 ]; then
+    verdict=$(awk -v m="$med" 'BEGIN { print (m <= 0.6) ? "target <= 0.6  met" : "target <= 0.6  MISSED" }')
+  fi
+  printf '  %-34s opt-level %s: %5.2f  (rounds %s)  %s\n' "$1" "$4" "$med" "$range" "$verdict"
+}
 
 {
   echo "Whole macro per invocation inside the compiler, µs"
-  echo "(expand_crate with minus without the macro, medians of $runs, / $items):"
+  echo "(expand_crate with minus without the macro, medians of $runs interleaved rounds, / $items):"
   printf '  %-14s %12s %12s\n' "" "opt-level 0" "opt-level 3"
   row() { printf '  %-14s %12s %12s\n' "$1" "${per_item[$2,0]}" "${per_item[$2,3]}"; }
   row "derive(ULE)" derive-ule
   row "make_ule" make-ule
   row "make_varule" make-varule
+  if [ -n "$anchors" ]; then
+    row "SynULE derive" synule-derive
+    row "SynULE make" synule-make
+  fi
   row "identity" identity
+  if [ -n "$anchors" ]; then
+    echo "Ours / SynULE per item (median of the rounds' ratios):"
+    for opt in 0 3; do
+      ratio_row "derive(ULE) / derive(SynULE)" derive-ule synule-derive "$opt"
+      ratio_row "make_ule / SynULE make_ule" make-ule synule-make "$opt"
+    done
+  fi
   printf '%s\n' "${details[@]}"
 } >"$summary"
 echo

@@ -18,6 +18,7 @@ crate_packages=(
   librust-syn-dev librust-quote-dev librust-proc-macro2-dev
   librust-proptest+default-dev librust-quote+proc-macro-dev
   librust-rmp-serde-dev
+  librust-criterion-dev
 )
 
 missing=()

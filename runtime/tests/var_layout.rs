@@ -107,6 +107,12 @@ fn malformed_sequences_are_rejected_in_every_format() {
         ("start past the data", &[2, 0, 3], b"ab", 0),
         ("starts run backwards", &[3, 0, 2, 1], b"abc", 0),
         ("start splits a code point", &[2, 0, 1], &[0xC3, 0xA9], 0),
+        (
+            "start inside a three-byte character",
+            &[2, 0, 2],
+            "中".as_bytes(),
+            0,
+        ),
         ("invalid UTF-8 element", &[1, 0], &[0xFF], 0),
         ("largest count", &[u64::MAX, 0], &[], 0),
     ];
@@ -126,6 +132,10 @@ fn malformed_sequences_are_rejected_in_every_format() {
         let good = build::<F>(&[2, 0, 2], b"abc", 0);
         let parsed = VarTarnSlice::<str, F>::parse_bytes(&good).unwrap();
         assert_eq!(parsed.iter().collect::<Vec<_>>(), ["ab", "c"]);
+        // A start at the very end of the data is a boundary: an empty value.
+        let empty_last = build::<F>(&[3, 0, 2, 4], "éü".as_bytes(), 0);
+        let parsed = VarTarnSlice::<str, F>::parse_bytes(&empty_last).unwrap();
+        assert_eq!(parsed.iter().collect::<Vec<_>>(), ["é", "ü", ""]);
     }
     check::<Index8>();
     check::<Index16>();

@@ -66,6 +66,15 @@ fn accepted_strings_are_canonical<F: VarTarnVecFormat>(bytes: &[u8]) {
     }
 }
 
+/// Strings are validated in one pass over the data; that must accept
+/// exactly what checking every value on its own accepts.
+fn str_validation_matches_each_value<F: VarTarnVecFormat>(bytes: &[u8]) {
+    let whole = VarTarnSlice::<str, F>::parse_bytes(bytes).is_ok();
+    let each = VarTarnSlice::<[u8], F>::parse_bytes(bytes)
+        .is_ok_and(|values| values.iter().all(|v| std::str::from_utf8(v).is_ok()));
+    assert_eq!(whole, each, "{bytes:?}");
+}
+
 fn accepted_nested_are_canonical<F: VarTarnVecFormat>(bytes: &[u8]) {
     if let Ok(parsed) = VarTarnSlice::<VarTarnSlice<[u8], F>, F>::parse_bytes(bytes) {
         let values: Vec<&VarTarnSlice<[u8], F>> = parsed.iter().collect();
@@ -101,13 +110,14 @@ fn accepted_multi_fields_are_usable(bytes: &[u8]) {
 }
 
 /// Valid encodings of short strings, damaged by one change: a byte
-/// replaced, bytes cut off the end, or a byte appended.
+/// replaced, bytes cut off the end, a byte appended, or a start moved by one
+/// (which can land inside a character while the data stays valid UTF-8).
 fn damaged_encoding<F: VarTarnVecFormat>() -> impl Strategy<Value = Vec<u8>> {
     (
         vec("[a-cé]{0,3}", 0..5),
         any::<prop::sample::Index>(),
         any::<u8>(),
-        0..3u8,
+        0..4u8,
     )
         .prop_map(|(values, at, byte, how)| {
             let mut bytes = VarTarnVec::<str, F>::from(&values).as_bytes().to_vec();
@@ -117,6 +127,15 @@ fn damaged_encoding<F: VarTarnVecFormat>() -> impl Strategy<Value = Vec<u8>> {
                     bytes[i] = byte;
                 }
                 1 => bytes.truncate(at.index(bytes.len() + 1)),
+                2 if values.len() > 1 => {
+                    // The low byte of the start of value 1 or later.
+                    let i = F::INDEX_WIDTH * (2 + at.index(values.len() - 1));
+                    bytes[i] = if byte % 2 == 0 {
+                        bytes[i].wrapping_add(1)
+                    } else {
+                        bytes[i].wrapping_sub(1)
+                    };
+                }
                 _ => bytes.push(byte),
             }
             bytes
@@ -186,6 +205,8 @@ proptest! {
         accepted_strings_are_canonical::<Index8>(&bytes);
         accepted_strings_are_canonical::<Index16>(&bytes);
         accepted_strings_are_canonical::<Index32>(&bytes);
+        str_validation_matches_each_value::<Index8>(&bytes);
+        str_validation_matches_each_value::<Index16>(&bytes);
         accepted_nested_are_canonical::<Index8>(&bytes);
         accepted_multi_fields_are_usable(&bytes);
         let _ = <[RawBytesULE<2>]>::parse_bytes(&bytes);
@@ -201,7 +222,31 @@ proptest! {
         accepted_strings_are_canonical::<Index8>(&bytes8);
         accepted_strings_are_canonical::<Index16>(&bytes16);
         accepted_strings_are_canonical::<Index32>(&bytes32);
+        str_validation_matches_each_value::<Index8>(&bytes8);
+        str_validation_matches_each_value::<Index16>(&bytes16);
+        str_validation_matches_each_value::<Index32>(&bytes32);
         accepted_multi_fields_are_usable(&bytes8);
+    }
+
+    #[test]
+    fn iteration_from_both_ends_meets_in_the_middle(
+        values in vec("[a-cé]{0,3}", 0..8),
+        from_back in vec(any::<bool>(), 0..10),
+    ) {
+        let encoded = VarTarnVec::<str, Index8>::from(&values);
+        let mut iter = encoded.iter();
+        let mut model: std::collections::VecDeque<&str> =
+            values.iter().map(String::as_str).collect();
+        for back in from_back {
+            prop_assert_eq!(iter.len(), model.len());
+            let (got, want) = if back {
+                (iter.next_back(), model.pop_back())
+            } else {
+                (iter.next(), model.pop_front())
+            };
+            prop_assert_eq!(got, want);
+        }
+        prop_assert!(iter.eq(model));
     }
 
     #[test]

@@ -205,12 +205,24 @@ impl<T: AsULE> Iterator for TarnSliceIter<'_, T> {
     fn nth(&mut self, n: usize) -> Option<T> {
         self.inner.nth(n).copied().map(T::from_unaligned)
     }
+    // The slice iterator's own fold loops by index, which the optimiser
+    // unrolls and vectorises; `sum` and `for_each` go through it.
+    #[inline]
+    fn fold<B, G: FnMut(B, T) -> B>(self, init: B, mut g: G) -> B {
+        self.inner
+            .fold(init, move |acc, ule| g(acc, T::from_unaligned(*ule)))
+    }
 }
 
 impl<T: AsULE> DoubleEndedIterator for TarnSliceIter<'_, T> {
     #[inline]
     fn next_back(&mut self) -> Option<T> {
         self.inner.next_back().copied().map(T::from_unaligned)
+    }
+    #[inline]
+    fn rfold<B, G: FnMut(B, T) -> B>(self, init: B, mut g: G) -> B {
+        self.inner
+            .rfold(init, move |acc, ule| g(acc, T::from_unaligned(*ule)))
     }
 }
 

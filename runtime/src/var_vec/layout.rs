@@ -70,10 +70,22 @@ impl<'a, F: VarTarnVecFormat> Header<'a, F> {
     /// Checks that the starts begin at zero, never decrease and stay within
     /// the data.
     pub(crate) fn indices_are_valid(&self) -> bool {
+        self.indices_are_valid_and(|_| true)
+    }
+
+    /// [`Header::indices_are_valid`], and `accept` holds for every start
+    /// after the first. One pass over the table, without a bounds check per
+    /// index.
+    #[inline]
+    pub(crate) fn indices_are_valid_and(&self, mut accept: impl FnMut(usize) -> bool) -> bool {
+        let mut table = self.starts.chunks_exact(F::INDEX_WIDTH);
+        if table.next().is_some_and(|first| F::read_index(first) != 0) {
+            return false;
+        }
         let mut previous = 0;
-        for i in 0..self.count {
-            let start = self.start(i);
-            if (i == 0 && start != 0) || start < previous || start > self.data.len() {
+        for chunk in table {
+            let start = F::read_index(chunk);
+            if start < previous || start > self.data.len() || !accept(start) {
                 return false;
             }
             previous = start;
@@ -83,6 +95,16 @@ impl<'a, F: VarTarnVecFormat> Header<'a, F> {
 
     pub(crate) fn count(&self) -> usize {
         self.count
+    }
+
+    /// The start table: `count` indices of `F::INDEX_WIDTH` bytes.
+    pub(crate) fn starts(&self) -> &'a [u8] {
+        self.starts
+    }
+
+    /// The values' bytes, one after the other.
+    pub(crate) fn data(&self) -> &'a [u8] {
+        self.data
     }
 
     /// The offset of the data from the start of the whole buffer.

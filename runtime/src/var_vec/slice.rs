@@ -5,6 +5,7 @@ use crate::vecs::{Index16, IndexOverflowError, VarTarnVecFormat};
 use alloc::borrow::ToOwned;
 use alloc::boxed::Box;
 use alloc::vec::Vec;
+use core::any::TypeId;
 use core::fmt;
 use core::iter::FusedIterator;
 use core::marker::PhantomData;
@@ -73,10 +74,15 @@ impl<T: VarULE + ?Sized, F: VarTarnVecFormat> VarTarnSlice<T, F> {
     #[inline]
     pub fn iter(&self) -> VarTarnSliceIter<'_, T, F> {
         let header = self.header();
+        let starts = header.starts();
         VarTarnSliceIter {
-            header,
+            // The first start is always 0; the others are the ends of their
+            // predecessors.
+            ends: starts.get(F::INDEX_WIDTH..).unwrap_or(&[]),
+            data: header.data(),
             front: 0,
-            back: header.count(),
+            back_end: header.data().len(),
+            done: header.count() == 0,
             elements: PhantomData,
         }
     }
@@ -102,6 +108,20 @@ unsafe impl<T: VarULE + ?Sized, F: VarTarnVecFormat> VarULE for VarTarnSlice<T, 
     fn validate_bytes(bytes: &[u8]) -> Result<(), UleError> {
         let header =
             Header::<F>::split(bytes).ok_or_else(|| UleError::length::<Self>(bytes.len()))?;
+        if TypeId::of::<T>() == TypeId::of::<str>() {
+            // Valid UTF-8 cut only at character boundaries gives valid UTF-8
+            // pieces: one pass over the data instead of one call per value.
+            let text = core::str::from_utf8(header.data()).map_err(|_| UleError::parse::<str>())?;
+            let data = text.as_bytes();
+            // A start inside the data must not be a continuation byte
+            // (0b10xx_xxxx); the end of the data is a boundary too.
+            let at_boundary = |start| data.get(start).map_or(true, |&byte| (byte as i8) >= -0x40);
+            return if header.indices_are_valid_and(at_boundary) {
+                Ok(())
+            } else {
+                Err(UleError::parse::<Self>())
+            };
+        }
         if !header.indices_are_valid() {
             return Err(UleError::parse::<Self>());
         }
@@ -242,18 +262,32 @@ impl<'a, T: VarULE + ?Sized, F: VarTarnVecFormat> IntoIterator for &'a VarTarnSl
 }
 
 /// The iterator of [`VarTarnSlice::iter`].
+///
+/// It walks the start table once: each value ends where the next one
+/// starts, so one index read per value locates it.
 pub struct VarTarnSliceIter<'a, T: ?Sized, F> {
-    header: Header<'a, F>,
+    /// The starts of the values after the front one up to the back one,
+    /// which are the ends of the values before them.
+    ends: &'a [u8],
+    data: &'a [u8],
+    /// Where the front value starts.
     front: usize,
-    back: usize,
-    elements: PhantomData<&'a T>,
+    /// Where the back value ends.
+    back_end: usize,
+    /// No values are left (`ends` is then empty too).
+    done: bool,
+    elements: PhantomData<(&'a T, F)>,
 }
 
 impl<'a, T: VarULE + ?Sized, F: VarTarnVecFormat> VarTarnSliceIter<'a, T, F> {
-    fn value(&self, index: usize) -> &'a T {
-        // SAFETY: the header belongs to a validated VarTarnSlice, whose
-        // values T accepted, and the callers pass indices below the count.
-        unsafe { T::from_bytes_unchecked(self.header.value(index)) }
+    fn value(&self, start: usize, end: usize) -> &'a T {
+        debug_assert!(start <= end && end <= self.data.len());
+        // SAFETY: the iterator comes from a validated VarTarnSlice, whose
+        // starts begin at 0, never decrease and lie within the data, and
+        // `start..end` are two consecutive starts (or the last start and the
+        // data's end), so the range is in bounds and covers exactly one
+        // value, which T accepted.
+        unsafe { T::from_bytes_unchecked(self.data.get_unchecked(start..end)) }
     }
 }
 
@@ -262,15 +296,30 @@ impl<'a, T: VarULE + ?Sized, F: VarTarnVecFormat> Iterator for VarTarnSliceIter<
 
     #[inline]
     fn next(&mut self) -> Option<&'a T> {
-        (self.front < self.back).then(|| {
-            self.front += 1;
-            self.value(self.front - 1)
-        })
+        if self.done {
+            return None;
+        }
+        let end = match self.ends.split_at_checked(F::INDEX_WIDTH) {
+            Some((index, rest)) => {
+                self.ends = rest;
+                F::read_index(index)
+            }
+            None => {
+                self.done = true;
+                self.back_end
+            }
+        };
+        let start = core::mem::replace(&mut self.front, end);
+        Some(self.value(start, end))
     }
 
     #[inline]
     fn size_hint(&self) -> (usize, Option<usize>) {
-        let len = self.back - self.front;
+        let len = if self.done {
+            0
+        } else {
+            1 + self.ends.len() / F::INDEX_WIDTH
+        };
         (len, Some(len))
     }
 }
@@ -278,10 +327,22 @@ impl<'a, T: VarULE + ?Sized, F: VarTarnVecFormat> Iterator for VarTarnSliceIter<
 impl<T: VarULE + ?Sized, F: VarTarnVecFormat> DoubleEndedIterator for VarTarnSliceIter<'_, T, F> {
     #[inline]
     fn next_back(&mut self) -> Option<Self::Item> {
-        (self.front < self.back).then(|| {
-            self.back -= 1;
-            self.value(self.back)
-        })
+        if self.done {
+            return None;
+        }
+        let start = match self.ends.len().checked_sub(F::INDEX_WIDTH) {
+            Some(at) => {
+                let (rest, index) = self.ends.split_at(at);
+                self.ends = rest;
+                F::read_index(index)
+            }
+            None => {
+                self.done = true;
+                self.front
+            }
+        };
+        let end = core::mem::replace(&mut self.back_end, start);
+        Some(self.value(start, end))
     }
 }
 
@@ -291,7 +352,7 @@ impl<T: VarULE + ?Sized, F: VarTarnVecFormat> FusedIterator for VarTarnSliceIter
 impl<T: ?Sized, F> Clone for VarTarnSliceIter<'_, T, F> {
     fn clone(&self) -> Self {
         VarTarnSliceIter {
-            header: self.header,
+            elements: PhantomData,
             ..*self
         }
     }
