@@ -75,7 +75,7 @@ ule_struct() {
 var_struct() {
   echo "#[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]"
   echo "pub struct Var$1<'a> { pub id: u32, pub kind: u8," \
-    "pub name: std::borrow::Cow<'a, str>, pub scores: tarnvec::TarnVec<'a, u16> }"
+    "pub name: Cow<'a, str>, pub scores: TarnVec<'a, u16> }"
 }
 rec_struct() {
   echo "#[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]"
@@ -152,7 +152,10 @@ TOML
     fi
   } >"$dir/Cargo.toml"
   {
-    echo "#![allow(dead_code)]"
+    echo "#![allow(dead_code, unused_imports)]"
+    # make_varule reads its field types by their last path segment.
+    echo "use std::borrow::Cow;"
+    echo "use tarnvec::TarnVec;"
     # Both crates of a pair carry one invocation of the macro, so loading the
     # proc-macro library and its first call cancel out in the difference.
     emit_item "$kind" with Warm

@@ -1,6 +1,8 @@
 //! The file that scripts/demo.sh shows expanded by tarnvec-expand.
+use std::borrow::Cow;
 use tarnvec::ule::RawBytesULE;
-use tarnvec_derive::{make_ule, ULE};
+use tarnvec::TarnVec;
+use tarnvec_derive::{make_ule, make_varule, ULE};
 
 /// A point on a grid.
 #[make_ule(PointULE)]
@@ -26,4 +28,13 @@ pub enum Color {
 pub struct Stamp {
     flag: bool,
     code: RawBytesULE<2>,
+}
+
+/// A city, stored as validated bytes of any length.
+#[make_varule(CityULE)]
+#[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+pub struct City<'a> {
+    pub population: u32,
+    pub name: Cow<'a, str>,
+    pub districts: TarnVec<'a, u16>,
 }

@@ -1,10 +1,12 @@
 //! A tour of the generated code: values packed into a `TarnVec` through the
-//! byte forms that `#[make_ule]` and `#[derive(ULE)]` generate, read back
-//! without copying, and bad bytes refused by the generated validators.
+//! byte forms that `#[make_ule]` and `#[derive(ULE)]` generate, records with
+//! variable-length fields in a `VarTarnVec` through `#[make_varule]`, read
+//! back without copying, and bad bytes refused by the generated validators.
 
-use tarnvec::ule::{AsULE, RawBytesULE, UleError, ULE};
-use tarnvec::TarnVec;
-use tarnvec_derive::{make_ule, ULE};
+use std::borrow::Cow;
+use tarnvec::ule::{encode_varule_to_box, AsULE, RawBytesULE, UleError, VarULE, ULE};
+use tarnvec::{TarnVec, VarTarnVec};
+use tarnvec_derive::{make_ule, make_varule, ULE};
 
 /// A point on a grid; its byte form `PointULE` takes 6 bytes.
 #[make_ule(PointULE)]
@@ -30,6 +32,17 @@ enum Color {
 struct Stamp {
     flag: bool,
     code: RawBytesULE<2>,
+}
+
+/// A city; its unsized byte form `CityULE` holds the population, then the
+/// name and the districts' sizes in one tail.
+#[make_varule(CityULE)]
+#[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+#[tarnvec::derive(Debug)]
+struct City<'a> {
+    population: u32,
+    name: Cow<'a, str>,
+    districts: TarnVec<'a, u16>,
 }
 
 fn show(label: &str, result: Result<impl core::fmt::Debug, UleError>) {
@@ -81,4 +94,25 @@ fn main() {
     // The companion converts both ways.
     let ule = Point { x: 7, y: 8 }.to_unaligned();
     println!("PointULE round trip: {:?}", Point::from_unaligned(ule));
+
+    let cities = [
+        City { population: 3_700_000, name: "Berlin".into(), districts: TarnVec::from_slice(&[12, 96]) },
+        City { population: 2_100_000, name: "Paris".into(), districts: TarnVec::from_slice(&[20]) },
+    ];
+    let stored: VarTarnVec<CityULE> = VarTarnVec::from(&cities[..]);
+    println!("{} cities in {} bytes", stored.len(), stored.as_bytes().len());
+    let read = VarTarnVec::<CityULE>::parse_bytes(stored.as_bytes()).expect("valid bytes");
+    for (city, original) in read.iter().zip(&cities) {
+        // The getters read the tail in place; `City::from` borrows the name
+        // from the bytes; `Debug` of the companion prints the city.
+        println!("  {} ({} districts): {city:?}", city.name(), city.districts().len());
+        assert_eq!(&City::from(city), original);
+    }
+    let one = encode_varule_to_box::<_, CityULE>(&cities[1]);
+    let mut damaged = one.as_bytes().to_vec();
+    damaged.truncate(damaged.len() - 1);
+    match CityULE::parse_bytes(&damaged) {
+        Ok(_) => println!("a city cut short: accepted"),
+        Err(error) => println!("a city cut short: rejected: {error}"),
+    }
 }
