@@ -8,9 +8,9 @@
 #include <new>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "lib.h"
+#include "syntax/array.h"
 #include "syntax/error.h"
 #include "syntax/wire.h"
 

@@ -16,7 +16,7 @@ TokenStream make_ule_struct_impl(const Token& name, const Token& ule_name,
                                  const utils::TarnVecAttrs& attrs);
 TokenStream make_ule_enum_impl(const Token& name, const Token& ule_name,
                                const DeriveInput& input,
-                               const std::vector<Variant>& variants,
+                               const Array<Variant>& variants,
                                const utils::TarnVecAttrs& attrs);
 
 std::optional<std::uint64_t> get_expr_int(const TokenStream& expression);

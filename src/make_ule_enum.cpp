@@ -19,7 +19,7 @@ std::optional<std::uint64_t> get_expr_int(const TokenStream& expression) {
 
 TokenStream make_ule_enum_impl(const Token& name, const Token& ule_name,
                                const DeriveInput& input,
-                               const std::vector<Variant>& variants,
+                               const Array<Variant>& variants,
                                const utils::TarnVecAttrs& attrs) {
   if (!utils::ReprInfo::compute(input.attrs).u8) {
     return to_compile_error(

@@ -3,9 +3,9 @@
 // and the optional ordering and hashing of companion values.
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "make_ule.h"
+#include "syntax/array.h"
 #include "syntax/parse.h"
 #include "syntax/quote.h"
 #include "ule.h"
@@ -20,9 +20,9 @@ std::string written_name(const Token& ident) {
 
 // The field-by-field `to_unaligned` and `from_unaligned` initialisers.
 std::pair<TokenStream, TokenStream> conversion_inits(
-    const std::vector<utils::FieldInfo>& infos, const Fields& fields) {
-  std::vector<TokenStream> to_entries;
-  std::vector<TokenStream> from_entries;
+    const Array<utils::FieldInfo>& infos, const Fields& fields) {
+  Array<TokenStream> to_entries;
+  Array<TokenStream> from_entries;
   to_entries.reserve(infos.size());
   from_entries.reserve(infos.size());
   for (const utils::FieldInfo& info : infos) {
@@ -51,8 +51,7 @@ TokenStream make_ule_struct_impl(const Token& name, const Token& ule_name,
         {"#[make_ule] must be applied to a non-empty struct", input.span});
   }
 
-  std::vector<utils::FieldInfo> infos =
-      utils::FieldInfo::make_list(fields.fields);
+  Array<utils::FieldInfo> infos = utils::FieldInfo::make_list(fields.fields);
   Token doc = make_string_literal("[`ULE`](tarnvec::ule::ULE) type for [`" +
                                   written_name(name) + "`]");
   TokenStream companion =

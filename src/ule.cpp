@@ -33,7 +33,7 @@ TokenStream derive_impl(const DeriveInput& input) {
                         input.span);
   }
 
-  std::vector<utils::FieldInfo> fields =
+  Array<utils::FieldInfo> fields =
       utils::FieldInfo::make_list(input.fields.fields);
   auto [validators, end] = generate_ule_validators(fields);
   TokenStream field_sizes;
@@ -81,7 +81,7 @@ TokenStream derive_impl(const DeriveInput& input) {
 }
 
 std::pair<TokenStream, Token> generate_ule_validators(
-    const std::vector<utils::FieldInfo>& fields) {
+    const Array<utils::FieldInfo>& fields) {
   auto validator = [](const utils::FieldInfo& field, const Token& prev,
                       const Token& size) {
     return quote(
@@ -97,9 +97,8 @@ std::pair<TokenStream, Token> generate_ule_validators(
   return utils::generate_per_field_offsets(fields, false, validator);
 }
 
-std::vector<TokenStream> make_ule_fields(
-    const std::vector<utils::FieldInfo>& fields) {
-  std::vector<TokenStream> declarations;
+Array<TokenStream> make_ule_fields(const Array<utils::FieldInfo>& fields) {
+  Array<TokenStream> declarations;
   declarations.reserve(fields.size());
   for (const utils::FieldInfo& field : fields) {
     TokenStream setter = field.setter();

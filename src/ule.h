@@ -3,8 +3,8 @@
 #pragma once
 
 #include <utility>
-#include <vector>
 
+#include "syntax/array.h"
 #include "syntax/ast.h"
 #include "utils.h"
 
@@ -13,9 +13,8 @@ namespace tarnvec::ule {
 TokenStream derive_impl(const DeriveInput& input);
 
 std::pair<TokenStream, Token> generate_ule_validators(
-    const std::vector<utils::FieldInfo>& fields);
+    const Array<utils::FieldInfo>& fields);
 
-std::vector<TokenStream> make_ule_fields(
-    const std::vector<utils::FieldInfo>& fields);
+Array<TokenStream> make_ule_fields(const Array<utils::FieldInfo>& fields);
 
 }  // namespace tarnvec::ule

@@ -10,7 +10,7 @@
 
 namespace tarnvec::utils {
 
-ReprInfo ReprInfo::compute(const std::vector<Attribute>& attrs) {
+ReprInfo ReprInfo::compute(const Array<Attribute>& attrs) {
   ReprInfo info;
   for (const Attribute& attr : attrs) {
     if (!attr.path_is("repr")) continue;
@@ -38,7 +38,7 @@ bool ReprInfo::cpacked_or_transparent() const {
 }
 
 Expected<IdentListAttribute> IdentListAttribute::parse(const Attribute& attr) {
-  Expected<std::vector<Token>> idents = parse_ident_list_args(attr);
+  Expected<Array<Token>> idents = parse_ident_list_args(attr);
   if (!idents) return idents.error();
   return IdentListAttribute{std::move(*idents)};
 }
@@ -55,9 +55,8 @@ FieldInfo FieldInfo::new_for_field(const Field& field, std::size_t index) {
   return info;
 }
 
-std::vector<FieldInfo> FieldInfo::make_list(const Field* fields,
-                                            std::size_t count) {
-  std::vector<FieldInfo> list;
+Array<FieldInfo> FieldInfo::make_list(const Field* fields, std::size_t count) {
+  Array<FieldInfo> list;
   list.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     list.push_back(new_for_field(fields[i], i));
@@ -65,7 +64,7 @@ std::vector<FieldInfo> FieldInfo::make_list(const Field* fields,
   return list;
 }
 
-std::vector<FieldInfo> FieldInfo::make_list(const std::vector<Field>& fields) {
+Array<FieldInfo> FieldInfo::make_list(const Array<Field>& fields) {
   return make_list(fields.data(), fields.size());
 }
 
@@ -115,7 +114,7 @@ Token suffixed_ident(std::string_view name, std::size_t suffix, SpanId span) {
   return make_ident(text, span);
 }
 
-TokenStream wrap_field_inits(const std::vector<TokenStream>& inits,
+TokenStream wrap_field_inits(const Array<TokenStream>& inits,
                              const Fields& fields) {
   if (fields.kind == FieldsKind::Unit) {
     internal_error(
@@ -137,7 +136,7 @@ TokenStream wrap_field_inits(const std::vector<TokenStream>& inits,
 }
 
 std::pair<TokenStream, Token> generate_per_field_offsets(
-    const std::vector<FieldInfo>& fields, bool fields_are_asule,
+    const Array<FieldInfo>& fields, bool fields_are_asule,
     PerFieldCode per_field_code) {
   // The constants stand in a body where the field types are resolved too, so
   // their names carry the reserved prefix: a user's `ZERO` or `SIZE_0` in a

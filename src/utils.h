@@ -8,8 +8,8 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
+#include "syntax/array.h"
 #include "syntax/ast.h"
 #include "syntax/error.h"
 #include "syntax/token.h"
@@ -46,12 +46,12 @@ struct ReprInfo {
   bool u8 = false;
   bool packed = false;
 
-  static ReprInfo compute(const std::vector<Attribute>& attrs);
+  static ReprInfo compute(const Array<Attribute>& attrs);
   bool cpacked_or_transparent() const;
 };
 
 struct IdentListAttribute {
-  std::vector<Token> idents;
+  Array<Token> idents;
 
   static Expected<IdentListAttribute> parse(const Attribute& attr);
 };
@@ -62,9 +62,8 @@ struct FieldInfo {
   std::size_t index = 0;
 
   static FieldInfo new_for_field(const Field& field, std::size_t index);
-  static std::vector<FieldInfo> make_list(const Field* fields,
-                                          std::size_t count);
-  static std::vector<FieldInfo> make_list(const std::vector<Field>& fields);
+  static Array<FieldInfo> make_list(const Field* fields, std::size_t count);
+  static Array<FieldInfo> make_list(const Array<Field>& fields);
 
   TokenStream getter() const;
   TokenStream setter() const;
@@ -76,7 +75,7 @@ struct FieldInfo {
 TokenStream repr_for(const Fields& fields);
 TokenStream semi_for(const Fields& fields);
 Token suffixed_ident(std::string_view name, std::size_t suffix, SpanId span);
-TokenStream wrap_field_inits(const std::vector<TokenStream>& inits,
+TokenStream wrap_field_inits(const Array<TokenStream>& inits,
                              const Fields& fields);
 
 using PerFieldCode =
@@ -85,7 +84,7 @@ using PerFieldCode =
 // The size and offset constants of every field with `per_field_code` after
 // each, and the identifier of the constant holding the total size.
 std::pair<TokenStream, Token> generate_per_field_offsets(
-    const std::vector<FieldInfo>& fields, bool fields_are_asule,
+    const Array<FieldInfo>& fields, bool fields_are_asule,
     PerFieldCode per_field_code);
 
 // ---- conditional members ----
@@ -112,15 +111,14 @@ struct TarnVecAttrs {
   std::optional<TokenStream> var_format;
 };
 
-std::vector<Attribute> extract_tarnvec_attributes(
-    std::vector<Attribute>& attrs);
-Expected<std::vector<Token>> extract_parenthetical_tarnvec_attrs(
-    std::vector<Attribute>& attrs, std::string_view kind);
+Array<Attribute> extract_tarnvec_attributes(Array<Attribute>& attrs);
+Expected<Array<Token>> extract_parenthetical_tarnvec_attrs(
+    Array<Attribute>& attrs, std::string_view kind);
 Expected<std::optional<TokenStream>> extract_single_tt_attr(
-    std::vector<Attribute>& attrs, std::string_view kind);
-Expected<TarnVecAttrs> extract_attributes_common(std::vector<Attribute>& attrs,
+    Array<Attribute>& attrs, std::string_view kind);
+Expected<TarnVecAttrs> extract_attributes_common(Array<Attribute>& attrs,
                                                  SpanRange span, bool is_var);
 Expected<std::optional<Token>> extract_field_attributes(
-    std::vector<Attribute>& attrs);
+    Array<Attribute>& attrs);
 
 }  // namespace tarnvec::utils

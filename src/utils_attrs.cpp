@@ -47,9 +47,8 @@ Error unknown_derive(bool is_var, std::string_view kind,
 // Moves the attributes for which `matches` holds out of `attrs`, in order;
 // the others keep their order.
 template <class Predicate>
-std::vector<Attribute> take_attributes(std::vector<Attribute>& attrs,
-                                       Predicate matches) {
-  std::vector<Attribute> taken;
+Array<Attribute> take_attributes(Array<Attribute>& attrs, Predicate matches) {
+  Array<Attribute> taken;
   std::size_t kept = 0;
   for (std::size_t i = 0; i < attrs.size(); ++i) {
     if (matches(attrs[i])) {
@@ -63,22 +62,20 @@ std::vector<Attribute> take_attributes(std::vector<Attribute>& attrs,
   return taken;
 }
 
-std::vector<Attribute> take_kind(std::vector<Attribute>& attrs,
-                                 std::string_view kind) {
+Array<Attribute> take_kind(Array<Attribute>& attrs, std::string_view kind) {
   return take_attributes(
       attrs, [kind](const Attribute& attr) { return has_kind(attr, kind); });
 }
 
 }  // namespace
 
-std::vector<Attribute> extract_tarnvec_attributes(
-    std::vector<Attribute>& attrs) {
+Array<Attribute> extract_tarnvec_attributes(Array<Attribute>& attrs) {
   return take_attributes(attrs, is_option_attribute);
 }
 
-Expected<std::vector<Token>> extract_parenthetical_tarnvec_attrs(
-    std::vector<Attribute>& attrs, std::string_view kind) {
-  std::vector<Token> words;
+Expected<Array<Token>> extract_parenthetical_tarnvec_attrs(
+    Array<Attribute>& attrs, std::string_view kind) {
+  Array<Token> words;
   std::optional<Error> error;
   // Every malformed attribute is still removed; the last one is reported.
   for (const Attribute& attr : take_kind(attrs, kind)) {
@@ -94,7 +91,7 @@ Expected<std::vector<Token>> extract_parenthetical_tarnvec_attrs(
 }
 
 Expected<std::optional<TokenStream>> extract_single_tt_attr(
-    std::vector<Attribute>& attrs, std::string_view kind) {
+    Array<Attribute>& attrs, std::string_view kind) {
   std::optional<TokenStream> result;
   std::optional<Error> error;
   for (const Attribute& attr : take_kind(attrs, kind)) {
@@ -116,15 +113,15 @@ Expected<std::optional<TokenStream>> extract_single_tt_attr(
   return result;
 }
 
-Expected<TarnVecAttrs> extract_attributes_common(std::vector<Attribute>& attrs,
+Expected<TarnVecAttrs> extract_attributes_common(Array<Attribute>& attrs,
                                                  SpanRange span, bool is_var) {
   // From here on `attrs` holds no option attribute, whatever happens below.
-  std::vector<Attribute> options = extract_tarnvec_attributes(attrs);
+  Array<Attribute> options = extract_tarnvec_attributes(attrs);
 
-  Expected<std::vector<Token>> derive_words =
+  Expected<Array<Token>> derive_words =
       extract_parenthetical_tarnvec_attrs(options, "derive");
   if (!derive_words) return derive_words.error();
-  Expected<std::vector<Token>> skip_words =
+  Expected<Array<Token>> skip_words =
       extract_parenthetical_tarnvec_attrs(options, "skip_derive");
   if (!skip_words) return skip_words.error();
 
@@ -195,10 +192,10 @@ Expected<TarnVecAttrs> extract_attributes_common(std::vector<Attribute>& attrs,
 }
 
 Expected<std::optional<Token>> extract_field_attributes(
-    std::vector<Attribute>& attrs) {
-  std::vector<Attribute> options = extract_tarnvec_attributes(attrs);
+    Array<Attribute>& attrs) {
+  Array<Attribute> options = extract_tarnvec_attributes(attrs);
 
-  Expected<std::vector<Token>> names =
+  Expected<Array<Token>> names =
       extract_parenthetical_tarnvec_attrs(options, "varule");
   if (!names) return names.error();
   if (names->size() > 1) {

@@ -22,8 +22,8 @@ const TokenStream& look_through(const TokenStream& tokens) {
 }
 
 // Splits `tokens` at its top-level commas; empty pieces are dropped.
-std::vector<TokenStream> split_at_commas(const TokenStream& tokens) {
-  std::vector<TokenStream> pieces(1);
+Array<TokenStream> split_at_commas(const TokenStream& tokens) {
+  Array<TokenStream> pieces(1);
   for (const Token& token : tokens) {
     if (token.is_punct(',')) {
       pieces.emplace_back();
@@ -38,7 +38,7 @@ std::vector<TokenStream> split_at_commas(const TokenStream& tokens) {
 // The identifiers of the path that starts an attribute body (`a::b(...)`
 // gives `a`, `b`), skipping a leading `::`; the group after it, if any.
 struct AttributeBody {
-  std::vector<const Token*> path;
+  Array<const Token*> path;
   const Token* group = nullptr;
 };
 
@@ -63,8 +63,7 @@ AttributeBody read_body(const TokenStream& raw) {
 // macro reads before the compiler would apply them), or a nested `cfg_attr`
 // applying either.
 bool applies_cfg_or_option(const TokenStream& cfg_attr_args) {
-  std::vector<TokenStream> pieces =
-      split_at_commas(look_through(cfg_attr_args));
+  Array<TokenStream> pieces = split_at_commas(look_through(cfg_attr_args));
   for (std::size_t i = 1; i < pieces.size(); ++i) {
     AttributeBody body = read_body(pieces[i]);
     if (body.path.empty()) continue;
@@ -79,7 +78,7 @@ bool applies_cfg_or_option(const TokenStream& cfg_attr_args) {
   return false;
 }
 
-std::optional<Error> check_attrs(const std::vector<Attribute>& attrs,
+std::optional<Error> check_attrs(const Array<Attribute>& attrs,
                                  std::string_view macro_name,
                                  std::string_view member) {
   for (const Attribute& attr : attrs) {

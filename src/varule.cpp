@@ -45,14 +45,14 @@ TokenStream derive_impl(const DeriveInput& input,
     return error_tokens("derive(VarULE) must be applied to a struct",
                         input.span);
   }
-  const std::vector<Field>& all_fields = input.fields.fields;
+  const Array<Field>& all_fields = input.fields.fields;
   if (all_fields.empty()) {
     return error_tokens("derive(VarULE) must be applied to a non-empty struct",
                         input.span);
   }
 
   std::size_t sized_count = all_fields.size() - 1;
-  std::vector<utils::FieldInfo> sized =
+  Array<utils::FieldInfo> sized =
       utils::FieldInfo::make_list(all_fields.data(), sized_count);
   const TokenStream& last_ty = all_fields.back().ty.tokens;
 

@@ -7,7 +7,7 @@
 
 namespace tarnvec::make_varule {
 
-TokenStream make_tf_and_from_impl(const std::vector<utils::FieldInfo>& sized,
+TokenStream make_tf_and_from_impl(const Array<utils::FieldInfo>& sized,
                                   const UnsizedFields& unsized,
                                   const Fields& fields, const Token& name,
                                   const Token& ule_name,
@@ -19,7 +19,7 @@ TokenStream make_tf_and_from_impl(const std::vector<utils::FieldInfo>& sized,
         {"Can only generate TarnFrom impls for types with lifetimes", span});
   }
 
-  std::vector<TokenStream> inits;
+  Array<TokenStream> inits;
   inits.reserve(sized.size() + 1);
   for (const utils::FieldInfo& field : sized) {
     inits.push_back(quote(

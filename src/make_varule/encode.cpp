@@ -7,7 +7,7 @@
 
 namespace tarnvec::make_varule {
 
-TokenStream make_encode_impl(const std::vector<utils::FieldInfo>& sized,
+TokenStream make_encode_impl(const Array<utils::FieldInfo>& sized,
                              const UnsizedFields& unsized, const Token& name,
                              const Token& ule_name,
                              const TokenStream& lt_bound) {

@@ -3,9 +3,9 @@
 #pragma once
 
 #include <optional>
-#include <vector>
 
 #include "make_varule/unsized_fields.h"
+#include "syntax/array.h"
 #include "utils.h"
 
 namespace tarnvec::make_varule {
@@ -13,14 +13,14 @@ namespace tarnvec::make_varule {
 // The `EncodeAsVarULE<$ule_name>` implementations of the struct and of
 // shared references to it. `lt_bound` is `<'a>` for a struct with a
 // lifetime and empty otherwise.
-TokenStream make_encode_impl(const std::vector<utils::FieldInfo>& sized,
+TokenStream make_encode_impl(const Array<utils::FieldInfo>& sized,
                              const UnsizedFields& unsized, const Token& name,
                              const Token& ule_name,
                              const TokenStream& lt_bound);
 
 // The borrowing conversion from the companion and `From<&$ule_name>`, empty
 // when a field cannot borrow, or the error of a struct without a lifetime.
-TokenStream make_tf_and_from_impl(const std::vector<utils::FieldInfo>& sized,
+TokenStream make_tf_and_from_impl(const Array<utils::FieldInfo>& sized,
                                   const UnsizedFields& unsized,
                                   const Fields& fields, const Token& name,
                                   const Token& ule_name,

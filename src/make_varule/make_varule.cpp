@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "make_varule/generators.h"
 #include "make_varule/unsized_fields.h"
+#include "syntax/array.h"
 #include "syntax/parse.h"
 #include "syntax/quote.h"
 #include "ule.h"
@@ -73,12 +73,12 @@ SpanRange remaining_span(const Field& field) {
 
 // The fields split into sized ones and the unsized tail.
 struct FieldSplit {
-  std::vector<utils::FieldInfo> sized;
-  std::vector<UnsizedField> unsized;
+  Array<utils::FieldInfo> sized;
+  Array<UnsizedField> unsized;
 };
 
-Expected<FieldSplit> split_fields(std::vector<Field>& fields) {
-  std::vector<std::optional<Token>> varule_names;
+Expected<FieldSplit> split_fields(Array<Field>& fields) {
+  Array<std::optional<Token>> varule_names;
   varule_names.reserve(fields.size());
   for (Field& field : fields) {
     Expected<std::optional<Token>> name =
@@ -121,7 +121,7 @@ Expected<FieldSplit> split_fields(std::vector<Field>& fields) {
 TokenStream companion_tokens(const DeriveInput& input, const Token& ule_name,
                              const FieldSplit& split,
                              const UnsizedFields& unsized) {
-  std::vector<TokenStream> declarations = ule::make_ule_fields(split.sized);
+  Array<TokenStream> declarations = ule::make_ule_fields(split.sized);
   TokenStream tail = unsized.varule_vis();
   append(tail, unsized.varule_setter());
   append(tail, unsized.varule_ty());

@@ -16,7 +16,7 @@ Token usize_literal(std::size_t value) {
 
 }  // namespace
 
-UnsizedFields::UnsizedFields(std::vector<UnsizedField> fields,
+UnsizedFields::UnsizedFields(Array<UnsizedField> fields,
                              std::optional<TokenStream> format)
     : fields_(std::move(fields)) {
   if (fields_.empty()) internal_error("Must have at least one unsized field");
@@ -138,7 +138,7 @@ std::optional<TokenStream> UnsizedFields::maybe_multi_getters() const {
 }
 
 void UnsizedFields::push_tf_setters(const TokenStream& lt,
-                                    std::vector<TokenStream>& inits) const {
+                                    Array<TokenStream>& inits) const {
   for (const UnsizedField& field : fields_) {
     const utils::FieldInfo& info = field.field;
     // A single tail is a field of the companion; a multi tail is read

@@ -5,17 +5,16 @@
 #pragma once
 
 #include <optional>
-#include <vector>
 
 #include "make_varule/unsized_field.h"
+#include "syntax/array.h"
 
 namespace tarnvec::make_varule {
 
 class UnsizedFields {
  public:
   // `format`: the tokens of `#[tarnvec::format(..)]`, if given.
-  UnsizedFields(std::vector<UnsizedField> fields,
-                std::optional<TokenStream> format);
+  UnsizedFields(Array<UnsizedField> fields, std::optional<TokenStream> format);
 
   // The type, visibility and `name:` prefix of the companion's last field.
   TokenStream varule_ty() const;
@@ -34,8 +33,7 @@ class UnsizedFields {
   std::optional<TokenStream> maybe_multi_getters() const;
   // Appends the tail's initialisers of the borrowing conversion, which reads
   // the companion through the parameter `other`.
-  void push_tf_setters(const TokenStream& lt,
-                       std::vector<TokenStream>& inits) const;
+  void push_tf_setters(const TokenStream& lt, Array<TokenStream>& inits) const;
   bool has_tf() const;
 
  private:
@@ -45,7 +43,7 @@ class UnsizedFields {
   // Every field's `encode_var_ule_len` call, comma-separated.
   TokenStream lens() const;
 
-  std::vector<UnsizedField> fields_;
+  Array<UnsizedField> fields_;
   TokenStream format_param_;
 };
 

@@ -2,13 +2,13 @@
 //
 // Every node keeps the tokens it was parsed from, with their spans, so the
 // item can be written back exactly as it came in (less any attributes an
-// expansion removed). Nested nodes use std::vector where a node may hold
+// expansion removed). Nested nodes use Array where a node may hold
 // nodes of its own type; that keeps the recursion legal without pointers.
 #pragma once
 
 #include <cstddef>
-#include <vector>
 
+#include "syntax/array.h"
 #include "syntax/error.h"
 #include "syntax/token.h"
 
@@ -20,7 +20,7 @@ struct Attribute {
 
   TokenStream tokens;          // `#` and the bracket group, as written
   bool leading_colon = false;  // `#[::a::b]`
-  std::vector<Token> path;     // the path's identifiers, in order
+  Array<Token> path;           // the path's identifiers, in order
   Style style = Style::Path;
   Delimiter list_delimiter = Delimiter::Parenthesis;  // Style::List
   TokenStream args;  // List: inside the delimiters. NameValue: after `=`.
@@ -49,21 +49,21 @@ struct GenericArgument {
   };
   Kind kind = Kind::Type;
   TokenStream tokens;
-  std::vector<Type> type;  // Kind::Type: exactly one element
+  Array<Type> type;  // Kind::Type: exactly one element
 };
 
 struct PathSegment {
   enum class Args : std::uint8_t { None, AngleBracketed, Parenthesized };
   Token ident;
   Args args_kind = Args::None;
-  std::vector<GenericArgument> args;  // AngleBracketed
-  std::vector<Type> inputs;           // Parenthesized: `(A, B)`
-  std::vector<Type> output;           // Parenthesized: `-> R` (0 or 1)
+  Array<GenericArgument> args;  // AngleBracketed
+  Array<Type> inputs;           // Parenthesized: `(A, B)`
+  Array<Type> output;           // Parenthesized: `-> R` (0 or 1)
 };
 
 struct Path {
   bool leading_colon = false;
-  std::vector<PathSegment> segments;
+  Array<PathSegment> segments;
 };
 
 struct Type {
@@ -87,16 +87,16 @@ struct Type {
   // Kind::Path. With a qself: the trait's segments (for `<T as Tr>::X`), then
   // the segments after `>::`.
   Path path;
-  std::vector<Type> qself;  // Kind::Path with `<T as Tr>::`: one element
+  Array<Type> qself;  // Kind::Path with `<T as Tr>::`: one element
   // Reference, Ptr, Slice, Array, Paren: one; Tuple: all.
-  std::vector<Type> elems;
+  Array<Type> elems;
   TokenStream lifetime;  // Reference: `'a` or empty
   bool is_mut = false;   // Reference, Ptr
   TokenStream len;       // Array: the length expression
 };
 
 struct Field {
-  std::vector<Attribute> attrs;
+  Array<Attribute> attrs;
   Visibility vis;
   bool named = false;
   Token ident;  // named fields only
@@ -109,12 +109,12 @@ enum class FieldsKind : std::uint8_t { Named, Unnamed, Unit };
 
 struct Fields {
   FieldsKind kind = FieldsKind::Unit;
-  std::vector<Field> fields;
+  Array<Field> fields;
   SpanId group_span = kCallSite;  // the brace or parenthesis group
 };
 
 struct Variant {
-  std::vector<Attribute> attrs;
+  Array<Attribute> attrs;
   Token ident;
   Fields fields;
   bool has_discriminant = false;
@@ -137,7 +137,7 @@ struct GenericParam {
 struct Generics {
   bool has_list = false;    // `<...>` was written, maybe empty
   TokenStream list_tokens;  // `<` ... `>` as written
-  std::vector<GenericParam> params;
+  Array<GenericParam> params;
   TokenStream where_clause;  // `where ...` as written, empty when absent
 
   std::size_t count(GenericParam::Kind kind) const;
@@ -147,14 +147,14 @@ struct Generics {
 enum class DataKind : std::uint8_t { Struct, Enum, Union };
 
 struct DeriveInput {
-  std::vector<Attribute> attrs;
+  Array<Attribute> attrs;
   Visibility vis;
   Token ident;
   Generics generics;
   DataKind kind = DataKind::Struct;
-  Fields fields;                  // Struct and Union
-  std::vector<Variant> variants;  // Enum
-  SpanRange span;                 // the whole item as it was parsed
+  Fields fields;            // Struct and Union
+  Array<Variant> variants;  // Enum
+  SpanRange span;           // the whole item as it was parsed
 
   // Layout kept for writing the item back: everything from the visibility up
   // to the body group, the body group's delimiter and span, and what follows
@@ -166,7 +166,7 @@ struct DeriveInput {
   TokenStream tail;
   // The spans of invisible groups the whole item came wrapped in (an `item`
   // fragment), outermost first; writing the item back restores them.
-  std::vector<SpanId> wrapper_spans;
+  Array<SpanId> wrapper_spans;
 };
 
 }  // namespace tarnvec

@@ -194,7 +194,7 @@ class Lexer {
   std::uint32_t line_ = 1;
   std::uint32_t column_ = 1;
   TokenStream current_;
-  std::vector<OpenGroup> stack_;
+  Array<OpenGroup> stack_;
 };
 
 void Lexer::advance(std::size_t bytes) {
@@ -812,7 +812,7 @@ bool Lexer::lex_punct() {
 // `\r\n` as `\n`. `dropped` (when given) receives, for each CR dropped, the
 // offset in the result of the `\n` that followed it.
 std::string normalize_newlines(std::string_view source,
-                               std::vector<std::uint32_t>* dropped = nullptr) {
+                               Array<std::uint32_t>* dropped = nullptr) {
   std::string text;
   text.reserve(source.size());
   for (std::size_t i = 0; i < source.size(); ++i) {
@@ -828,8 +828,8 @@ std::string normalize_newlines(std::string_view source,
 // Moves byte ranges from the normalized text back to the source: an offset
 // past the `\n` of a dropped CR moves by one (a token ending right before
 // the `\n` ends before the CR too).
-void restore_offsets(const std::vector<std::uint32_t>& dropped,
-                     std::vector<SourcePosition>& positions) {
+void restore_offsets(const Array<std::uint32_t>& dropped,
+                     Array<SourcePosition>& positions) {
   auto restore = [&](std::uint32_t offset) {
     std::size_t low = 0, high = dropped.size();
     while (low < high) {
@@ -852,10 +852,11 @@ void restore_offsets(const std::vector<std::uint32_t>& dropped,
 
 bool lex(std::string_view source, LexedSource& out, LexError& error) {
   out.tokens.clear();
-  out.positions.assign(1, SourcePosition{});
+  out.positions.clear();
+  out.positions.push_back(SourcePosition{});
   // The compiler reads `\r\n` as `\n` before lexing.
   std::string normalized;
-  std::vector<std::uint32_t> dropped;
+  Array<std::uint32_t> dropped;
   if (source.find("\r\n") != std::string_view::npos) {
     normalized = normalize_newlines(source, &dropped);
     source = normalized;

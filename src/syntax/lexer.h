@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "syntax/array.h"
 #include "syntax/error.h"
 #include "syntax/token.h"
 
@@ -28,7 +28,7 @@ struct LexedSource {
   TokenStream tokens;
   // positions[id] is where span `id` starts; positions[0] is the call site
   // (line 0). The lexer reserves ids 1.. for the tokens it makes.
-  std::vector<SourcePosition> positions;
+  Array<SourcePosition> positions;
 };
 
 struct LexError {

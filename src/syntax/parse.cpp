@@ -14,8 +14,7 @@ namespace {
 // Looks through invisible groups that wrap the whole stream, recording their
 // spans when asked. Null when they nest deeper than kMaxNesting.
 const TokenStream* unwrap_invisible(const TokenStream& tokens,
-                                    ParseState& state,
-                                    std::vector<SpanId>* spans) {
+                                    ParseState& state, Array<SpanId>* spans) {
   const TokenStream* current = &tokens;
   int levels = 0;
   while (current->size() == 1 && (*current)[0].is_group(Delimiter::None)) {
@@ -76,7 +75,7 @@ Expected<Type> parse_type(const TokenStream& tokens) {
   return ty;
 }
 
-Expected<std::vector<Token>> parse_ident_list_args(const Attribute& attr) {
+Expected<Array<Token>> parse_ident_list_args(const Attribute& attr) {
   if (attr.style != Attribute::Style::List ||
       attr.list_delimiter != Delimiter::Parenthesis) {
     return Error{"expected parentheses", attr.span};
@@ -84,7 +83,7 @@ Expected<std::vector<Token>> parse_ident_list_args(const Attribute& attr) {
   ParseState state;
   state.last_span = attr.span.last;
   Cursor cursor(attr.args, state);
-  std::vector<Token> idents;
+  Array<Token> idents;
   while (!cursor.at_end()) {
     Token& ident = idents.emplace_back();
     if (!parse_detail::parse_ident(cursor, ident)) return state.error;

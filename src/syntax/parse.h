@@ -44,7 +44,7 @@ Expected<Type> parse_type(const TokenStream& tokens);
 
 // `#[path(a, b, c,)]`: parentheses required, every element one identifier
 // (keywords refused), optional trailing comma.
-Expected<std::vector<Token>> parse_ident_list_args(const Attribute& attr);
+Expected<Array<Token>> parse_ident_list_args(const Attribute& attr);
 
 // `#[path(any tokens)]`: parentheses required; the tokens inside, unchanged.
 Expected<TokenStream> parse_paren_args(const Attribute& attr);

@@ -63,14 +63,14 @@ bool is_restriction(const TokenStream& group_content, ParseState& state) {
   Cursor cursor(content, scratch);
   cursor.bump();
   bool leading_colon = false;
-  std::vector<Token> segments;
+  Array<Token> segments;
   return parse_simple_path(cursor, leading_colon, segments) && cursor.at_end();
 }
 
 }  // namespace
 
 bool parse_simple_path(Cursor& cursor, bool& leading_colon,
-                       std::vector<Token>& segments) {
+                       Array<Token>& segments) {
   if (const TokenStream* inner = invisible_contents(cursor.peek())) {
     // A `path` fragment.
     NestingGuard guard(cursor.state());
@@ -101,7 +101,7 @@ bool parse_simple_path(Cursor& cursor, bool& leading_colon,
   }
 }
 
-bool parse_outer_attrs(Cursor& cursor, std::vector<Attribute>& out) {
+bool parse_outer_attrs(Cursor& cursor, Array<Attribute>& out) {
   while (cursor.peek_punct('#')) {
     NestingGuard guard(cursor.state());
     if (guard.too_deep()) return fail_nesting(cursor);

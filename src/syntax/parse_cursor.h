@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "syntax/array.h"
 #include "syntax/ast.h"
 #include "syntax/error.h"
 #include "syntax/parse.h"
@@ -110,7 +110,7 @@ const TokenStream* invisible_contents(const Token* token);
 bool parse_ident(Cursor& cursor, Token& out);
 // `'a`: appends the two tokens to `out`.
 bool parse_lifetime(Cursor& cursor, TokenStream* out);
-bool parse_outer_attrs(Cursor& cursor, std::vector<Attribute>& out);
+bool parse_outer_attrs(Cursor& cursor, Array<Attribute>& out);
 bool parse_visibility(Cursor& cursor, Visibility& out);
 // A type; `allow_plus` permits a bare `A + B` trait object at this position.
 bool parse_type(Cursor& cursor, Type& out, bool allow_plus);
@@ -119,7 +119,7 @@ bool parse_type(Cursor& cursor, Type& out, bool allow_plus);
 bool parse_type_path(Cursor& cursor, Path& out);
 // A path of plain segments without arguments (attributes, `pub(in ...)`).
 bool parse_simple_path(Cursor& cursor, bool& leading_colon,
-                       std::vector<Token>& segments);
+                       Array<Token>& segments);
 // `Bound + 'a + ?Sized + for<'x> Tr<'x>`; an empty list when nothing follows.
 bool parse_bounds(Cursor& cursor);
 // `for<'a, 'b>`, when present.

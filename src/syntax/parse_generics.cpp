@@ -36,7 +36,7 @@ bool parse_const_default(Cursor& cursor) {
 }
 
 bool parse_generic_param(Cursor& cursor, GenericParam& param) {
-  std::vector<Attribute> attrs;
+  Array<Attribute> attrs;
   if (!parse_outer_attrs(cursor, attrs)) return false;
   if (cursor.peek_lifetime()) {
     param.kind = GenericParam::Kind::Lifetime;

@@ -61,7 +61,7 @@ bool parse_fields(Cursor& outer, Fields& out) {
   return true;
 }
 
-bool parse_variants(Cursor& outer, std::vector<Variant>& out) {
+bool parse_variants(Cursor& outer, Array<Variant>& out) {
   NestingGuard guard(outer.state());
   if (guard.too_deep()) return fail_nesting(outer);
   const Token& group = outer.bump();

@@ -51,7 +51,7 @@ std::size_t skip_angles(const Cursor& cursor, std::size_t ahead) {
   return ahead;
 }
 
-bool parse_angle_args(Cursor& cursor, std::vector<GenericArgument>& out);
+bool parse_angle_args(Cursor& cursor, Array<GenericArgument>& out);
 
 bool parse_generic_arg(Cursor& cursor, GenericArgument& arg) {
   if (const TokenStream* inner = invisible_contents(cursor.peek())) {
@@ -89,7 +89,7 @@ bool parse_generic_arg(Cursor& cursor, GenericArgument& arg) {
     if (cursor.peek_eq(after) || cursor.peek_colon(after)) {
       cursor.bump();
       if (after > 1) {
-        std::vector<GenericArgument> ignored;
+        Array<GenericArgument> ignored;
         if (!parse_angle_args(cursor, ignored)) return false;
       }
       if (cursor.eat_punct(':')) {
@@ -113,7 +113,7 @@ bool parse_generic_arg(Cursor& cursor, GenericArgument& arg) {
 }
 
 // `<A, B, ...>`, the cursor on the `<`.
-bool parse_angle_args(Cursor& cursor, std::vector<GenericArgument>& out) {
+bool parse_angle_args(Cursor& cursor, Array<GenericArgument>& out) {
   NestingGuard guard(cursor.state());
   if (guard.too_deep()) return fail_nesting(cursor);
   cursor.bump();
@@ -129,7 +129,7 @@ bool parse_angle_args(Cursor& cursor, std::vector<GenericArgument>& out) {
 }
 
 // `-> R`, when present.
-bool parse_return_type(Cursor& cursor, std::vector<Type>& out) {
+bool parse_return_type(Cursor& cursor, Array<Type>& out) {
   if (!cursor.peek_arrow()) return true;
   cursor.bump();
   cursor.bump();
@@ -139,8 +139,7 @@ bool parse_return_type(Cursor& cursor, std::vector<Type>& out) {
 
 // Comma-separated types filling a whole group, trailing comma allowed.
 // Returns the number of commas through `commas`.
-bool parse_type_list(Cursor& cursor, std::vector<Type>& out,
-                     std::size_t& commas) {
+bool parse_type_list(Cursor& cursor, Array<Type>& out, std::size_t& commas) {
   commas = 0;
   while (!cursor.at_end()) {
     out.emplace_back();
@@ -197,7 +196,7 @@ bool parse_bare_fn_rest(Cursor& cursor) {
   }
   Cursor inside(cursor.bump().children, cursor.state());
   while (!inside.at_end()) {
-    std::vector<Attribute> attrs;
+    Array<Attribute> attrs;
     if (!parse_outer_attrs(inside, attrs)) return false;
     if (inside.peek_punct('.') && inside.peek_punct('.', 1) &&
         inside.peek_punct('.', 2)) {
@@ -222,7 +221,7 @@ bool parse_bare_fn_rest(Cursor& cursor) {
     if (!inside.eat_punct(',')) return inside.fail_expected("`,`");
   }
   cursor.state().last_span = cursor.tokens()[cursor.pos() - 1].span;
-  std::vector<Type> output;
+  Array<Type> output;
   return parse_return_type(cursor, output);
 }
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
+#include "syntax/array.h"
 #include "syntax/error.h"
 #include "syntax/lexer.h"
 #include "syntax/raw_buffer.h"
@@ -38,7 +38,7 @@ struct HoleUse {
   int count = 0;
 };
 
-void count_holes(const TokenStream& tokens, std::vector<HoleUse>& uses) {
+void count_holes(const TokenStream& tokens, Array<HoleUse>& uses) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (tokens[i].is_group()) {
       count_holes(tokens[i].children, uses);
@@ -113,11 +113,11 @@ struct CachedTemplate {
   std::string text;      // its contents, compared too
   // The steps point into `tokens`, whose storage never moves once lexed.
   TokenStream tokens;
-  std::vector<HoleUse> uses;
+  Array<HoleUse> uses;
   StepList steps;
 };
 
-bool used_once(const std::vector<HoleUse>& uses, std::string_view name) {
+bool used_once(const Array<HoleUse>& uses, std::string_view name) {
   for (const HoleUse& use : uses) {
     if (use.name == name) return use.count == 1;
   }
@@ -190,7 +190,7 @@ constexpr std::size_t kMaxCachedTemplates = 4096;
 
 const CachedTemplate& lexed_template(std::string_view tmpl,
                                      CachedTemplate& uncached) {
-  thread_local std::vector<CachedTemplate> cache;
+  thread_local Array<CachedTemplate> cache;
   for (const CachedTemplate& entry : cache) {
     if (entry.key.data() == tmpl.data() && entry.key.size() == tmpl.size() &&
         entry.text == tmpl) {

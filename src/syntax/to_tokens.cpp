@@ -5,7 +5,7 @@
 namespace tarnvec {
 namespace {
 
-void append_attrs(TokenStream& out, const std::vector<Attribute>& attrs) {
+void append_attrs(TokenStream& out, const Array<Attribute>& attrs) {
   for (const Attribute& attr : attrs) append(out, attr.tokens);
 }
 
@@ -43,8 +43,8 @@ TokenStream to_tokens(const DeriveInput& input) {
     out.push_back(std::move(group));
   }
   append(out, input.tail);
-  for (auto span = input.wrapper_spans.rbegin();
-       span != input.wrapper_spans.rend(); ++span) {
+  for (std::size_t i = input.wrapper_spans.size(); i > 0; --i) {
+    const SpanId* span = &input.wrapper_spans[i - 1];
     Token wrapper;
     wrapper.kind = TokenKind::Group;
     wrapper.delimiter = Delimiter::None;

@@ -229,7 +229,7 @@ class Decoder {
   bool accept_text_;
   SpanId last_good_ = kCallSite;
   TokenStream current_;
-  std::vector<OpenFrame> stack_;
+  Array<OpenFrame> stack_;
 };
 
 }  // namespace
@@ -241,8 +241,7 @@ bool decode_tokens(const std::uint8_t* data, std::size_t len,
   return decoder.run(out);
 }
 
-void encode_tokens(const TokenStream& tokens,
-                   std::vector<std::uint8_t>& bytes) {
+void encode_tokens(const TokenStream& tokens, Array<std::uint8_t>& bytes) {
   ByteWriter out;
   out.reserve(tokens.size() * 16);
   // Iterative, so arbitrarily deep trees cannot exhaust the stack here.
@@ -250,7 +249,7 @@ void encode_tokens(const TokenStream& tokens,
     const TokenStream* stream;
     std::size_t index;
   };
-  std::vector<Position> stack;
+  Array<Position> stack;
   stack.push_back({&tokens, 0});
   while (!stack.empty()) {
     Position& top = stack.back();

@@ -22,8 +22,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
+#include "syntax/array.h"
 #include "syntax/token.h"
 
 namespace tarnvec {
@@ -52,7 +52,7 @@ bool decode_tokens(const std::uint8_t* data, std::size_t len,
                    bool accept_text = false);
 
 // One record per token, no Text records: what the binding sends.
-void encode_tokens(const TokenStream& tokens, std::vector<std::uint8_t>& out);
+void encode_tokens(const TokenStream& tokens, Array<std::uint8_t>& out);
 
 // The engine's answer: like encode_tokens, but each maximal run of
 // call-site tokens that reads back exactly as written becomes one Text

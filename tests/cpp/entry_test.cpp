@@ -5,16 +5,16 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "ffi.h"
+#include "syntax/array.h"
 #include "syntax/wire.h"
 #include "test_support.h"
 
 namespace tarnvec {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = Array<std::uint8_t>;
 
 struct Output {
   int status = -1;
@@ -28,7 +28,7 @@ Output expand(std::uint32_t kind, const Bytes& attr, const Bytes& item,
   Output result;
   result.status = tarnvec_expand(kind, attr.data(), attr.size(), item.data(),
                                  item.size(), span_count, &out, &out_len);
-  if (out != nullptr) result.bytes.assign(out, out + out_len);
+  if (out != nullptr) result.bytes = Bytes(out, out + out_len);
   tarnvec_free(out, out_len);
   return result;
 }

@@ -7,15 +7,15 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "syntax/array.h"
 #include "syntax/wire.h"
 #include "test_support.h"
 
 namespace tarnvec {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = Array<std::uint8_t>;
 
 struct Expansion {
   int status = -1;
@@ -31,7 +31,7 @@ Expansion run(std::uint32_t kind, const Bytes& attr, const Bytes& item,
   result.status = tarnvec_expand(kind, attr.data(), attr.size(), item.data(),
                                  item.size(), span_count, &out, &out_len);
   EXPECT_NE(out, reinterpret_cast<std::uint8_t*>(&span_count));
-  if (out != nullptr) result.bytes.assign(out, out + out_len);
+  if (out != nullptr) result.bytes = Bytes(out, out + out_len);
   tarnvec_free(out, out_len);
   return result;
 }
@@ -64,7 +64,7 @@ Bytes ident_record(std::string_view text, std::uint32_t span) {
   push_u32(out, span);
   out.push_back(0);
   push_u32(out, static_cast<std::uint32_t>(text.size()));
-  out.insert(out.end(), text.begin(), text.end());
+  for (char c : text) out.push_back(static_cast<std::uint8_t>(c));
   return out;
 }
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
+#include "syntax/array.h"
 #include "syntax/error.h"
 #include "syntax/printer.h"
 #include "syntax/token.h"
@@ -59,7 +59,7 @@ struct LexCase {
 };
 
 TEST(Lexer, TokenKinds) {
-  const std::vector<LexCase> cases = {
+  const Array<LexCase> cases = {
       // Identifiers, raw identifiers, Unicode.
       {"foo _bar _ r#struct r#foo café ÿ_1",
        "I:foo I:_bar I:_ R:struct R:foo I:café I:ÿ_1"},
@@ -149,7 +149,7 @@ struct ErrorCase {
 };
 
 TEST(Lexer, Errors) {
-  const std::vector<ErrorCase> cases = {
+  const Array<ErrorCase> cases = {
       {"(", "unclosed delimiter `(`", 1, 1},
       {"a { b\n  [c }", "mismatched closing delimiter `}` for `[`", 2, 6},
       {"x )", "unexpected closing delimiter `)`", 1, 3},
@@ -237,18 +237,18 @@ TEST(Lexer, SpanIdsAndPositions) {
   // Ids are fresh and in source order: é=1, group=2, x=3, '=4, a=5, lit=6,
   // then the doc comment's #=7, group=8, doc=9, '='=10, literal=11, z=12.
   const TokenStream& t = out.tokens;
-  std::vector<SpanId> ids = {t[0].span,
-                             t[1].span,
-                             t[1].children[0].span,
-                             t[2].span,
-                             t[3].span,
-                             t[4].span,
-                             t[5].span,
-                             t[6].span,
-                             t[6].children[0].span,
-                             t[6].children[1].span,
-                             t[6].children[2].span,
-                             t[7].span};
+  Array<SpanId> ids = {t[0].span,
+                       t[1].span,
+                       t[1].children[0].span,
+                       t[2].span,
+                       t[3].span,
+                       t[4].span,
+                       t[5].span,
+                       t[6].span,
+                       t[6].children[0].span,
+                       t[6].children[1].span,
+                       t[6].children[2].span,
+                       t[7].span};
   for (std::size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(ids[i], i + 1);
   ASSERT_EQ(out.positions.size(), 13u);
   EXPECT_EQ(out.positions[0].line, 0u);
@@ -260,7 +260,7 @@ TEST(Lexer, SpanIdsAndPositions) {
   };
   // Columns count characters, not bytes; a tab is one character. A
   // lifetime's name starts where its quote does, as in the compiler.
-  const std::vector<Where> where = {
+  const Array<Where> where = {
       {1, 1, 1},  {2, 1, 2},  {3, 1, 3},  {4, 2, 3},   {5, 2, 3},   {6, 2, 6},
       {7, 2, 10}, {8, 2, 10}, {9, 2, 10}, {10, 2, 10}, {11, 2, 10}, {12, 3, 2},
   };
@@ -297,7 +297,7 @@ TEST(Lexer, ByteRangesOfTokensInTheSourceAsGiven) {
 TEST(Lexer, WithSpanMarksEveryTokenAndThrowsOnBadInput) {
   TokenStream tokens = lex_with_span("a::<b>(c, [d])", 42);
   int count = 0;
-  std::vector<const TokenStream*> pending = {&tokens};
+  Array<const TokenStream*> pending = {&tokens};
   while (!pending.empty()) {
     const TokenStream* stream = pending.back();
     pending.pop_back();
@@ -314,7 +314,7 @@ TEST(Lexer, WithSpanMarksEveryTokenAndThrowsOnBadInput) {
 
 // Printing as source and lexing again gives back the same tokens.
 TEST(Lexer, SourceRoundTrip) {
-  const std::vector<std::string> sources = {
+  const Array<std::string> sources = {
       "#[derive(Debug, Clone)]\n#[repr(C, packed)]\npub struct Foo<'a, T: "
       "Copy + 'a> where T: Clone { pub a: u32, b: &'a [T; 4], c: "
       "Option<Vec<Vec<u8>>>, }",

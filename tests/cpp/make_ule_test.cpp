@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
+#include "syntax/array.h"
 #include "test_support.h"
 #include "ule.h"
 
@@ -396,9 +396,9 @@ TEST(MakeUleErrors, MessagesSpansAndWhatIsStillEmitted) {
     const DeriveInput& input = item.input;
     SpanRange span = input.span;
     if (c.at == At::Generics) span = input.generics.span();
-    if (c.at == At::Variant) span = input.variants.at(c.variant).span;
+    if (c.at == At::Variant) span = input.variants[c.variant].span;
     if (c.at == At::Discriminant) {
-      span = span_of(input.variants.at(c.variant).discriminant);
+      span = span_of(input.variants[c.variant].discriminant);
     }
     TokenStream out = expand(item);
     if (!c.item_kept) {

@@ -5,10 +5,10 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "make_varule/generators.h"
 #include "make_varule/unsized_fields.h"
+#include "syntax/array.h"
 #include "syntax/quote.h"
 #include "test_support.h"
 
@@ -184,8 +184,8 @@ struct Group {
 Group group_of(const std::string& source,
                std::optional<TokenStream> format = std::nullopt) {
   Group group{parse_item(source), std::nullopt};
-  std::vector<UnsizedField> unsized;
-  const std::vector<Field>& fields = group.item.input.fields.fields;
+  Array<UnsizedField> unsized;
+  const Array<Field>& fields = group.item.input.fields.fields;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     Expected<UnsizedField> field = UnsizedField::new_(fields[i], i, {});
     if (field) unsized.push_back(std::move(*field));
@@ -209,7 +209,7 @@ TEST(UnsizedFields, SingleTail) {
   EXPECT_TRUE(TokensAre(u.encode_write(quote("out")),
                         "<str as tarnvec::ule::EncodeAsVarULE<str>>::"
                         "encode_var_ule_write(&*self.b, out)"));
-  std::vector<TokenStream> inits;
+  Array<TokenStream> inits;
   u.push_tf_setters(quote("'a"), inits);
   ASSERT_EQ(inits.size(), 1u);
   EXPECT_TRUE(TokensAre(
@@ -262,7 +262,7 @@ TEST(UnsizedFields, MultiTailNamed) {
       " pub fn c<'a>(&'a self) -> &'a tarnvec::TarnSlice<u16> {"
       " unsafe { self.unsized_fields.get_field::<tarnvec::TarnSlice<u16>>("
       "1usize) } }"));
-  std::vector<TokenStream> inits;
+  Array<TokenStream> inits;
   u.push_tf_setters(quote("'a"), inits);
   ASSERT_EQ(inits.size(), 2u);
   EXPECT_TRUE(TokensAre(
@@ -289,7 +289,7 @@ TEST(UnsizedFields, MultiTailTupleWithFormat) {
       " #[doc = \"Access the VarULE type behind tuple struct field #2\"]"
       " pub fn field_2<'a>(&'a self) -> &'a [u8] {"
       " unsafe { self.1.get_field::<[u8]>(1usize) } }"));
-  std::vector<TokenStream> inits;
+  Array<TokenStream> inits;
   u.push_tf_setters(quote("'a"), inits);
   ASSERT_EQ(inits.size(), 2u);
   EXPECT_TRUE(TokensAre(
@@ -426,8 +426,8 @@ TEST(MakeVaruleDriver, ChecksInOrderWithTheirSpans) {
 }
 
 // The heads of the output's items, `impl ... for X` and `struct X`, in order.
-std::vector<std::string> item_heads(const TokenStream& out) {
-  std::vector<std::string> heads;
+Array<std::string> item_heads(const TokenStream& out) {
+  Array<std::string> heads;
   std::string current;
   for (const Token& token : out) {
     if (token.is_group(Delimiter::Brace) ||
@@ -453,10 +453,10 @@ TEST(MakeVaruleDriver, OutputOrderAndOptions) {
       "#[derive(Clone)] struct Foo<'a> { a: u8, b: Cow<'a, str>, "
       "#[serde(borrow)] c: VarTarnVec<'a, str> }");
   ASSERT_TRUE(item.ok);
-  std::vector<std::string> heads = item_heads(expand(item));
+  Array<std::string> heads = item_heads(expand(item));
   // Lifetimes show as their names: `impl a ... for Foo a` is
   // `impl<'a> ... for Foo<'a>`.
-  const std::vector<std::string> expected = {
+  const Array<std::string> expected = {
       "struct Foo a",
       "struct FooULE",
       "impl FooULE",
@@ -487,8 +487,8 @@ TEST(MakeVaruleDriver, OutputOrderAndOptions) {
       "#[tarnvec::skip_derive(Ord, TarnMapKV, ToOwned, From)] "
       "struct Foo<'a> { b: Cow<'a, str> }");
   ASSERT_TRUE(skipping.ok);
-  std::vector<std::string> fewer = item_heads(expand(skipping));
-  const std::vector<std::string> expected_fewer = {
+  Array<std::string> fewer = item_heads(expand(skipping));
+  const Array<std::string> expected_fewer = {
       "struct Foo a",
       "struct FooULE",
       "impl a tarnvec ule EncodeAsVarULE FooULE for Foo a",
@@ -582,7 +582,7 @@ TEST(MakeVaruleEncoder, WorkedExamples) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
     Group g = group_of(c.source);
-    std::vector<utils::FieldInfo> sized = {
+    Array<utils::FieldInfo> sized = {
         utils::FieldInfo::new_for_field(g.item.input.fields.fields[0], 0)};
     TokenStream out =
         make_varule::make_encode_impl(sized, *g.fields, g.item.input.ident,
@@ -641,7 +641,7 @@ TEST(MakeVaruleBorrow, WorkedExamples) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
     Group g = group_of(c.source);
-    std::vector<utils::FieldInfo> sized = {
+    Array<utils::FieldInfo> sized = {
         utils::FieldInfo::new_for_field(g.item.input.fields.fields[0], 0)};
     TokenStream out = make_varule::make_tf_and_from_impl(
         sized, *g.fields, g.item.input.fields, g.item.input.ident,
@@ -674,7 +674,7 @@ TEST(MakeVaruleSerde, ItemsUnderTheirFlags) {
                 .size(),
             1u);
   // Only the borrowed form tests for a compact format with a negation.
-  std::vector<const Token*> flat = test::flatten(items);
+  Array<const Token*> flat = test::flatten(items);
   int tests = 0;
   int negated = 0;
   for (std::size_t i = 0; i + 2 < flat.size(); ++i) {

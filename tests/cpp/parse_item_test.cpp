@@ -6,9 +6,9 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "parse_test_helpers.h"
+#include "syntax/array.h"
 #include "syntax/parse.h"
 
 namespace tarnvec {
@@ -269,7 +269,7 @@ TEST(ParseItem, GenericParameters) {
       {K::Type, "V", true, "(Tr) + :: a :: B < Item = u8 >", ""},
       {K::Type, "W", true, "", ""},
   };
-  const std::vector<GenericParam>& params = input.generics.params;
+  const Array<GenericParam>& params = input.generics.params;
   ASSERT_EQ(params.size(), std::size(expected));
   for (std::size_t i = 0; i < params.size(); ++i) {
     SCOPED_TRACE(expected[i].name);
@@ -488,7 +488,7 @@ TEST(ParseAttributeArgs, IdentListsAndParenArguments) {
     SCOPED_TRACE(source);
     TokenStream tokens = lexed(source);
     DeriveInput input = parsed(tokens);
-    Expected<std::vector<Token>> idents = parse_ident_list_args(input.attrs[0]);
+    Expected<Array<Token>> idents = parse_ident_list_args(input.attrs[0]);
     if (c.idents == nullptr) {
       ASSERT_FALSE(idents);
       EXPECT_EQ(token_at(tokens, idents.error().span.first), c.error_at);

@@ -150,7 +150,7 @@ TEST(ParseType, PathStructure) {
                      G::Const,     G::AssocType, G::Constraint, G::AssocConst,
                      G::AssocType, G::Const,     G::Const,      G::Const,
                      G::Const,     G::Const,     G::AssocConst};
-  const std::vector<GenericArgument>& list = args.path.segments[0].args;
+  const Array<GenericArgument>& list = args.path.segments[0].args;
   ASSERT_EQ(list.size(), std::size(kinds));
   for (std::size_t i = 0; i < list.size(); ++i) {
     EXPECT_EQ(list[i].kind, kinds[i]) << text(list[i].tokens);
@@ -218,7 +218,7 @@ TEST(ParseType, InvisibleGroupsTakeTheStructureOfTheirContents) {
       splice(splice(splice(lexed("Foo<T, L, C>"), "T", lexed("&u8")), "L",
                     lexed("'a")),
              "C", lexed("-3")));
-  const std::vector<GenericArgument>& list = args.path.segments[0].args;
+  const Array<GenericArgument>& list = args.path.segments[0].args;
   ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(list[0].kind, GenericArgument::Kind::Type);
   EXPECT_EQ(list[0].type[0].kind, Type::Kind::Reference);

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "syntax/array.h"
 #include "syntax/ast.h"
 #include "syntax/error.h"
 #include "syntax/lexer.h"
@@ -133,24 +133,23 @@ inline ::testing::AssertionResult TokensAre(const TokenStream& actual,
 }
 
 // Every token of `tokens`, groups before their contents, in order.
-inline void flatten_into(const TokenStream& tokens,
-                         std::vector<const Token*>& out) {
+inline void flatten_into(const TokenStream& tokens, Array<const Token*>& out) {
   for (const Token& token : tokens) {
     out.push_back(&token);
     if (token.is_group()) flatten_into(token.children, out);
   }
 }
 
-inline std::vector<const Token*> flatten(const TokenStream& tokens) {
-  std::vector<const Token*> out;
+inline Array<const Token*> flatten(const TokenStream& tokens) {
+  Array<const Token*> out;
   flatten_into(tokens, out);
   return out;
 }
 
 // The spans of every identifier or literal spelled `text`, in order.
-inline std::vector<SpanId> spans_of(const TokenStream& tokens,
-                                    std::string_view text) {
-  std::vector<SpanId> spans;
+inline Array<SpanId> spans_of(const TokenStream& tokens,
+                              std::string_view text) {
+  Array<SpanId> spans;
   for (const Token* token : flatten(tokens)) {
     if (!token->is_group() && token->text == text) spans.push_back(token->span);
   }
@@ -161,7 +160,7 @@ inline std::vector<SpanId> spans_of(const TokenStream& tokens,
 // which is what a copied input token must still carry.
 inline SpanId input_span(const LexedSource& source, std::string_view text,
                          std::size_t nth = 0) {
-  std::vector<SpanId> spans = spans_of(source.tokens, text);
+  Array<SpanId> spans = spans_of(source.tokens, text);
   if (nth >= spans.size()) {
     ADD_FAILURE() << "no token `" << text << "` #" << nth << " in the input";
     return kCallSite;

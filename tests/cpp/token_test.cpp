@@ -4,8 +4,8 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
+#include "syntax/array.h"
 #include "syntax/error.h"
 #include "syntax/lexer.h"
 #include "syntax/printer.h"
@@ -39,7 +39,7 @@ TEST(Token, ValidIdentifiers) {
     bool raw;
     bool valid;
   };
-  const std::vector<Case> cases = {
+  const Array<Case> cases = {
       {"foo", false, true},
       {"foo", true, true},
       {"_", false, true},
@@ -100,11 +100,11 @@ TEST(Token, Builders) {
     std::string text;
   };
   for (const IntCase& c :
-       std::vector<IntCase>{{7, "u8", "7u8"},
-                            {2, "usize", "2usize"},
-                            {0, "", "0"},
-                            {1234567890, "", "1234567890"},
-                            {UINT64_MAX, "u64", "18446744073709551615u64"}}) {
+       Array<IntCase>{{7, "u8", "7u8"},
+                      {2, "usize", "2usize"},
+                      {0, "", "0"},
+                      {1234567890, "", "1234567890"},
+                      {UINT64_MAX, "u64", "18446744073709551615u64"}}) {
     Token literal = make_int_literal(c.value, c.suffix, 3);
     EXPECT_TRUE(literal.is_literal());
     EXPECT_EQ(literal.text, c.text);
@@ -117,7 +117,7 @@ TEST(Token, StringLiteralsAreEscapedRustSource) {
     std::string value;
     std::string text;
   };
-  const std::vector<Case> cases = {
+  const Array<Case> cases = {
       {"", R"("")"},
       {"plain", R"("plain")"},
       {"say \"hi\"", R"("say \"hi\"")"},
@@ -144,7 +144,7 @@ TEST(Token, StringLiteralsAreEscapedRustSource) {
 TEST(Token, SameTokensComparesEverything) {
   TokenStream base = lex_with_span("a::b(r#c, 'd', [e])", 1);
   EXPECT_TRUE(same_tokens(base, lex_with_span("a::b(r#c, 'd', [e])", 1)));
-  const std::vector<std::string> different = {
+  const Array<std::string> different = {
       "a: :b(r#c, 'd', [e])",    // spacing
       "a::b(c, 'd', [e])",       // raw flag
       "a::b(r#c, 'x', [e])",     // literal text
@@ -286,7 +286,7 @@ TEST(Printer, MessageText) {
     std::string source;
     std::string text;
   };
-  const std::vector<Case> cases = {
+  const Array<Case> cases = {
       {"tarnvec :: vecs :: Index8", "tarnvec::vecs::Index8"},
       {"::core::mem::size_of::<T>()", "::core::mem::size_of::<T>()"},
       {"Vec < u8 >", "Vec<u8>"},

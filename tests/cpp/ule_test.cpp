@@ -3,8 +3,8 @@
 #include "ule.h"
 
 #include <string>
-#include <vector>
 
+#include "syntax/array.h"
 #include "test_support.h"
 
 namespace tarnvec {
@@ -76,9 +76,9 @@ TEST(UleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
       "  b: inner::B,\n}");
   TokenStream out = ule::derive_impl(item.input);
   ASSERT_TRUE(test::read_compile_error(out).message.empty());
-  const std::vector<Field>& fields = item.input.fields.fields;
+  const Array<Field>& fields = item.input.fields.fields;
   SpanId name = test::input_span(item.source, "S");
-  std::vector<const Token*> type_tokens = test::flatten(fields[0].ty.tokens);
+  Array<const Token*> type_tokens = test::flatten(fields[0].ty.tokens);
   for (const Token* token : test::flatten(fields[1].ty.tokens)) {
     type_tokens.push_back(token);
   }
@@ -110,8 +110,7 @@ TEST(UleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
   EXPECT_EQ(copied_type_tokens, 3u * (4 + 4));
   EXPECT_EQ(fields[1].span.first, test::input_span(item.source, "#", 1));
   // The implemented type, its size, and the two layout checks.
-  EXPECT_EQ(test::spans_of(out, "S"),
-            (std::vector<SpanId>{name, name, name, name}));
+  EXPECT_EQ(test::spans_of(out, "S"), (Array<SpanId>{name, name, name, name}));
 }
 
 TEST(UleDeriveTest, TransparentAndTupleStructsValidateByPosition) {
@@ -230,7 +229,7 @@ TEST(UleValidatorsTest, NoFieldsGiveOnlyZero) {
 TEST(UleFieldsTest, DeclaresTheByteFormOfEachField) {
   ParsedItem named =
       parse_item("struct S { pub a: u8, pub(crate) b: Foo<'static>, c: char }");
-  std::vector<TokenStream> decls = ule::make_ule_fields(
+  Array<TokenStream> decls = ule::make_ule_fields(
       utils::FieldInfo::make_list(named.input.fields.fields));
   ASSERT_EQ(decls.size(), 3u);
   EXPECT_TRUE(TokensAre(decls[0], "pub a: <u8 as tarnvec::ule::AsULE>::ULE"));
@@ -238,7 +237,7 @@ TEST(UleFieldsTest, DeclaresTheByteFormOfEachField) {
       decls[1], "pub(crate) b: <Foo<'static> as tarnvec::ule::AsULE>::ULE"));
   EXPECT_TRUE(TokensAre(decls[2], "c: <char as tarnvec::ule::AsULE>::ULE"));
   EXPECT_EQ(test::spans_of(decls[1], "b"),
-            std::vector<SpanId>{test::input_span(named.source, "b")});
+            Array<SpanId>{test::input_span(named.source, "b")});
 
   ParsedItem tuple = parse_item("struct T(pub u8, u16);");
   decls = ule::make_ule_fields(

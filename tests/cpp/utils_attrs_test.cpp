@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
+#include "syntax/array.h"
 #include "test_support.h"
 #include "utils.h"
 
@@ -44,7 +44,7 @@ std::string describe_flags(const TarnVecAttrs& attrs) {
 //   "tok:TEXT[:N]"    the N-th token spelled TEXT in the source
 //   "range:A:B"       from the first token A to the first token B
 SpanRange resolve_span(const std::string& where, const test::ParsedItem& item,
-                       const std::vector<Attribute>& original_attrs) {
+                       const Array<Attribute>& original_attrs) {
   auto field = [&where](std::size_t n) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < n; ++i) start = where.find(':', start) + 1;
@@ -81,9 +81,9 @@ bool is_option_attribute(const Attribute& attr) {
 
 // The list after extraction must be the original less its option
 // attributes, in the original order.
-void expect_only_option_attributes_removed(
-    const std::vector<Attribute>& original, const std::vector<Attribute>& now) {
-  std::vector<const Attribute*> kept;
+void expect_only_option_attributes_removed(const Array<Attribute>& original,
+                                           const Array<Attribute>& now) {
+  Array<const Attribute*> kept;
   for (const Attribute& attr : original) {
     if (!is_option_attribute(attr)) kept.push_back(&attr);
   }
@@ -218,7 +218,7 @@ TEST(OptionAttributes, ItemLevelFlagsErrorsAndRemoval) {
     test::ParsedItem item =
         parse_item(std::string(c.attrs) + " struct S { a: u8 }");
     ASSERT_TRUE(item.ok);
-    std::vector<Attribute> original = item.input.attrs;
+    Array<Attribute> original = item.input.attrs;
     Expected<TarnVecAttrs> result =
         extract_attributes_common(item.input.attrs, item.input.span, c.is_var);
     if (*c.message == '\0') {
@@ -250,24 +250,24 @@ TEST(OptionAttributes, ExtractionKeepsOrderOfBothLists) {
       "#[a] #[tarnvec::derive(X)] #[b] #[::tarnvec::skip_derive(Y)] "
       "#[tarnvec::x::y] #[c::tarnvec] #[tarnvec::format(Z)] struct S;");
   ASSERT_TRUE(item.ok);
-  std::vector<Attribute> options = extract_tarnvec_attributes(item.input.attrs);
-  std::vector<std::string> taken, left;
+  Array<Attribute> options = extract_tarnvec_attributes(item.input.attrs);
+  Array<std::string> taken, left;
   for (const Attribute& attr : options) taken.push_back(path_text(attr));
   for (const Attribute& attr : item.input.attrs) {
     left.push_back(path_text(attr));
   }
-  EXPECT_EQ(taken, (std::vector<std::string>{"tarnvec::derive",
-                                             "::tarnvec::skip_derive",
-                                             "tarnvec::format"}));
-  EXPECT_EQ(left, (std::vector<std::string>{"a", "b", "tarnvec::x::y",
-                                            "c::tarnvec"}));
+  EXPECT_EQ(taken,
+            (Array<std::string>{"tarnvec::derive", "::tarnvec::skip_derive",
+                                "tarnvec::format"}));
+  EXPECT_EQ(left,
+            (Array<std::string>{"a", "b", "tarnvec::x::y", "c::tarnvec"}));
 }
 
 TEST(OptionAttributes, SingleTokenAttributeReturnsTheFirstArguments) {
   test::ParsedItem item =
       parse_item("#[tarnvec::format(a b)] #[tarnvec::derive(X)] struct S;");
   ASSERT_TRUE(item.ok);
-  std::vector<Attribute> options = extract_tarnvec_attributes(item.input.attrs);
+  Array<Attribute> options = extract_tarnvec_attributes(item.input.attrs);
   Expected<std::optional<TokenStream>> format =
       extract_single_tt_attr(options, "format");
   ASSERT_TRUE(format) << format.error().message;
@@ -324,8 +324,8 @@ TEST(OptionAttributes, FieldLevelVaruleNameErrorsAndRemoval) {
         parse_item(std::string("struct S { ") + c.attrs + " a: u8 }");
     ASSERT_TRUE(item.ok);
     ASSERT_EQ(item.input.fields.fields.size(), 1u);
-    std::vector<Attribute>& attrs = item.input.fields.fields[0].attrs;
-    std::vector<Attribute> original = attrs;
+    Array<Attribute>& attrs = item.input.fields.fields[0].attrs;
+    Array<Attribute> original = attrs;
     Expected<std::optional<Token>> result = extract_field_attributes(attrs);
     if (*c.message == '\0') {
       ASSERT_TRUE(result) << result.error().message;

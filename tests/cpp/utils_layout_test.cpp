@@ -1,8 +1,8 @@
 // The struct layout helpers: repr reading, field addressing, companion
 // struct shapes and the per-field size and offset constants.
 #include <string>
-#include <vector>
 
+#include "syntax/array.h"
 #include "syntax/quote.h"
 #include "test_support.h"
 #include "utils.h"
@@ -63,7 +63,7 @@ TEST(ReprInfoTest, ReadsReprAttributes) {
 TEST(IdentListAttributeTest, AcceptsOnlyParenthesisedIdentifierLists) {
   struct Case {
     const char* attr;
-    std::vector<std::string> idents;  // empty with ok = false: refused
+    Array<std::string> idents;  // empty with ok = false: refused
     bool ok;
   };
   const Case cases[] = {
@@ -102,8 +102,7 @@ TEST(IdentListAttributeTest, AcceptsOnlyParenthesisedIdentifierLists) {
 
 TEST(FieldInfoTest, NamedFieldsUseTheirIdentifiers) {
   ParsedItem item = parse_item("struct S { pub a: u8, #[x] b: [u8; 2] }");
-  std::vector<FieldInfo> fields =
-      FieldInfo::make_list(item.input.fields.fields);
+  Array<FieldInfo> fields = FieldInfo::make_list(item.input.fields.fields);
   ASSERT_EQ(fields.size(), 2u);
   const FieldInfo& b = fields[1];
   EXPECT_EQ(b.index, 1u);
@@ -122,8 +121,7 @@ TEST(FieldInfoTest, NamedFieldsUseTheirIdentifiers) {
 
 TEST(FieldInfoTest, TupleFieldsAreAddressedByPosition) {
   ParsedItem item = parse_item("struct T(u8, pub u16, char);");
-  std::vector<FieldInfo> fields =
-      FieldInfo::make_list(item.input.fields.fields);
+  Array<FieldInfo> fields = FieldInfo::make_list(item.input.fields.fields);
   ASSERT_EQ(fields.size(), 3u);
   for (std::size_t i = 0; i < fields.size(); ++i) {
     SCOPED_TRACE(i);
@@ -147,8 +145,8 @@ TEST(FieldInfoTest, TupleFieldsAreAddressedByPosition) {
 
 TEST(FieldInfoTest, MakeListOverAPrefixNumbersFromZero) {
   ParsedItem item = parse_item("struct S { a: u8, b: u8, c: [u8] }");
-  const std::vector<Field>& all = item.input.fields.fields;
-  std::vector<FieldInfo> prefix = FieldInfo::make_list(all.data(), 2);
+  const Array<Field>& all = item.input.fields.fields;
+  Array<FieldInfo> prefix = FieldInfo::make_list(all.data(), 2);
   ASSERT_EQ(prefix.size(), 2u);
   EXPECT_EQ(prefix[0].field, &all[0]);
   EXPECT_EQ(prefix[1].field, &all[1]);
@@ -180,7 +178,7 @@ TEST(CompanionShapeTest, ReprAndSemicolonFollowTheFields) {
 TEST(WrapFieldInitsTest, DelimitsByFieldKind) {
   ParsedItem named = parse_item("struct S { a: u8 }");
   ParsedItem unnamed = parse_item("struct S(u8);");
-  std::vector<TokenStream> two = {quote("a"), quote("b: x.b()")};
+  Array<TokenStream> two = {quote("a"), quote("b: x.b()")};
   EXPECT_TRUE(TokensAre(utils::wrap_field_inits(two, named.input.fields),
                         "{ a, b: x.b() }"));
   EXPECT_TRUE(TokensAre(utils::wrap_field_inits(two, unnamed.input.fields),
@@ -216,9 +214,9 @@ struct PerFieldCall {
   Token size;
 };
 
-std::pair<TokenStream, Token> offsets_recording(
-    const std::vector<FieldInfo>& fields, bool asule,
-    std::vector<PerFieldCall>& calls) {
+std::pair<TokenStream, Token> offsets_recording(const Array<FieldInfo>& fields,
+                                                bool asule,
+                                                Array<PerFieldCall>& calls) {
   auto record = [&calls](const FieldInfo& f, const Token& prev,
                          const Token& size) {
     calls.push_back({f.index, prev, size});
@@ -228,7 +226,7 @@ std::pair<TokenStream, Token> offsets_recording(
 }
 
 TEST(PerFieldOffsetsTest, EmptyListIsOnlyZero) {
-  std::vector<PerFieldCall> calls;
+  Array<PerFieldCall> calls;
   auto [code, end] = offsets_recording({}, false, calls);
   EXPECT_TRUE(TokensAre(code, "const __TARNVEC_ZERO: usize = 0;"));
   EXPECT_TRUE(end.is_ident("__TARNVEC_ZERO"));
@@ -238,9 +236,8 @@ TEST(PerFieldOffsetsTest, EmptyListIsOnlyZero) {
 
 TEST(PerFieldOffsetsTest, TwoFieldsChainTheirOffsets) {
   ParsedItem item = parse_item("struct S { a: A, #[x] b: B }");
-  std::vector<FieldInfo> fields =
-      FieldInfo::make_list(item.input.fields.fields);
-  std::vector<PerFieldCall> calls;
+  Array<FieldInfo> fields = FieldInfo::make_list(item.input.fields.fields);
+  Array<PerFieldCall> calls;
   auto [code, end] = offsets_recording(fields, false, calls);
   EXPECT_TRUE(TokensAre(
       code,
@@ -286,9 +283,8 @@ TEST(PerFieldOffsetsTest, TwoFieldsChainTheirOffsets) {
 
 TEST(PerFieldOffsetsTest, AsuleFormsWrapTheDeclaredType) {
   ParsedItem item = parse_item("struct S(Vec<u8>);");
-  std::vector<FieldInfo> fields =
-      FieldInfo::make_list(item.input.fields.fields);
-  std::vector<PerFieldCall> calls;
+  Array<FieldInfo> fields = FieldInfo::make_list(item.input.fields.fields);
+  Array<PerFieldCall> calls;
   auto [code, end] = offsets_recording(fields, true, calls);
   EXPECT_TRUE(
       TokensAre(code,
@@ -305,10 +301,9 @@ TEST(PerFieldOffsetsTest, TwelveFieldsAreNumberedInDecimal) {
   for (int i = 0; i < 12; ++i) source += "u8, ";
   source += ");";
   ParsedItem item = parse_item(source);
-  std::vector<FieldInfo> fields =
-      FieldInfo::make_list(item.input.fields.fields);
+  Array<FieldInfo> fields = FieldInfo::make_list(item.input.fields.fields);
   ASSERT_EQ(fields.size(), 12u);
-  std::vector<PerFieldCall> calls;
+  Array<PerFieldCall> calls;
   auto [code, end] = offsets_recording(fields, false, calls);
   EXPECT_TRUE(end.is_ident("__TARNVEC_OFFSET_11"));
   EXPECT_EQ(end.span, item.input.fields.fields[11].span.first);
@@ -318,7 +313,7 @@ TEST(PerFieldOffsetsTest, TwelveFieldsAreNumberedInDecimal) {
     std::string n = std::to_string(i);
     SpanId span = item.input.fields.fields[i].span.first;
     EXPECT_EQ(test::spans_of(code, "__TARNVEC_SIZE_" + n),
-              (std::vector<SpanId>{span, span, span}));
+              (Array<SpanId>{span, span, span}));
     std::size_t offset_uses = i == 11 ? 1 : 3;  // declared, then as `prev`
     EXPECT_EQ(test::spans_of(code, "__TARNVEC_OFFSET_" + n).size(),
               offset_uses);

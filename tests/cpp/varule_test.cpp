@@ -4,8 +4,8 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "syntax/array.h"
 #include "syntax/quote.h"
 #include "test_support.h"
 
@@ -164,7 +164,7 @@ TEST(VarUleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
       "#[repr(C, packed)]\nstruct Foo {\n  #[doc = \"first\"]\n  a: Inner,\n"
       "  b: [Elem],\n}");
   TokenStream out = varule::derive_impl(item.input, std::nullopt);
-  const std::vector<Field>& fields = item.input.fields.fields;
+  const Array<Field>& fields = item.input.fields.fields;
   for (const Token* token : test::flatten(out)) {
     SCOPED_TRACE(test::describe(*token));
     std::string_view t = token->text;
@@ -193,7 +193,7 @@ TEST(VarUleDeriveTest, SizeConstantNameUsesTheNameWithoutRawPrefix) {
   ASSERT_GE(out.size(), 2u);
   EXPECT_TRUE(out[1].is_ident("__IMPL_VarULE_FOR_type_ULE_SIZE"));
   EXPECT_EQ(out[1].span, kCallSite);
-  std::vector<const Token*> all = test::flatten(out);
+  Array<const Token*> all = test::flatten(out);
   bool raw_name_kept = false;
   for (const Token* token : all) {
     if (token->is_ident() && token->raw && token->text == "type") {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "lib.h"
+#include "syntax/array.h"
 #include "syntax/lexer.h"
 #include "syntax/printer.h"
 #include "syntax/token.h"
@@ -17,7 +17,7 @@
 namespace tarnvec {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = Array<std::uint8_t>;
 
 Bytes answer_of(const TokenStream& tokens) {
   std::size_t len = 0;

@@ -4,15 +4,15 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
+#include "syntax/array.h"
 #include "syntax/lexer.h"
 #include "syntax/token.h"
 
 namespace tarnvec {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = Array<std::uint8_t>;
 
 // Little builders for hand-made buffers.
 void u32(Bytes& b, std::uint32_t v) {
@@ -21,7 +21,7 @@ void u32(Bytes& b, std::uint32_t v) {
 }
 void text(Bytes& b, const std::string& s) {
   u32(b, static_cast<std::uint32_t>(s.size()));
-  b.insert(b.end(), s.begin(), s.end());
+  for (char c : s) b.push_back(static_cast<std::uint8_t>(c));
 }
 Bytes ident(std::uint32_t span, const std::string& name, std::uint8_t raw = 0) {
   Bytes b = {0};
@@ -121,7 +121,7 @@ TEST(Wire, MalformedBuffersAreRefused) {
   long_literal[5] = 200;  // length 200, one byte present
   Bytes huge_length = literal(1, "x");
   huge_length[5] = huge_length[6] = huge_length[7] = huge_length[8] = 0xFF;
-  const std::vector<Case> cases = {
+  const Array<Case> cases = {
       {"unknown tag", cat({ident(3, "a"), Bytes{9}}), "unknown record tag 9",
        3},
       {"truncated span", cat({ident(3, "a"), Bytes{1, 1, 0}}), "truncated", 3},
@@ -197,7 +197,7 @@ TEST(Wire, NestingLimit) {
     }
     Bytes x = ident(0, "x");
     b.insert(b.end(), x.begin(), x.end());
-    b.insert(b.end(), depth, 4);
+    for (std::size_t i = 0; i < depth; ++i) b.push_back(4);
     return b;
   };
   const std::uint32_t spans = 200000;
