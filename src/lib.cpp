@@ -3,11 +3,11 @@
 // the compile error of the parser, with nothing else emitted.
 #include "lib.h"
 
-#include <optional>
 #include <utility>
 
 #include "make_ule.h"
 #include "make_varule/make_varule.h"
+#include "syntax/optional.h"
 #include "syntax/parse.h"
 #include "ule.h"
 #include "varule.h"
@@ -23,7 +23,7 @@ TokenStream ule_derive(const TokenStream& item) {
 TokenStream varule_derive(const TokenStream& item) {
   Expected<DeriveInput> input = parse_derive_input(item);
   if (!input) return to_compile_error(input.error());
-  return varule::derive_impl(*input, std::nullopt);
+  return varule::derive_impl(*input, kNone);
 }
 
 // The item is parsed before the argument, so when both are malformed only

@@ -2,9 +2,9 @@
 // and TarnMapKV implementations both kinds get, and the output's assembly.
 #include "make_ule.h"
 
-#include <optional>
 #include <utility>
 
+#include "syntax/optional.h"
 #include "syntax/parse.h"
 #include "syntax/quote.h"
 
@@ -28,7 +28,7 @@ TokenStream make_ule_impl(Token ule_name, DeriveInput input) {
     return to_compile_error(
         {"#[make_ule] must be applied to a struct", input.span});
   }
-  if (std::optional<Error> error = utils::find_member_cfg(input, "make_ule")) {
+  if (Optional<Error> error = utils::find_member_cfg(input, "make_ule")) {
     return to_compile_error(*error);
   }
 

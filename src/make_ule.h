@@ -2,9 +2,9 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include "syntax/ast.h"
+#include "syntax/optional.h"
 #include "utils.h"
 
 namespace tarnvec::make_ule {
@@ -19,6 +19,6 @@ TokenStream make_ule_enum_impl(const Token& name, const Token& ule_name,
                                const Array<Variant>& variants,
                                const utils::TarnVecAttrs& attrs);
 
-std::optional<std::uint64_t> get_expr_int(const TokenStream& expression);
+Optional<std::uint64_t> get_expr_int(const TokenStream& expression);
 
 }  // namespace tarnvec::make_ule

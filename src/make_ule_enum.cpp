@@ -11,9 +11,9 @@
 
 namespace tarnvec::make_ule {
 
-std::optional<std::uint64_t> get_expr_int(const TokenStream& expression) {
-  std::optional<std::string> literal = parse_single_literal(expression);
-  if (!literal) return std::nullopt;
+Optional<std::uint64_t> get_expr_int(const TokenStream& expression) {
+  Optional<std::string> literal = parse_single_literal(expression);
+  if (!literal) return kNone;
   return integer_literal_value(*literal);
 }
 
@@ -44,7 +44,7 @@ TokenStream make_ule_enum_impl(const Token& name, const Token& ule_name,
           {"#[make_ule] must be applied to enums with explicit discriminants",
            variant.span});
     }
-    std::optional<std::uint64_t> value = get_expr_int(variant.discriminant);
+    Optional<std::uint64_t> value = get_expr_int(variant.discriminant);
     if (!value) {
       return to_compile_error(
           {"#[make_ule] must be applied to enums with "

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -12,6 +11,7 @@
 #include "syntax/array.h"
 #include "syntax/ast.h"
 #include "syntax/error.h"
+#include "syntax/optional.h"
 #include "syntax/token.h"
 
 namespace tarnvec::utils {
@@ -94,8 +94,8 @@ std::pair<TokenStream, Token> generate_per_field_offsets(
 // attribute. An attribute macro sees such members before the compiler removes
 // them, so its output would not match the compiled item. `macro_name` is
 // `make_ule` or `make_varule`; the message begins with `#[macro_name]`.
-std::optional<Error> find_member_cfg(const DeriveInput& input,
-                                     std::string_view macro_name);
+Optional<Error> find_member_cfg(const DeriveInput& input,
+                                std::string_view macro_name);
 
 // ---- option attributes ----
 
@@ -108,17 +108,16 @@ struct TarnVecAttrs {
   bool deserialize = false;
   bool debug = false;
   bool hash = false;
-  std::optional<TokenStream> var_format;
+  Optional<TokenStream> var_format;
 };
 
 Array<Attribute> extract_tarnvec_attributes(Array<Attribute>& attrs);
 Expected<Array<Token>> extract_parenthetical_tarnvec_attrs(
     Array<Attribute>& attrs, std::string_view kind);
-Expected<std::optional<TokenStream>> extract_single_tt_attr(
-    Array<Attribute>& attrs, std::string_view kind);
+Expected<Optional<TokenStream>> extract_single_tt_attr(Array<Attribute>& attrs,
+                                                       std::string_view kind);
 Expected<TarnVecAttrs> extract_attributes_common(Array<Attribute>& attrs,
                                                  SpanRange span, bool is_var);
-Expected<std::optional<Token>> extract_field_attributes(
-    Array<Attribute>& attrs);
+Expected<Optional<Token>> extract_field_attributes(Array<Attribute>& attrs);
 
 }  // namespace tarnvec::utils

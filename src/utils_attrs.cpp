@@ -76,7 +76,7 @@ Array<Attribute> extract_tarnvec_attributes(Array<Attribute>& attrs) {
 Expected<Array<Token>> extract_parenthetical_tarnvec_attrs(
     Array<Attribute>& attrs, std::string_view kind) {
   Array<Token> words;
-  std::optional<Error> error;
+  Optional<Error> error;
   // Every malformed attribute is still removed; the last one is reported.
   for (const Attribute& attr : take_kind(attrs, kind)) {
     Expected<IdentListAttribute> list = IdentListAttribute::parse(attr);
@@ -90,10 +90,10 @@ Expected<Array<Token>> extract_parenthetical_tarnvec_attrs(
   return words;
 }
 
-Expected<std::optional<TokenStream>> extract_single_tt_attr(
-    Array<Attribute>& attrs, std::string_view kind) {
-  std::optional<TokenStream> result;
-  std::optional<Error> error;
+Expected<Optional<TokenStream>> extract_single_tt_attr(Array<Attribute>& attrs,
+                                                       std::string_view kind) {
+  Optional<TokenStream> result;
+  Optional<Error> error;
   for (const Attribute& attr : take_kind(attrs, kind)) {
     if (result) {
       error = Error{
@@ -133,7 +133,7 @@ Expected<TarnVecAttrs> extract_attributes_common(Array<Attribute>& attrs,
       break;
     }
   }
-  Expected<std::optional<TokenStream>> format =
+  Expected<Optional<TokenStream>> format =
       extract_single_tt_attr(options, "format");
   if (!format) return format.error();
 
@@ -191,8 +191,7 @@ Expected<TarnVecAttrs> extract_attributes_common(Array<Attribute>& attrs,
   return result;
 }
 
-Expected<std::optional<Token>> extract_field_attributes(
-    Array<Attribute>& attrs) {
+Expected<Optional<Token>> extract_field_attributes(Array<Attribute>& attrs) {
   Array<Attribute> options = extract_tarnvec_attributes(attrs);
 
   Expected<Array<Token>> names =
@@ -208,8 +207,8 @@ Expected<std::optional<Token>> extract_field_attributes(
         "#[tarnvec::varule()] supported",
         options.front().span};
   }
-  if (names->empty()) return std::optional<Token>();
-  return std::optional<Token>(std::move(names->front()));
+  if (names->empty()) return Optional<Token>();
+  return Optional<Token>(std::move(names->front()));
 }
 
 }  // namespace tarnvec::utils

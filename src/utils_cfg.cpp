@@ -78,9 +78,9 @@ bool applies_cfg_or_option(const TokenStream& cfg_attr_args) {
   return false;
 }
 
-std::optional<Error> check_attrs(const Array<Attribute>& attrs,
-                                 std::string_view macro_name,
-                                 std::string_view member) {
+Optional<Error> check_attrs(const Array<Attribute>& attrs,
+                            std::string_view macro_name,
+                            std::string_view member) {
   for (const Attribute& attr : attrs) {
     const char* rule = nullptr;
     if (attr.path_is("cfg")) {
@@ -99,37 +99,37 @@ std::optional<Error> check_attrs(const Array<Attribute>& attrs,
     message += ": the item must be configured as a whole";
     return Error{std::move(message), attr.span};
   }
-  return std::nullopt;
+  return kNone;
 }
 
-std::optional<Error> check_fields(const Fields& fields,
-                                  std::string_view macro_name) {
+Optional<Error> check_fields(const Fields& fields,
+                             std::string_view macro_name) {
   for (const Field& field : fields.fields) {
-    if (std::optional<Error> error =
+    if (Optional<Error> error =
             check_attrs(field.attrs, macro_name, "a field")) {
       return error;
     }
   }
-  return std::nullopt;
+  return kNone;
 }
 
 }  // namespace
 
-std::optional<Error> find_member_cfg(const DeriveInput& input,
-                                     std::string_view macro_name) {
-  if (std::optional<Error> error = check_fields(input.fields, macro_name)) {
+Optional<Error> find_member_cfg(const DeriveInput& input,
+                                std::string_view macro_name) {
+  if (Optional<Error> error = check_fields(input.fields, macro_name)) {
     return error;
   }
   for (const Variant& variant : input.variants) {
-    if (std::optional<Error> error =
+    if (Optional<Error> error =
             check_attrs(variant.attrs, macro_name, "a variant")) {
       return error;
     }
-    if (std::optional<Error> error = check_fields(variant.fields, macro_name)) {
+    if (Optional<Error> error = check_fields(variant.fields, macro_name)) {
       return error;
     }
   }
-  return std::nullopt;
+  return kNone;
 }
 
 }  // namespace tarnvec::utils

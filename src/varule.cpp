@@ -29,7 +29,7 @@ Token ule_size_ident(const Token& name) {
 }  // namespace
 
 TokenStream derive_impl(const DeriveInput& input,
-                        std::optional<TokenStream> tail_validator) {
+                        Optional<TokenStream> tail_validator) {
   if (!utils::ReprInfo::compute(input.attrs).cpacked_or_transparent()) {
     return error_tokens(
         "derive(VarULE) must be applied to a #[repr(C, packed)] or "

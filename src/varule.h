@@ -1,13 +1,12 @@
 // `#[derive(VarULE)]`.
 #pragma once
 
-#include <optional>
-
 #include "syntax/ast.h"
+#include "syntax/optional.h"
 
 namespace tarnvec::varule {
 
 TokenStream derive_impl(const DeriveInput& input,
-                        std::optional<TokenStream> tail_validator);
+                        Optional<TokenStream> tail_validator);
 
 }  // namespace tarnvec::varule

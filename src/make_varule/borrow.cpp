@@ -11,7 +11,7 @@ TokenStream make_tf_and_from_impl(const Array<utils::FieldInfo>& sized,
                                   const UnsizedFields& unsized,
                                   const Fields& fields, const Token& name,
                                   const Token& ule_name,
-                                  const std::optional<TokenStream>& lt,
+                                  const Optional<TokenStream>& lt,
                                   SpanRange span, bool skip_from) {
   if (!unsized.has_tf()) return {};
   if (!lt) {

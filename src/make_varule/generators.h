@@ -2,10 +2,9 @@
 // from what the driver has analysed.
 #pragma once
 
-#include <optional>
-
 #include "make_varule/unsized_fields.h"
 #include "syntax/array.h"
+#include "syntax/optional.h"
 #include "utils.h"
 
 namespace tarnvec::make_varule {
@@ -24,7 +23,7 @@ TokenStream make_tf_and_from_impl(const Array<utils::FieldInfo>& sized,
                                   const UnsizedFields& unsized,
                                   const Fields& fields, const Token& name,
                                   const Token& ule_name,
-                                  const std::optional<TokenStream>& lt,
+                                  const Optional<TokenStream>& lt,
                                   SpanRange span, bool skip_from);
 
 // The companion's trait implementations; each is empty when its option

@@ -3,13 +3,13 @@
 // its VarULE implementation, and the output's assembly.
 #include "make_varule/make_varule.h"
 
-#include <optional>
 #include <string>
 #include <utility>
 
 #include "make_varule/generators.h"
 #include "make_varule/unsized_fields.h"
 #include "syntax/array.h"
+#include "syntax/optional.h"
 #include "syntax/parse.h"
 #include "syntax/quote.h"
 #include "ule.h"
@@ -27,7 +27,7 @@ std::string written_name(const Token& ident) {
 
 // Why the item cannot have a companion, checked in the order the rules are
 // reported; nothing when it can.
-std::optional<Error> check_item(const DeriveInput& input) {
+Optional<Error> check_item(const DeriveInput& input) {
   const Generics& generics = input.generics;
   if (generics.count(GenericParam::Kind::Type) != 0 ||
       generics.count(GenericParam::Kind::Const) != 0 ||
@@ -37,10 +37,10 @@ std::optional<Error> check_item(const DeriveInput& input) {
         "parameters and at most one lifetime",
         generics.span()};
   }
-  return std::nullopt;
+  return kNone;
 }
 
-std::optional<Error> check_shape(const DeriveInput& input) {
+Optional<Error> check_shape(const DeriveInput& input) {
   for (const GenericParam& param : input.generics.params) {
     if (param.has_colon || !param.bounds.empty()) {
       return Error{
@@ -56,7 +56,7 @@ std::optional<Error> check_shape(const DeriveInput& input) {
         "#[make_varule] must be applied to a struct with at least one field",
         input.span};
   }
-  return std::nullopt;
+  return kNone;
 }
 
 // A field as the compiler will see it, without the option attributes the
@@ -78,10 +78,10 @@ struct FieldSplit {
 };
 
 Expected<FieldSplit> split_fields(Array<Field>& fields) {
-  Array<std::optional<Token>> varule_names;
+  Array<Optional<Token>> varule_names;
   varule_names.reserve(fields.size());
   for (Field& field : fields) {
-    Expected<std::optional<Token>> name =
+    Expected<Optional<Token>> name =
         utils::extract_field_attributes(field.attrs);
     if (!name) return name.error();
     varule_names.push_back(std::move(*name));
@@ -149,24 +149,23 @@ TokenStream companion_tokens(const DeriveInput& input, const Token& ule_name,
 }  // namespace
 
 TokenStream make_varule_impl(Token ule_name, DeriveInput input) {
-  if (std::optional<Error> error = check_item(input)) {
+  if (Optional<Error> error = check_item(input)) {
     return to_compile_error(*error);
   }
   Expected<utils::TarnVecAttrs> attrs =
       utils::extract_attributes_common(input.attrs, input.span, true);
   if (!attrs) return to_compile_error(attrs.error());
-  if (std::optional<Error> error = check_shape(input)) {
+  if (Optional<Error> error = check_shape(input)) {
     return to_compile_error(*error);
   }
-  if (std::optional<Error> error =
-          utils::find_member_cfg(input, "make_varule")) {
+  if (Optional<Error> error = utils::find_member_cfg(input, "make_varule")) {
     return to_compile_error(*error);
   }
 
   Expected<FieldSplit> split = split_fields(input.fields.fields);
   if (!split) return to_compile_error(split.error());
 
-  std::optional<TokenStream> lt;
+  Optional<TokenStream> lt;
   TokenStream lt_bound;
   if (!input.generics.params.empty()) {
     lt = input.generics.params[0].lifetime;
@@ -194,7 +193,7 @@ TokenStream make_varule_impl(Token ule_name, DeriveInput input) {
   TokenStream output = to_tokens(input);
   // The parsed companion writes back as exactly the tokens it came from.
   append(output, std::move(companion));
-  if (std::optional<TokenStream> getters = unsized.maybe_multi_getters()) {
+  if (Optional<TokenStream> getters = unsized.maybe_multi_getters()) {
     quote_into(output, R"rust(impl $ule_name { $getters })rust",
                {{"ule_name", ule_name}, {"getters", std::move(*getters)}});
   }

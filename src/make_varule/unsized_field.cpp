@@ -123,7 +123,7 @@ std::string OwnULETy::debug_string() const {
 }
 
 Expected<UnsizedFieldKind> UnsizedFieldKind::new_(const Type& ty,
-                                                  std::optional<Token> custom) {
+                                                  Optional<Token> custom) {
   if (ty.kind == Type::Kind::Path) {
     if (custom) {
       UnsizedFieldKind kind = with_type(Tag::Custom, ty);
@@ -216,7 +216,7 @@ std::string UnsizedFieldKind::debug_string() const {
 }
 
 Expected<UnsizedField> UnsizedField::new_(const Field& field, std::size_t index,
-                                          std::optional<Token> custom) {
+                                          Optional<Token> custom) {
   Expected<UnsizedFieldKind> kind =
       UnsizedFieldKind::new_(field.ty, std::move(custom));
   if (!kind) return kind.error();

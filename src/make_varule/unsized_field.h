@@ -5,13 +5,13 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "syntax/ast.h"
 #include "syntax/error.h"
+#include "syntax/optional.h"
 #include "utils.h"
 
 namespace tarnvec::make_varule {
@@ -48,7 +48,7 @@ struct UnsizedFieldKind {
   bool mutable_ref = false;  // Ref: `&mut X`
 
   static Expected<UnsizedFieldKind> new_(const Type& ty,
-                                         std::optional<Token> custom);
+                                         Optional<Token> custom);
 
   TokenStream varule_ty() const;
   TokenStream encodeable_ty() const;
@@ -65,7 +65,7 @@ struct UnsizedField {
   utils::FieldInfo field;
 
   static Expected<UnsizedField> new_(const Field& field, std::size_t index,
-                                     std::optional<Token> custom);
+                                     Optional<Token> custom);
 
   // The encodeable type and the expression that borrows the field of `self`
   // as that type.

@@ -17,7 +17,7 @@ Token usize_literal(std::size_t value) {
 }  // namespace
 
 UnsizedFields::UnsizedFields(Array<UnsizedField> fields,
-                             std::optional<TokenStream> format)
+                             Optional<TokenStream> format)
     : fields_(std::move(fields)) {
   if (fields_.empty()) internal_error("Must have at least one unsized field");
   format_param_ =
@@ -64,8 +64,8 @@ TokenStream UnsizedFields::varule_accessor() const {
   return fields_[0].field.accessor;
 }
 
-std::optional<TokenStream> UnsizedFields::varule_validator() const {
-  if (!is_multi()) return std::nullopt;
+Optional<TokenStream> UnsizedFields::varule_validator() const {
+  if (!is_multi()) return kNone;
   TokenStream checks;
   for (std::size_t k = 0; k < fields_.size(); ++k) {
     quote_into(checks, R"rust(multi.validate_field::<$vty>($k)?;)rust",
@@ -113,8 +113,8 @@ TokenStream UnsizedFields::encode_write(TokenStream out) const {
        {"writes", std::move(writes)}});
 }
 
-std::optional<TokenStream> UnsizedFields::maybe_multi_getters() const {
-  if (!is_multi()) return std::nullopt;
+Optional<TokenStream> UnsizedFields::maybe_multi_getters() const {
+  if (!is_multi()) return kNone;
   TokenStream accessor = varule_accessor();
   TokenStream methods;
   for (std::size_t k = 0; k < fields_.size(); ++k) {

@@ -4,17 +4,16 @@
 // generated here.
 #pragma once
 
-#include <optional>
-
 #include "make_varule/unsized_field.h"
 #include "syntax/array.h"
+#include "syntax/optional.h"
 
 namespace tarnvec::make_varule {
 
 class UnsizedFields {
  public:
   // `format`: the tokens of `#[tarnvec::format(..)]`, if given.
-  UnsizedFields(Array<UnsizedField> fields, std::optional<TokenStream> format);
+  UnsizedFields(Array<UnsizedField> fields, Optional<TokenStream> format);
 
   // The type, visibility and `name:` prefix of the companion's last field.
   TokenStream varule_ty() const;
@@ -24,13 +23,13 @@ class UnsizedFields {
   TokenStream varule_accessor() const;
 
   // Statements validating `last_field_bytes`; only for a multi-field tail.
-  std::optional<TokenStream> varule_validator() const;
+  Optional<TokenStream> varule_validator() const;
   // The tail's encoded length, an expression of type `usize`.
   TokenStream encode_len() const;
   // Writes the tail into the byte slice named by `out`.
   TokenStream encode_write(TokenStream out) const;
   // One getter per field; only for a multi-field tail.
-  std::optional<TokenStream> maybe_multi_getters() const;
+  Optional<TokenStream> maybe_multi_getters() const;
   // Appends the tail's initialisers of the borrowing conversion, which reads
   // the companion through the parameter `other`.
   void push_tf_setters(const TokenStream& lt, Array<TokenStream>& inits) const;

@@ -103,10 +103,10 @@ Expected<TokenStream> parse_paren_args(const Attribute& attr) {
   return attr.args;
 }
 
-std::optional<std::string> parse_single_literal(const TokenStream& tokens) {
+Optional<std::string> parse_single_literal(const TokenStream& tokens) {
   ParseState state;
   const TokenStream* inner = unwrap_invisible(tokens, state, nullptr);
-  if (inner == nullptr) return std::nullopt;
+  if (inner == nullptr) return kNone;
   if (inner->size() == 1 && (*inner)[0].is_literal())
     return (*inner)[0].text.str();
   if (inner->size() == 2 && (*inner)[0].is_punct('-') &&
@@ -115,7 +115,7 @@ std::optional<std::string> parse_single_literal(const TokenStream& tokens) {
     if (!text.empty() && text[0] >= '0' && text[0] <= '9')
       return "-" + std::string(text);
   }
-  return std::nullopt;
+  return kNone;
 }
 
 }  // namespace tarnvec

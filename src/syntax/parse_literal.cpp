@@ -27,8 +27,8 @@ unsigned digit_value(char c) {
 
 }  // namespace
 
-std::optional<std::uint64_t> integer_literal_value(std::string_view text) {
-  if (text.empty() || text[0] < '0' || text[0] > '9') return std::nullopt;
+Optional<std::uint64_t> integer_literal_value(std::string_view text) {
+  if (text.empty() || text[0] < '0' || text[0] > '9') return kNone;
   unsigned radix = 10;
   std::size_t pos = 0;
   if (text.size() >= 2 && text[0] == '0') {
@@ -45,14 +45,14 @@ std::optional<std::uint64_t> integer_literal_value(std::string_view text) {
     // a letter past `f` does (`0xffu8`), so `0x1f32` is all digits.
     unsigned digit = digit_value(c);
     if (digit >= 16 || (radix != 16 && digit >= 10)) break;
-    if (digit >= radix) return std::nullopt;  // `0b102`, `0o8`
-    if (value > (UINT64_MAX - digit) / radix) return std::nullopt;
+    if (digit >= radix) return kNone;  // `0b102`, `0o8`
+    if (value > (UINT64_MAX - digit) / radix) return kNone;
     value = value * radix + digit;
     any_digit = true;
   }
-  if (!any_digit) return std::nullopt;
+  if (!any_digit) return kNone;
   std::string_view suffix = text.substr(pos);
-  if (!suffix.empty() && !is_integer_suffix(suffix)) return std::nullopt;
+  if (!suffix.empty() && !is_integer_suffix(suffix)) return kNone;
   return value;
 }
 

@@ -520,7 +520,7 @@ TEST(MakeUleDriver, SameInputSameOutput) {
 TEST(GetExprInt, LiteralsRadixesSuffixesAndRejections) {
   struct Case {
     const char* expression;
-    std::optional<std::uint64_t> value;
+    Optional<std::uint64_t> value;
   };
   const Case cases[] = {
       {"7", 7},
@@ -535,20 +535,20 @@ TEST(GetExprInt, LiteralsRadixesSuffixesAndRejections) {
       {"1_000", 1000},
       {"18446744073709551615", 18446744073709551615ull},
       {"0xFFFF_FFFF_FFFF_FFFFu64", 18446744073709551615ull},
-      {"18446744073709551616", std::nullopt},
-      {"0x1_0000_0000_0000_0000", std::nullopt},
-      {"-1", std::nullopt},
-      {"1 + 1", std::nullopt},
-      {"(1)", std::nullopt},
-      {"CONST", std::nullopt},
-      {"a::B", std::nullopt},
-      {"1.0", std::nullopt},
-      {"1f32", std::nullopt},
-      {"'a'", std::nullopt},
-      {"b'a'", std::nullopt},
-      {"\"1\"", std::nullopt},
-      {"true", std::nullopt},
-      {"1 2", std::nullopt},
+      {"18446744073709551616", kNone},
+      {"0x1_0000_0000_0000_0000", kNone},
+      {"-1", kNone},
+      {"1 + 1", kNone},
+      {"(1)", kNone},
+      {"CONST", kNone},
+      {"a::B", kNone},
+      {"1.0", kNone},
+      {"1f32", kNone},
+      {"'a'", kNone},
+      {"b'a'", kNone},
+      {"\"1\"", kNone},
+      {"true", kNone},
+      {"1 2", kNone},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expression);

@@ -3,12 +3,12 @@
 // order of the output.
 #include "make_varule/make_varule.h"
 
-#include <optional>
 #include <string>
 
 #include "make_varule/generators.h"
 #include "make_varule/unsized_fields.h"
 #include "syntax/array.h"
+#include "syntax/optional.h"
 #include "syntax/quote.h"
 #include "test_support.h"
 
@@ -136,7 +136,7 @@ TEST(UnsizedFieldKind, EveryFormAndEveryMessage) {
     test::ParsedItem item =
         parse_item(std::string("struct S<'a> { f: ") + c.ty + " }");
     ASSERT_TRUE(item.ok);
-    std::optional<Token> custom;
+    Optional<Token> custom;
     if (c.custom != nullptr) custom = make_ident(c.custom);
     Expected<UnsizedField> field =
         UnsizedField::new_(item.input.fields.fields[0], 0, custom);
@@ -160,7 +160,7 @@ TEST(UnsizedField, EncodeCallsAndTupleAccessors) {
       "");
   ASSERT_TRUE(item.ok);
   Expected<UnsizedField> named =
-      UnsizedField::new_(item.input.fields.fields[0], 0, std::nullopt);
+      UnsizedField::new_(item.input.fields.fields[0], 0, kNone);
   ASSERT_TRUE(named);
   EXPECT_TRUE(TokensAre(
       named->encode_func(quote("encode_var_ule_len"), {}),
@@ -170,7 +170,7 @@ TEST(UnsizedField, EncodeCallsAndTupleAccessors) {
   test::ParsedItem tuple = parse_item("struct Foo<'a>(u8, u8, &'a [u8]);");
   ASSERT_TRUE(tuple.ok);
   Expected<UnsizedField> positional =
-      UnsizedField::new_(tuple.input.fields.fields[2], 2, std::nullopt);
+      UnsizedField::new_(tuple.input.fields.fields[2], 2, kNone);
   ASSERT_TRUE(positional);
   EXPECT_TRUE(TokensAre(positional->encodeable_tokens().second, "&*self.2"));
 }
@@ -178,12 +178,12 @@ TEST(UnsizedField, EncodeCallsAndTupleAccessors) {
 // The unsized fields of `source`, grouped with `format` (if any).
 struct Group {
   test::ParsedItem item;
-  std::optional<UnsizedFields> fields;
+  Optional<UnsizedFields> fields;
 };
 
 Group group_of(const std::string& source,
-               std::optional<TokenStream> format = std::nullopt) {
-  Group group{parse_item(source), std::nullopt};
+               Optional<TokenStream> format = kNone) {
+  Group group{parse_item(source), kNone};
   Array<UnsizedField> unsized;
   const Array<Field>& fields = group.item.input.fields.fields;
   for (std::size_t i = 0; i < fields.size(); ++i) {

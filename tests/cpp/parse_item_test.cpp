@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
 #include "parse_test_helpers.h"
 #include "syntax/array.h"
+#include "syntax/optional.h"
 #include "syntax/parse.h"
 
 namespace tarnvec {
@@ -517,7 +517,7 @@ TEST(ParseAttributeArgs, IdentListsAndParenArguments) {
 TEST(ParseLiteral, SingleLiteralsAndIntegerValues) {
   struct LiteralCase {
     TokenStream tokens;
-    std::optional<std::string> text;
+    Optional<std::string> text;
   };
   const LiteralCase literals[] = {
       {lexed("3"), "3"},
@@ -526,13 +526,13 @@ TEST(ParseLiteral, SingleLiteralsAndIntegerValues) {
       {lexed("\"s\""), "\"s\""},
       {splice(lexed("F"), "F", lexed("0x10u8")), "0x10u8"},
       {splice(lexed("F"), "F", lexed("-2")), "-2"},
-      {lexed("- \"s\""), std::nullopt},
-      {lexed("(1)"), std::nullopt},
-      {lexed("1 + 1"), std::nullopt},
-      {lexed("a::B"), std::nullopt},
-      {lexed("1 2"), std::nullopt},
-      {lexed("true"), std::nullopt},
-      {{}, std::nullopt},
+      {lexed("- \"s\""), kNone},
+      {lexed("(1)"), kNone},
+      {lexed("1 + 1"), kNone},
+      {lexed("a::B"), kNone},
+      {lexed("1 2"), kNone},
+      {lexed("true"), kNone},
+      {{}, kNone},
   };
   for (const LiteralCase& c : literals) {
     SCOPED_TRACE(text(c.tokens));
@@ -541,7 +541,7 @@ TEST(ParseLiteral, SingleLiteralsAndIntegerValues) {
 
   struct ValueCase {
     const char* text;
-    std::optional<std::uint64_t> value;
+    Optional<std::uint64_t> value;
   };
   const ValueCase values[] = {
       {"0", 0},
@@ -552,7 +552,7 @@ TEST(ParseLiteral, SingleLiteralsAndIntegerValues) {
       {"3usize", 3},
       {"9i128", 9},
       {"0x1f", 0x1f},
-      {"0XFF", std::nullopt},
+      {"0XFF", kNone},
       {"0xFFu8", 0xff},
       {"0x1f32", 0x1f32},
       {"0x_ff_", 0xff},
@@ -561,23 +561,23 @@ TEST(ParseLiteral, SingleLiteralsAndIntegerValues) {
       {"0b1010u16", 10},
       {"18446744073709551615", UINT64_MAX},
       {"0xffff_ffff_ffff_ffff", UINT64_MAX},
-      {"18446744073709551616", std::nullopt},
-      {"0x1_0000_0000_0000_0000", std::nullopt},
-      {"-1", std::nullopt},
-      {"1.0", std::nullopt},
-      {"1e3", std::nullopt},
-      {"1f32", std::nullopt},
-      {"0b1f32", std::nullopt},
-      {"0b102", std::nullopt},
-      {"0o8", std::nullopt},
-      {"0x", std::nullopt},
-      {"0x_", std::nullopt},
-      {"1u7", std::nullopt},
-      {"\"1\"", std::nullopt},
-      {"'1'", std::nullopt},
-      {"b'1'", std::nullopt},
-      {"true", std::nullopt},
-      {"", std::nullopt},
+      {"18446744073709551616", kNone},
+      {"0x1_0000_0000_0000_0000", kNone},
+      {"-1", kNone},
+      {"1.0", kNone},
+      {"1e3", kNone},
+      {"1f32", kNone},
+      {"0b1f32", kNone},
+      {"0b102", kNone},
+      {"0o8", kNone},
+      {"0x", kNone},
+      {"0x_", kNone},
+      {"1u7", kNone},
+      {"\"1\"", kNone},
+      {"'1'", kNone},
+      {"b'1'", kNone},
+      {"true", kNone},
+      {"", kNone},
   };
   for (const ValueCase& c : values) {
     SCOPED_TRACE(c.text);

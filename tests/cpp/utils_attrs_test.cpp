@@ -268,7 +268,7 @@ TEST(OptionAttributes, SingleTokenAttributeReturnsTheFirstArguments) {
       parse_item("#[tarnvec::format(a b)] #[tarnvec::derive(X)] struct S;");
   ASSERT_TRUE(item.ok);
   Array<Attribute> options = extract_tarnvec_attributes(item.input.attrs);
-  Expected<std::optional<TokenStream>> format =
+  Expected<Optional<TokenStream>> format =
       extract_single_tt_attr(options, "format");
   ASSERT_TRUE(format) << format.error().message;
   ASSERT_TRUE(format->has_value());
@@ -276,7 +276,7 @@ TEST(OptionAttributes, SingleTokenAttributeReturnsTheFirstArguments) {
   // The other kind is left for the next reader.
   ASSERT_EQ(options.size(), 1u);
   EXPECT_TRUE(options[0].path[1].is_ident("derive"));
-  Expected<std::optional<TokenStream>> none =
+  Expected<Optional<TokenStream>> none =
       extract_single_tt_attr(options, "format");
   ASSERT_TRUE(none);
   EXPECT_FALSE(none->has_value());
@@ -326,7 +326,7 @@ TEST(OptionAttributes, FieldLevelVaruleNameErrorsAndRemoval) {
     ASSERT_EQ(item.input.fields.fields.size(), 1u);
     Array<Attribute>& attrs = item.input.fields.fields[0].attrs;
     Array<Attribute> original = attrs;
-    Expected<std::optional<Token>> result = extract_field_attributes(attrs);
+    Expected<Optional<Token>> result = extract_field_attributes(attrs);
     if (*c.message == '\0') {
       ASSERT_TRUE(result) << result.error().message;
       if (*c.name == '\0') {

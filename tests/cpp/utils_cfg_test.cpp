@@ -3,9 +3,9 @@
 // points and what it says, and which ones stay allowed.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
+#include "syntax/optional.h"
 #include "test_support.h"
 #include "utils.h"
 
@@ -60,7 +60,7 @@ TEST(FindMemberCfg, RefusesTheFirstAttributeThatConfiguresAMember) {
     SCOPED_TRACE(c.source);
     test::ParsedItem item = parse_item(c.source);
     ASSERT_TRUE(item.ok);
-    std::optional<Error> error = find_member_cfg(item.input, "make_ule");
+    Optional<Error> error = find_member_cfg(item.input, "make_ule");
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->message, c.message);
     EXPECT_EQ(error->span.first, input_span(item.source, "#", c.attribute));
@@ -82,7 +82,7 @@ TEST(FindMemberCfg, AllowsAttributesThatConfigureNoMember) {
     SCOPED_TRACE(source);
     test::ParsedItem item = parse_item(source);
     ASSERT_TRUE(item.ok);
-    std::optional<Error> error = find_member_cfg(item.input, "make_ule");
+    Optional<Error> error = find_member_cfg(item.input, "make_ule");
     EXPECT_FALSE(error.has_value()) << error->message;
   }
 }
@@ -90,7 +90,7 @@ TEST(FindMemberCfg, AllowsAttributesThatConfigureNoMember) {
 TEST(FindMemberCfg, NamesTheMacroItIsCalledFor) {
   test::ParsedItem item = parse_item("struct S<'a> { #[cfg(x)] a: &'a str }");
   ASSERT_TRUE(item.ok);
-  std::optional<Error> error = find_member_cfg(item.input, "make_varule");
+  Optional<Error> error = find_member_cfg(item.input, "make_varule");
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->message,
             "#[make_varule] does not support #[cfg] on a field: the item must "

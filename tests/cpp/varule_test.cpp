@@ -2,10 +2,10 @@
 // spans, the tail-validator hook, and the order and spans of errors.
 #include "varule.h"
 
-#include <optional>
 #include <string>
 
 #include "syntax/array.h"
+#include "syntax/optional.h"
 #include "syntax/quote.h"
 #include "test_support.h"
 
@@ -142,7 +142,7 @@ TEST(VarUleDeriveTest, ExpandsStructsToSizeConstantAndImplementation) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
     ParsedItem item = parse_item(c.source);
-    EXPECT_TRUE(TokensAre(varule::derive_impl(item.input, std::nullopt),
+    EXPECT_TRUE(TokensAre(varule::derive_impl(item.input, kNone),
                           expected_text(c.expected)));
   }
 }
@@ -163,7 +163,7 @@ TEST(VarUleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
   ParsedItem item = parse_item(
       "#[repr(C, packed)]\nstruct Foo {\n  #[doc = \"first\"]\n  a: Inner,\n"
       "  b: [Elem],\n}");
-  TokenStream out = varule::derive_impl(item.input, std::nullopt);
+  TokenStream out = varule::derive_impl(item.input, kNone);
   const Array<Field>& fields = item.input.fields.fields;
   for (const Token* token : test::flatten(out)) {
     SCOPED_TRACE(test::describe(*token));
@@ -189,7 +189,7 @@ TEST(VarUleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
 
 TEST(VarUleDeriveTest, SizeConstantNameUsesTheNameWithoutRawPrefix) {
   ParsedItem item = parse_item("#[repr(transparent)] struct r#type([u8]);");
-  TokenStream out = varule::derive_impl(item.input, std::nullopt);
+  TokenStream out = varule::derive_impl(item.input, kNone);
   ASSERT_GE(out.size(), 2u);
   EXPECT_TRUE(out[1].is_ident("__IMPL_VarULE_FOR_type_ULE_SIZE"));
   EXPECT_EQ(out[1].span, kCallSite);
@@ -249,8 +249,8 @@ TEST(VarUleDeriveTest, RejectsInCheckOrderWithSpans) {
       EXPECT_NE(span.first, kCallSite);
     }
     // A tail validator does not change which rule is reported.
-    EXPECT_TRUE(test::IsCompileError(
-        varule::derive_impl(item.input, std::nullopt), c.message, span));
+    EXPECT_TRUE(test::IsCompileError(varule::derive_impl(item.input, kNone),
+                                     c.message, span));
     EXPECT_TRUE(test::IsCompileError(
         varule::derive_impl(item.input, quote("tail();")), c.message, span));
   }
@@ -259,7 +259,7 @@ TEST(VarUleDeriveTest, RejectsInCheckOrderWithSpans) {
 TEST(VarUleDeriveTest, WhereClauseAloneIsAccepted) {
   ParsedItem item = parse_item(
       "#[repr(C, packed)] struct Foo where u8: Copy { a: u8, b: str }");
-  TokenStream out = varule::derive_impl(item.input, std::nullopt);
+  TokenStream out = varule::derive_impl(item.input, kNone);
   EXPECT_TRUE(test::read_compile_error(out).message.empty());
   ASSERT_FALSE(out.empty());
   EXPECT_TRUE(out[0].is_ident("const"));
