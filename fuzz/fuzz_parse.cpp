@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       (void)to_tokens(field);
     }
     for (const Variant& variant : input->variants) {
-      if (std::optional<std::string> literal =
+      if (Optional<std::string> literal =
               parse_single_literal(variant.discriminant)) {
         (void)integer_literal_value(*literal);
       }

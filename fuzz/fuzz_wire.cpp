@@ -62,7 +62,7 @@ void check_wire(const std::uint8_t* data, std::size_t size) {
     if (error.message.empty() || error.span >= kSpanCount) std::abort();
     return;
   }
-  std::vector<std::uint8_t> encoded;
+  Array<std::uint8_t> encoded;
   encode_tokens(tokens, encoded);
   if (encoded.size() != size ||
       (size != 0 && !std::equal(encoded.begin(), encoded.end(), data))) {
@@ -87,7 +87,7 @@ void check_source(std::string_view source) {
   clear_spans(again.tokens);
   if (!same_tokens(again.tokens, tokens)) std::abort();
 
-  std::vector<std::uint8_t> encoded;
+  Array<std::uint8_t> encoded;
   encode_tokens(lexed.tokens, encoded);
   TokenStream decoded;
   WireError wire_error;

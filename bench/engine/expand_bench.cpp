@@ -16,8 +16,8 @@
 namespace {
 
 struct Encoded {
-  std::vector<std::uint8_t> attr;
-  std::vector<std::uint8_t> item;
+  tarnvec::Array<std::uint8_t> attr;
+  tarnvec::Array<std::uint8_t> item;
   std::uint32_t span_count = 1;
 };
 
