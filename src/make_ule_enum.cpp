@@ -71,7 +71,7 @@ TokenStream make_ule_enum_impl(const Token& name, const Token& ule_name,
     ord_derive = quote(
         R"rust(#[derive(::core::cmp::Ord, ::core::cmp::PartialOrd)])rust");
   }
-  std::string written = name.raw ? "r#" + name.text : name.text.str();
+  std::string written = utils::written_name(name);
   std::string doc_text = "[`ULE`](tarnvec::ule::ULE) type for " + written;
   // A companion value can be built directly (its field is visible in the
   // enum's module), so `from_unaligned` checks the byte once more instead of

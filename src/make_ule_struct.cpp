@@ -13,11 +13,6 @@
 namespace tarnvec::make_ule {
 namespace {
 
-// The identifier as the user wrote it, `r#` included.
-std::string written_name(const Token& ident) {
-  return ident.raw ? "r#" + ident.text : ident.text.str();
-}
-
 // The field-by-field `to_unaligned` and `from_unaligned` initialisers.
 std::pair<TokenStream, TokenStream> conversion_inits(
     const Array<utils::FieldInfo>& infos, const Fields& fields) {
@@ -53,7 +48,7 @@ TokenStream make_ule_struct_impl(const Token& name, const Token& ule_name,
 
   Array<utils::FieldInfo> infos = utils::FieldInfo::make_list(fields.fields);
   Token doc = make_string_literal("[`ULE`](tarnvec::ule::ULE) type for [`" +
-                                  written_name(name) + "`]");
+                                  utils::written_name(name) + "`]");
   TokenStream companion =
       quote(R"rust(
       #[repr($repr)]

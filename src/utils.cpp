@@ -107,6 +107,10 @@ TokenStream semi_for(const Fields& fields) {
   return {};
 }
 
+std::string written_name(const Token& ident) {
+  return ident.raw ? "r#" + ident.text : ident.text.str();
+}
+
 Token suffixed_ident(std::string_view name, std::size_t suffix, SpanId span) {
   std::string text(name);
   text += '_';

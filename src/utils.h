@@ -74,6 +74,8 @@ struct FieldInfo {
 
 TokenStream repr_for(const Fields& fields);
 TokenStream semi_for(const Fields& fields);
+// The identifier as the user wrote it, `r#` included, for generated docs.
+std::string written_name(const Token& ident);
 Token suffixed_ident(std::string_view name, std::size_t suffix, SpanId span);
 TokenStream wrap_field_inits(const Array<TokenStream>& inits,
                              const Fields& fields);

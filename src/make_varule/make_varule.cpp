@@ -20,11 +20,6 @@ namespace tarnvec::make_varule {
 
 namespace {
 
-// The identifier as the user wrote it, `r#` included.
-std::string written_name(const Token& ident) {
-  return ident.raw ? "r#" + ident.text : ident.text.str();
-}
-
 // Why the item cannot have a companion, checked in the order the rules are
 // reported; nothing when it can.
 Optional<Error> check_item(const DeriveInput& input) {
@@ -127,7 +122,7 @@ TokenStream companion_tokens(const DeriveInput& input, const Token& ule_name,
   append(tail, unsized.varule_ty());
   declarations.push_back(std::move(tail));
 
-  std::string name = written_name(input.ident);
+  std::string name = utils::written_name(input.ident);
   Token doc =
       make_string_literal("[`VarULE`](tarnvec::ule::VarULE) type for [`" +
                           name + "`]. See [`" + name + "`] for documentation.");
