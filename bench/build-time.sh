@@ -11,7 +11,16 @@
 # (structs in the user crate, default 20), TARNVEC_BENCH_2CPUS (the two
 # cores of the 2-core case, default 13,14), TARNVEC_BENCH_CORES (the core
 # counts, default "2 ALL"), TARNVEC_ANCHORS (default
-# ../shared/anchors beside the checkout, or /work/shared/anchors).
+# ../shared/anchors beside the checkout, or /work/shared/anchors),
+# TARNVEC_BENCH_PATH_INCREMENTAL=1 (see below).
+#
+# The macro crates and the runtime are path dependencies here, and cargo
+# compiles path dependencies incrementally, which a user who gets them from
+# a registry never pays: about 0.1 s more for build.rs and 0.05 s for the
+# proc-macro crate, on the critical path. So both user crates build them as
+# a registry would, without incremental state (syn, quote and proc-macro2
+# come from the packaged registry already). TARNVEC_BENCH_PATH_INCREMENTAL=1
+# keeps cargo's path-dependency default instead.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -35,6 +44,14 @@ summary=$out/summary.txt
 
 for engine in tarnvec syn; do
   TARNVEC_ROOT=$root python3 "$anchors/gen.py" "$out/user-$engine" ule "$engine" "$items"
+  if [ "${TARNVEC_BENCH_PATH_INCREMENTAL:-0}" != 1 ]; then
+    macros=tarnvec_derive
+    if [ "$engine" = syn ]; then macros=synule; fi
+    for package in tarnvec "$macros"; do
+      printf '\n[profile.dev.package.%s]\nincremental = false\n' "$package" \
+        >>"$out/user-$engine/Cargo.toml"
+    done
+  fi
   scripts/cargo-offline.sh generate-lockfile --quiet \
     --manifest-path "$out/user-$engine/Cargo.toml"
 done
