@@ -173,7 +173,7 @@ class String {
   String& append(const char* data, std::size_t size) {
     if (size > (data_ == local_ ? kLocal : heap_capacity_) - size_) {
       grow_and_append(data, size);
-    } else {
+    } else if (size != 0) {  // an empty view may have no data
       std::memcpy(data_ + size_, data, size);
       size_ += size;
       data_[size_] = '\0';

@@ -52,6 +52,8 @@ TEST(String, GrowsByCharsAndByChunksAcrossTheInlineBuffer) {
       expect_text(built, expected.substr(0, size - 1));
     }
     built.clear();
+    built += Str();  // an empty view without data
+    built += std::string_view();
     expect_text(built, "");
   }
 }
