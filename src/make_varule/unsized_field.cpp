@@ -101,13 +101,13 @@ Expected<OwnULETy> OwnULETy::new_(const Type& ty, Str context) {
     return message(
         "Cannot automatically detect corresponding VarULE type for non-str "
         "path type inside a " +
-        String(context));
+        context);
   }
   if (ty.kind == Type::Kind::Slice) return OwnULETy{Kind::Slice, &ty.elems[0]};
   return message(
       "Cannot automatically detect corresponding VarULE type for "
       "non-slice/path type inside a " +
-      String(context));
+      context);
 }
 
 TokenStream OwnULETy::varule_ty() const {

@@ -445,8 +445,7 @@ void Lexer::eat_suffix() {
 }
 
 void Lexer::push_literal(std::size_t start, SourcePosition position) {
-  push(make_literal(String(src_.substr(start, pos_ - start)),
-                    new_span(position)));
+  push(make_literal(src_.substr(start, pos_ - start), new_span(position)));
 }
 
 bool Lexer::lex_ident_or_prefixed() {
@@ -472,8 +471,7 @@ bool Lexer::lex_ident_or_prefixed() {
     }
     Str name = src_.substr(name_start, pos_ - name_start);
     if (!is_valid_ident(name, true)) {
-      return fail("`" + String(name) + "` cannot be a raw identifier",
-                  position);
+      return fail("`" + name + "` cannot be a raw identifier", position);
     }
     Token token;
     token.kind = TokenKind::Ident;
@@ -502,7 +500,7 @@ bool Lexer::lex_ident_or_prefixed() {
   if (next == '#' || next == '"' || next == '\'') {
     // The 2021 edition reserves every other `prefix#`, `prefix"` and
     // `prefix'`.
-    return fail("unknown prefix `" + String(word) + "`", position);
+    return fail("unknown prefix `" + word + "`", position);
   }
   Token token;
   token.kind = TokenKind::Ident;
@@ -607,7 +605,7 @@ bool Lexer::lex_quote() {
       }
       name.raw = true;
       if (!is_valid_ident(src_.substr(name_start, pos_ - name_start), true)) {
-        return fail("`" + String(src_.substr(name_start, pos_ - name_start)) +
+        return fail("`" + src_.substr(name_start, pos_ - name_start) +
                         "` cannot be a raw lifetime",
                     position);
       }

@@ -112,8 +112,7 @@ Optional<String> parse_single_literal(const TokenStream& tokens) {
   if (inner->size() == 2 && (*inner)[0].is_punct('-') &&
       (*inner)[1].is_literal()) {
     Str text = (*inner)[1].text;
-    if (!text.empty() && text[0] >= '0' && text[0] <= '9')
-      return "-" + String(text);
+    if (!text.empty() && text[0] >= '0' && text[0] <= '9') return "-" + text;
   }
   return kNone;
 }

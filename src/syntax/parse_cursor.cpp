@@ -70,9 +70,9 @@ bool Cursor::fail_at(SpanId span, String message) {
 bool Cursor::fail_expected(Str what) {
   if (at_end()) {
     return fail_at(state_->last_span,
-                   "unexpected end of input, expected " + String(what));
+                   "unexpected end of input, expected " + what);
   }
-  return fail_at(peek()->span, "expected " + String(what));
+  return fail_at(peek()->span, "expected " + what);
 }
 
 bool Cursor::fail_unexpected() {

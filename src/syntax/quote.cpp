@@ -222,8 +222,7 @@ void substitute(TokenStream& out, const Step* steps, std::size_t from,
       case Step::Hole: {
         const Hole* hole = find_hole(holes, step.name);
         if (hole == nullptr)
-          internal_error("template hole `$" + String(step.name) +
-                         "` is not bound");
+          internal_error("template hole `$" + step.name + "` is not bound");
         const bool filled = !hole->tokens().empty();
         if (hole->owned() && step.hole_used_once) {
           append(out, std::move(hole->owned_tokens()));

@@ -327,7 +327,7 @@ bool is_buildable_ident(Str text) {
 
 Token make_ident(Str text, SpanId span) {
   if (!is_buildable_ident(text)) {
-    internal_error("invalid identifier `" + String(text) + "`");
+    internal_error("invalid identifier `" + text + "`");
   }
   Token token;
   token.kind = TokenKind::Ident;

@@ -173,7 +173,7 @@ class Decoder {
     if (!is_valid_utf8(text)) {
       return fail("token buffer: literal is not valid UTF-8", span);
     }
-    return push(make_literal(String(text), span));
+    return push(make_literal(text, span));
   }
 
   bool open() {

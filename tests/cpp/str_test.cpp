@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include "syntax/token.h"
+
 namespace tarnvec {
 namespace {
 
@@ -193,6 +195,27 @@ TEST(Str, FindsAndCutsAtTheEnds) {
   EXPECT_EQ(text.substr(6).data(), text.data() + 6);
   EXPECT_TRUE(text.substr(7).empty());  // clamped, not past the end
   EXPECT_EQ(text.substr(7).data(), text.data() + 6);
+}
+
+TEST(TokenText, ComparesWithEveryKindOfText) {
+  // Inline and shared texts.
+  for (std::string text : {"ident", "a_much_longer_identifier_than_inline"}) {
+    SCOPED_TRACE(text);
+    const TokenText token = text;
+    const std::string other = text + "x";
+    EXPECT_TRUE(token == text);
+    EXPECT_TRUE(token == String(text));
+    EXPECT_TRUE(token == Str(text));
+    EXPECT_TRUE(token == text.c_str());
+    EXPECT_TRUE(text.c_str() == token);
+    EXPECT_TRUE(token == TokenText(String(text)));
+    EXPECT_TRUE(token != other);
+    EXPECT_TRUE(token != String(other));
+    EXPECT_TRUE(Str(other) != token);
+    EXPECT_EQ(std::string(token), text);
+    EXPECT_EQ(std::string_view(token), text);
+    expect_text("<" + token + ">", "<" + text + ">");
+  }
 }
 
 TEST(Decimal, WritesEveryDigit) {
