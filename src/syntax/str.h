@@ -1,6 +1,6 @@
 // The engine's strings, used instead of <string> and <string_view>: those
-// headers alone cost each batch of the engine's compile more than a third of
-// its time, and their layers of calls stay calls in an unoptimised build.
+// headers alone were about half of the compile time of each batch of the
+// engine, and their layers of calls stay calls in an unoptimised build.
 //
 // `Str` is a view of bytes it does not own; `String` owns a growable,
 // NUL-terminated buffer, short texts inline. Both convert to the standard
