@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "syntax/lexer.h"
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       (void)to_tokens(field);
     }
     for (const Variant& variant : input->variants) {
-      if (Optional<std::string> literal =
+      if (Optional<String> literal =
               parse_single_literal(variant.discriminant)) {
         (void)integer_literal_value(*literal);
       }

@@ -6,12 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <string>
-#include <string_view>
 
 #include "lib.h"
 #include "syntax/array.h"
 #include "syntax/error.h"
+#include "syntax/str.h"
 #include "syntax/wire.h"
 
 namespace tarnvec {
@@ -31,9 +30,8 @@ bool hand_out(const void* data, std::size_t size, std::uint8_t** out,
 
 // Reports an engine failure. Built with malloc alone so that it still works
 // when the failure was running out of memory.
-int internal_failure(std::string_view detail, std::uint8_t** out,
-                     std::size_t* out_len) {
-  constexpr std::string_view kPrefix = "internal error: ";
+int internal_failure(Str detail, std::uint8_t** out, std::size_t* out_len) {
+  constexpr Str kPrefix = "internal error: ";
   if (detail.substr(0, kPrefix.size()) == kPrefix) {
     detail.remove_prefix(kPrefix.size());
   }
@@ -65,7 +63,7 @@ TokenStream run(std::uint32_t kind, const std::uint8_t* attr,
       kind == TARNVEC_MACRO_MAKE_ULE || kind == TARNVEC_MACRO_MAKE_VARULE;
   if (!is_attribute && kind != TARNVEC_MACRO_ULE &&
       kind != TARNVEC_MACRO_VARULE) {
-    internal_error("unknown macro kind " + std::to_string(kind));
+    internal_error("unknown macro kind " + decimal(kind));
   }
   if (!is_attribute && attr_len != 0) {
     internal_error("a derive macro was given attribute tokens");

@@ -1,18 +1,17 @@
 // `#[make_ule]` on a dataless `#[repr(u8)]` enum: a one-byte companion whose
 // validator accepts exactly the enum's discriminants, the AsULE conversion
 // and the `new_from_u8` constructor.
-#include <array>
-#include <string>
 #include <utility>
 
 #include "make_ule.h"
 #include "syntax/parse.h"
 #include "syntax/quote.h"
+#include "syntax/str.h"
 
 namespace tarnvec::make_ule {
 
 Optional<std::uint64_t> get_expr_int(const TokenStream& expression) {
-  Optional<std::string> literal = parse_single_literal(expression);
+  Optional<String> literal = parse_single_literal(expression);
   if (!literal) return kNone;
   return integer_literal_value(*literal);
 }
@@ -32,7 +31,7 @@ TokenStream make_ule_enum_impl(const Token& name, const Token& ule_name,
 
   // Which byte values are discriminants; read in ascending order below, so
   // equal discriminants collapse into one pattern.
-  std::array<bool, 256> is_discriminant{};
+  bool is_discriminant[256] = {};
   for (const Variant& variant : variants) {
     if (variant.fields.kind != FieldsKind::Unit) {
       return to_compile_error(
@@ -60,7 +59,7 @@ TokenStream make_ule_enum_impl(const Token& name, const Token& ule_name,
   }
 
   TokenStream patterns;
-  for (std::size_t byte = 0; byte < is_discriminant.size(); ++byte) {
+  for (std::size_t byte = 0; byte < sizeof is_discriminant; ++byte) {
     if (!is_discriminant[byte]) continue;
     if (!patterns.empty()) patterns.push_back(make_punct('|'));
     patterns.push_back(make_int_literal(byte, "u8"));
@@ -71,12 +70,12 @@ TokenStream make_ule_enum_impl(const Token& name, const Token& ule_name,
     ord_derive = quote(
         R"rust(#[derive(::core::cmp::Ord, ::core::cmp::PartialOrd)])rust");
   }
-  std::string written = utils::written_name(name);
-  std::string doc_text = "[`ULE`](tarnvec::ule::ULE) type for " + written;
+  String written = utils::written_name(name);
+  String doc_text = "[`ULE`](tarnvec::ule::ULE) type for " + written;
   // A companion value can be built directly (its field is visible in the
   // enum's module), so `from_unaligned` checks the byte once more instead of
   // trusting that it was validated.
-  std::string invalid_byte =
+  String invalid_byte =
       "{} is not the discriminant of any variant of " + written;
 
   return quote(R"rust(

@@ -1,13 +1,13 @@
 // `#[make_ule]` on a struct: a packed companion struct of the fields' byte
 // forms, its ULE implementation (through derive(ULE)), the AsULE conversion,
 // and the optional ordering and hashing of companion values.
-#include <string>
 #include <utility>
 
 #include "make_ule.h"
 #include "syntax/array.h"
 #include "syntax/parse.h"
 #include "syntax/quote.h"
+#include "syntax/str.h"
 #include "ule.h"
 
 namespace tarnvec::make_ule {

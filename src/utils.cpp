@@ -2,11 +2,10 @@
 // struct shapes and the per-field size and offset constants.
 #include "utils.h"
 
-#include <string>
-
 #include "syntax/parse.h"
 #include "syntax/printer.h"
 #include "syntax/quote.h"
+#include "syntax/str.h"
 
 namespace tarnvec::utils {
 
@@ -78,15 +77,15 @@ TokenStream FieldInfo::setter() const {
   return {field->ident, make_punct(':')};
 }
 
-std::string FieldInfo::getter_doc_name() const {
+String FieldInfo::getter_doc_name() const {
   if (field->named) {
     return "the unsized `" + to_string(TokenStream{field->ident}) + "` field";
   }
-  return "tuple struct field #" + std::to_string(index);
+  return "tuple struct field #" + decimal(index);
 }
 
-std::string FieldInfo::debug_string() const {
-  std::string field_text;
+String FieldInfo::debug_string() const {
+  String field_text;
   if (field != nullptr) {
     TokenStream declaration = field->vis.tokens;
     append(declaration, setter());
@@ -94,7 +93,7 @@ std::string FieldInfo::debug_string() const {
     field_text = to_string(declaration);
   }
   return "FieldInfo { accessor: " + to_string(accessor) +
-         ", field: " + field_text + ", index: " + std::to_string(index) + " }";
+         ", field: " + field_text + ", index: " + decimal(index) + " }";
 }
 
 TokenStream repr_for(const Fields& fields) {
@@ -107,14 +106,14 @@ TokenStream semi_for(const Fields& fields) {
   return {};
 }
 
-std::string written_name(const Token& ident) {
+String written_name(const Token& ident) {
   return ident.raw ? "r#" + ident.text : ident.text.str();
 }
 
-Token suffixed_ident(std::string_view name, std::size_t suffix, SpanId span) {
-  std::string text(name);
+Token suffixed_ident(Str name, std::size_t suffix, SpanId span) {
+  String text(name);
   text += '_';
-  text += std::to_string(suffix);
+  text += decimal(suffix);
   return make_ident(text, span);
 }
 

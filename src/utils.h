@@ -3,8 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
-#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -12,6 +10,7 @@
 #include "syntax/ast.h"
 #include "syntax/error.h"
 #include "syntax/optional.h"
+#include "syntax/str.h"
 #include "syntax/token.h"
 
 namespace tarnvec::utils {
@@ -67,16 +66,16 @@ struct FieldInfo {
 
   TokenStream getter() const;
   TokenStream setter() const;
-  std::string getter_doc_name() const;
+  String getter_doc_name() const;
   // `FieldInfo { accessor: ..., field: ..., index: ... }`, for messages.
-  std::string debug_string() const;
+  String debug_string() const;
 };
 
 TokenStream repr_for(const Fields& fields);
 TokenStream semi_for(const Fields& fields);
 // The identifier as the user wrote it, `r#` included, for generated docs.
-std::string written_name(const Token& ident);
-Token suffixed_ident(std::string_view name, std::size_t suffix, SpanId span);
+String written_name(const Token& ident);
+Token suffixed_ident(Str name, std::size_t suffix, SpanId span);
 TokenStream wrap_field_inits(const Array<TokenStream>& inits,
                              const Fields& fields);
 
@@ -96,8 +95,7 @@ std::pair<TokenStream, Token> generate_per_field_offsets(
 // attribute. An attribute macro sees such members before the compiler removes
 // them, so its output would not match the compiled item. `macro_name` is
 // `make_ule` or `make_varule`; the message begins with `#[macro_name]`.
-Optional<Error> find_member_cfg(const DeriveInput& input,
-                                std::string_view macro_name);
+Optional<Error> find_member_cfg(const DeriveInput& input, Str macro_name);
 
 // ---- option attributes ----
 
@@ -115,9 +113,9 @@ struct TarnVecAttrs {
 
 Array<Attribute> extract_tarnvec_attributes(Array<Attribute>& attrs);
 Expected<Array<Token>> extract_parenthetical_tarnvec_attrs(
-    Array<Attribute>& attrs, std::string_view kind);
+    Array<Attribute>& attrs, Str kind);
 Expected<Optional<TokenStream>> extract_single_tt_attr(Array<Attribute>& attrs,
-                                                       std::string_view kind);
+                                                       Str kind);
 Expected<TarnVecAttrs> extract_attributes_common(Array<Attribute>& attrs,
                                                  SpanRange span, bool is_var);
 Expected<Optional<Token>> extract_field_attributes(Array<Attribute>& attrs);

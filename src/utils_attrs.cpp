@@ -1,11 +1,11 @@
 // The `#[tarnvec::...]` option attributes: finding them, removing them from
 // the item or field, and reading their arguments into flags.
 #include <cstddef>
-#include <string>
 #include <utility>
 
 #include "syntax/parse.h"
 #include "syntax/printer.h"
+#include "syntax/str.h"
 #include "utils.h"
 
 namespace tarnvec::utils {
@@ -17,24 +17,21 @@ bool is_option_attribute(const Attribute& attr) {
   return attr.path.size() == 2 && attr.path[0].is_ident("tarnvec");
 }
 
-bool has_kind(const Attribute& attr, std::string_view kind) {
+bool has_kind(const Attribute& attr, Str kind) {
   return attr.path.size() >= 2 && attr.path[1].is_ident(kind);
 }
 
-Error not_an_ident_list(std::string_view kind, const Attribute& attr) {
-  std::string message = "#[tarnvec::";
+Error not_an_ident_list(Str kind, const Attribute& attr) {
+  String message = "#[tarnvec::";
   message += kind;
   message += "(..)] takes in a comma separated list of identifiers";
   return {std::move(message), attr.span};
 }
 
-std::string_view macro_name(bool is_var) {
-  return is_var ? "make_varule" : "make_ule";
-}
+Str macro_name(bool is_var) { return is_var ? "make_varule" : "make_ule"; }
 
-Error unknown_derive(bool is_var, std::string_view kind,
-                     std::string_view argument, SpanRange span) {
-  std::string message = "Found unknown derive attribute for #[";
+Error unknown_derive(bool is_var, Str kind, Str argument, SpanRange span) {
+  String message = "Found unknown derive attribute for #[";
   message += macro_name(is_var);
   message += "]: #[tarnvec::";
   message += kind;
@@ -62,7 +59,7 @@ Array<Attribute> take_attributes(Array<Attribute>& attrs, Predicate matches) {
   return taken;
 }
 
-Array<Attribute> take_kind(Array<Attribute>& attrs, std::string_view kind) {
+Array<Attribute> take_kind(Array<Attribute>& attrs, Str kind) {
   return take_attributes(
       attrs, [kind](const Attribute& attr) { return has_kind(attr, kind); });
 }
@@ -74,7 +71,7 @@ Array<Attribute> extract_tarnvec_attributes(Array<Attribute>& attrs) {
 }
 
 Expected<Array<Token>> extract_parenthetical_tarnvec_attrs(
-    Array<Attribute>& attrs, std::string_view kind) {
+    Array<Attribute>& attrs, Str kind) {
   Array<Token> words;
   Optional<Error> error;
   // Every malformed attribute is still removed; the last one is reported.
@@ -91,7 +88,7 @@ Expected<Array<Token>> extract_parenthetical_tarnvec_attrs(
 }
 
 Expected<Optional<TokenStream>> extract_single_tt_attr(Array<Attribute>& attrs,
-                                                       std::string_view kind) {
+                                                       Str kind) {
   Optional<TokenStream> result;
   Optional<Error> error;
   for (const Attribute& attr : take_kind(attrs, kind)) {
@@ -138,7 +135,7 @@ Expected<TarnVecAttrs> extract_attributes_common(Array<Attribute>& attrs,
   if (!format) return format.error();
 
   if (!options.empty()) {
-    std::string message = "Found unknown or duplicate attribute for #[";
+    String message = "Found unknown or duplicate attribute for #[";
     message += macro_name(is_var);
     message += ']';
     return Error{std::move(message), options.front().span};

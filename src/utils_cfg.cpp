@@ -4,9 +4,9 @@
 // `#[cfg]`d-out fields and variants, so it would generate code for members
 // that do not exist in the compiled item (a validator that accepts a variant
 // that is gone). Such items must be configured as a whole.
-#include <string>
 #include <utility>
 
+#include "syntax/str.h"
 #include "utils.h"
 
 namespace tarnvec::utils {
@@ -78,9 +78,8 @@ bool applies_cfg_or_option(const TokenStream& cfg_attr_args) {
   return false;
 }
 
-Optional<Error> check_attrs(const Array<Attribute>& attrs,
-                            std::string_view macro_name,
-                            std::string_view member) {
+Optional<Error> check_attrs(const Array<Attribute>& attrs, Str macro_name,
+                            Str member) {
   for (const Attribute& attr : attrs) {
     const char* rule = nullptr;
     if (attr.path_is("cfg")) {
@@ -91,7 +90,7 @@ Optional<Error> check_attrs(const Array<Attribute>& attrs,
       rule = "a #[cfg_attr] that applies #[cfg] or a tarnvec option on ";
     }
     if (rule == nullptr) continue;
-    std::string message = "#[";
+    String message = "#[";
     message += macro_name;
     message += "] does not support ";
     message += rule;
@@ -102,8 +101,7 @@ Optional<Error> check_attrs(const Array<Attribute>& attrs,
   return kNone;
 }
 
-Optional<Error> check_fields(const Fields& fields,
-                             std::string_view macro_name) {
+Optional<Error> check_fields(const Fields& fields, Str macro_name) {
   for (const Field& field : fields.fields) {
     if (Optional<Error> error =
             check_attrs(field.attrs, macro_name, "a field")) {
@@ -115,8 +113,7 @@ Optional<Error> check_fields(const Fields& fields,
 
 }  // namespace
 
-Optional<Error> find_member_cfg(const DeriveInput& input,
-                                std::string_view macro_name) {
+Optional<Error> find_member_cfg(const DeriveInput& input, Str macro_name) {
   if (Optional<Error> error = check_fields(input.fields, macro_name)) {
     return error;
   }

@@ -2,10 +2,10 @@
 // field, and the rebuilding of its wide pointer from the tail's.
 #include "varule.h"
 
-#include <string>
 #include <utility>
 
 #include "syntax/quote.h"
+#include "syntax/str.h"
 #include "ule.h"
 #include "utils.h"
 
@@ -20,7 +20,7 @@ TokenStream error_tokens(const char* message, SpanRange span) {
 // `__IMPL_VarULE_FOR_Foo_ULE_SIZE`. A raw name such as `r#type` contributes
 // only `type`: `r#` inside an identifier would not be one.
 Token ule_size_ident(const Token& name) {
-  std::string text = "__IMPL_VarULE_FOR_";
+  String text = "__IMPL_VarULE_FOR_";
   text += name.text;
   text += "_ULE_SIZE";
   return make_ident(text);

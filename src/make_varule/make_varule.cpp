@@ -3,7 +3,6 @@
 // its VarULE implementation, and the output's assembly.
 #include "make_varule/make_varule.h"
 
-#include <string>
 #include <utility>
 
 #include "make_varule/generators.h"
@@ -12,6 +11,7 @@
 #include "syntax/optional.h"
 #include "syntax/parse.h"
 #include "syntax/quote.h"
+#include "syntax/str.h"
 #include "ule.h"
 #include "utils.h"
 #include "varule.h"
@@ -122,7 +122,7 @@ TokenStream companion_tokens(const DeriveInput& input, const Token& ule_name,
   append(tail, unsized.varule_ty());
   declarations.push_back(std::move(tail));
 
-  std::string name = utils::written_name(input.ident);
+  String name = utils::written_name(input.ident);
   Token doc =
       make_string_literal("[`VarULE`](tarnvec::ule::VarULE) type for [`" +
                           name + "`]. See [`" + name + "`] for documentation.");

@@ -1,10 +1,9 @@
 // Serialization of the companion. Human-readable formats see the struct's
 // own form; compact formats see the companion's bytes, which a borrowed
 // companion is read from without copying.
-#include <string>
-
 #include "make_varule/generators.h"
 #include "syntax/quote.h"
+#include "syntax/str.h"
 
 namespace tarnvec::make_varule {
 

@@ -15,7 +15,7 @@ using Tag = UnsizedFieldKind::Tag;
 
 // The error type carries a span; classification has none to give, so the
 // message travels with the call site and the caller places it.
-Error message(std::string text) { return {std::move(text), {}}; }
+Error message(String text) { return {std::move(text), {}}; }
 
 constexpr const char* kNotAcceptedName =
     "Can only automatically detect corresponding VarULE types for path types "
@@ -95,19 +95,19 @@ Expected<UnsizedFieldKind> classify_angle_bracketed(
 
 }  // namespace
 
-Expected<OwnULETy> OwnULETy::new_(const Type& ty, std::string_view context) {
+Expected<OwnULETy> OwnULETy::new_(const Type& ty, Str context) {
   if (is_plain_str(ty)) return OwnULETy{Kind::Str, nullptr};
   if (ty.kind == Type::Kind::Path) {
     return message(
         "Cannot automatically detect corresponding VarULE type for non-str "
         "path type inside a " +
-        std::string(context));
+        context);
   }
   if (ty.kind == Type::Kind::Slice) return OwnULETy{Kind::Slice, &ty.elems[0]};
   return message(
       "Cannot automatically detect corresponding VarULE type for "
       "non-slice/path type inside a " +
-      std::string(context));
+      context);
 }
 
 TokenStream OwnULETy::varule_ty() const {
@@ -117,7 +117,7 @@ TokenStream OwnULETy::varule_ty() const {
   return slice;
 }
 
-std::string OwnULETy::debug_string() const {
+String OwnULETy::debug_string() const {
   if (kind == Kind::Str) return "Str";
   return "Slice(" + to_string(elem->tokens) + ")";
 }
@@ -193,7 +193,7 @@ bool UnsizedFieldKind::has_tf() const {
   }
 }
 
-std::string UnsizedFieldKind::debug_string() const {
+String UnsizedFieldKind::debug_string() const {
   switch (tag) {
     case Tag::Cow:
       return "Cow(" + own.debug_string() + ")";
@@ -242,7 +242,7 @@ TokenStream UnsizedField::encode_func(TokenStream method,
        {"extra", std::move(extra)}});
 }
 
-std::string UnsizedField::debug_string() const {
+String UnsizedField::debug_string() const {
   return "UnsizedField { kind: " + kind.debug_string() +
          ", field: " + field.debug_string() + " }";
 }

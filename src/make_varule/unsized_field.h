@@ -5,13 +5,12 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 #include <utility>
 
 #include "syntax/ast.h"
 #include "syntax/error.h"
 #include "syntax/optional.h"
+#include "syntax/str.h"
 #include "utils.h"
 
 namespace tarnvec::make_varule {
@@ -24,10 +23,10 @@ struct OwnULETy {
 
   // `context` names the enclosing form in messages: "Cow", "VarTarnCow",
   // "Box" or "reference". Errors carry a message only; callers place it.
-  static Expected<OwnULETy> new_(const Type& ty, std::string_view context);
+  static Expected<OwnULETy> new_(const Type& ty, Str context);
 
   TokenStream varule_ty() const;
-  std::string debug_string() const;
+  String debug_string() const;
 };
 
 struct UnsizedFieldKind {
@@ -57,7 +56,7 @@ struct UnsizedFieldKind {
   // mutable reference cannot be made from a shared one, so `&mut` fields
   // are treated like owned ones.
   bool has_tf() const;
-  std::string debug_string() const;
+  String debug_string() const;
 };
 
 struct UnsizedField {
@@ -72,7 +71,7 @@ struct UnsizedField {
   std::pair<TokenStream, TokenStream> encodeable_tokens() const;
   // `<$ety as tarnvec::ule::EncodeAsVarULE<$vty>>::$method($value, $extra)`.
   TokenStream encode_func(TokenStream method, TokenStream extra) const;
-  std::string debug_string() const;
+  String debug_string() const;
 };
 
 }  // namespace tarnvec::make_varule

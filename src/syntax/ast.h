@@ -27,7 +27,7 @@ struct Attribute {
   SpanRange span;    // the whole attribute
 
   // True when the path is exactly the one identifier `name`.
-  bool path_is(std::string_view name) const;
+  bool path_is(Str name) const;
 };
 
 struct Visibility {

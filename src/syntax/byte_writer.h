@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 
 #include "syntax/raw_buffer.h"
+#include "syntax/str.h"
 
 namespace tarnvec {
 
@@ -44,7 +44,7 @@ class ByteWriter {
     size_ += 4;
   }
 
-  void bytes(std::string_view text) {
+  void bytes(Str text) {
     if (text.empty()) return;
     if (capacity_ - size_ < text.size()) grow_to(size_ + text.size());
     std::memcpy(data_ + size_, text.data(), text.size());

@@ -29,8 +29,6 @@ TokenStream to_compile_error(const Error& error) {
   return tokens;
 }
 
-void internal_error(std::string message) {
-  throw InternalError{std::move(message)};
-}
+void internal_error(String message) { throw InternalError{std::move(message)}; }
 
 }  // namespace tarnvec

@@ -1,9 +1,9 @@
 // Expansion errors: a message and the span range it points at.
 #pragma once
 
-#include <string>
 #include <utility>
 
+#include "syntax/str.h"
 #include "syntax/token.h"
 
 namespace tarnvec {
@@ -20,7 +20,7 @@ SpanRange span_of(const TokenStream& tokens);
 SpanRange span_of(const Token& token);
 
 struct Error {
-  std::string message;
+  String message;
   SpanRange span;
 };
 
@@ -32,9 +32,9 @@ TokenStream to_compile_error(const Error& error);
 // A broken invariant that no input can reach. Thrown inside the engine and
 // turned into a panic of the binding at the C boundary; never a compile error.
 struct InternalError {
-  std::string message;
+  String message;
 };
-[[noreturn]] void internal_error(std::string message);
+[[noreturn]] void internal_error(String message);
 
 // A value or the error that prevented it. Kept deliberately small: one
 // instantiation per result type costs little to compile.

@@ -1,9 +1,9 @@
 #include "syntax/lexer.h"
 
 #include <cstddef>
-#include <string>
 #include <utility>
 
+#include "syntax/str.h"
 #include "syntax/token.h"
 #include "syntax/unicode.h"
 #include "syntax/wire.h"
@@ -58,8 +58,8 @@ bool is_byte_kind(TextKind kind) {
 
 // The string literal the compiler makes of a doc comment's text: the text
 // escaped as Rust's `str::escape_debug` does, quotes of both kinds included.
-std::string doc_literal(std::string_view text) {
-  std::string out;
+String doc_literal(Str text) {
+  String out;
   out.reserve(text.size() + 2);
   out += '"';
   std::size_t pos = 0;
@@ -98,7 +98,7 @@ std::string doc_literal(std::string_view text) {
           for (; shift >= 0; shift -= 4) out += kDigits[(c >> shift) & 0xF];
           out += '}';
         } else {
-          out.append(text.substr(pos, size));
+          out += text.substr(pos, size);
         }
     }
     pos += size;
@@ -119,7 +119,7 @@ class Lexer {
  public:
   // With `fixed_span` set, every token gets that span and no positions are
   // recorded.
-  Lexer(std::string_view source, LexedSource* out, bool fixed_span, SpanId span)
+  Lexer(Str source, LexedSource* out, bool fixed_span, SpanId span)
       : src_(source), out_(out), fixed_span_(fixed_span), span_(span) {}
 
   bool run(TokenStream& tokens, LexError& error);
@@ -159,7 +159,7 @@ class Lexer {
   // Ends the byte range of `span` at the cursor.
   void end_span(SpanId span);
   void push(Token token) { current_.push_back(std::move(token)); }
-  bool fail(std::string message, SourcePosition position) {
+  bool fail(String message, SourcePosition position) {
     error_->message = std::move(message);
     error_->position = position;
     return false;
@@ -168,7 +168,7 @@ class Lexer {
   // ---- pieces ----
   void skip_shebang();
   bool lex_comment(bool& handled);
-  void push_doc(std::string_view text, bool inner, SourcePosition position);
+  void push_doc(Str text, bool inner, SourcePosition position);
   bool lex_open(char c);
   bool lex_close(char c);
   bool lex_ident_or_prefixed();
@@ -185,7 +185,7 @@ class Lexer {
   bool quote_starts_lifetime(std::size_t offset) const;
   bool next_is_punct_token(std::size_t offset) const;
 
-  std::string_view src_;
+  Str src_;
   LexedSource* out_;
   bool fixed_span_;
   SpanId span_;
@@ -244,14 +244,14 @@ void Lexer::skip_shebang() {
       while (p < src_.size() && src_[p] != '\n') ++p;
     } else if (src_.substr(p, 2) == "/*") {
       std::size_t end = src_.find("*/", p + 2);
-      p = end == std::string_view::npos ? src_.size() : end + 2;
+      p = end == Str::npos ? src_.size() : end + 2;
     } else {
       break;
     }
   }
   if (p < src_.size() && src_[p] == '[') return;
   std::size_t end = src_.find('\n', pos_);
-  advance((end == std::string_view::npos ? src_.size() : end) - pos_);
+  advance((end == Str::npos ? src_.size() : end) - pos_);
 }
 
 bool Lexer::run(TokenStream& tokens, LexError& error) {
@@ -307,7 +307,7 @@ bool Lexer::run(TokenStream& tokens, LexError& error) {
     } else {
       std::size_t size;
       char32_t u = peek_char(0, &size);
-      std::string shown(src_.substr(pos_, size));
+      String shown(src_.substr(pos_, size));
       if (u < 0x20 || u == 0x7F) shown = "control character";
       ok = fail("unknown start of token: " + shown, here());
     }
@@ -316,7 +316,7 @@ bool Lexer::run(TokenStream& tokens, LexError& error) {
 
   if (!stack_.empty()) {
     const OpenGroup& open = stack_.back();
-    return fail(std::string("unclosed delimiter `") + open.open_char + "`",
+    return fail(String("unclosed delimiter `") + open.open_char + "`",
                 open.position);
   }
   tokens = std::move(current_);
@@ -332,15 +332,15 @@ bool Lexer::lex_comment(bool& handled) {
   std::size_t start = pos_;
   if (peek(1) == '/') {
     std::size_t end = src_.find('\n', pos_);
-    if (end == std::string_view::npos) end = src_.size();
-    std::string_view body = src_.substr(start, end - start);
+    if (end == Str::npos) end = src_.size();
+    Str body = src_.substr(start, end - start);
     advance(end - start);
     bool outer = body.size() >= 3 && body[2] == '/' &&
                  (body.size() < 4 || body[3] != '/');
     bool inner = body.size() >= 3 && body[2] == '!';
     if (outer || inner) {
-      std::string_view text = body.substr(3);
-      if (text.find('\r') != std::string_view::npos) {
+      Str text = body.substr(3);
+      if (text.find('\r') != Str::npos) {
         return fail("bare CR not allowed in doc comment", position);
       }
       push_doc(text, inner, position);
@@ -363,13 +363,13 @@ bool Lexer::lex_comment(bool& handled) {
       advance_char();
     }
   }
-  std::string_view whole = src_.substr(start, pos_ - start);
+  Str whole = src_.substr(start, pos_ - start);
   // `/**/` and `/***...` are ordinary comments.
   bool outer = whole.size() >= 5 && whole[2] == '*' && whole[3] != '*';
   bool inner = whole[2] == '!';
   if (outer || inner) {
-    std::string_view text = whole.substr(3, whole.size() - 5);
-    if (text.find('\r') != std::string_view::npos) {
+    Str text = whole.substr(3, whole.size() - 5);
+    if (text.find('\r') != Str::npos) {
       return fail("bare CR not allowed in doc comment", position);
     }
     push_doc(text, inner, position);
@@ -377,8 +377,7 @@ bool Lexer::lex_comment(bool& handled) {
   return true;
 }
 
-void Lexer::push_doc(std::string_view text, bool inner,
-                     SourcePosition position) {
+void Lexer::push_doc(Str text, bool inner, SourcePosition position) {
   // The compiler makes both `#` and `!` of an inner doc comment alone.
   push(make_punct('#', Spacing::Alone, new_span(position)));
   if (inner) push(make_punct('!', Spacing::Alone, new_span(position)));
@@ -413,18 +412,17 @@ bool Lexer::lex_open(char c) {
 bool Lexer::lex_close(char c) {
   SourcePosition position = here();
   if (stack_.empty()) {
-    return fail(std::string("unexpected closing delimiter `") + c + "`",
-                position);
+    return fail(String("unexpected closing delimiter `") + c + "`", position);
   }
   OpenGroup& open = stack_.back();
   char expected = open.open_char == '('   ? ')'
                   : open.open_char == '[' ? ']'
                                           : '}';
   if (c != expected) {
-    return fail(std::string("mismatched closing delimiter `") + c + "` for `" +
+    return fail(String("mismatched closing delimiter `") + c + "` for `" +
                     open.open_char + "` opened at line " +
-                    std::to_string(open.position.line) + ", column " +
-                    std::to_string(open.position.column),
+                    decimal(open.position.line) + ", column " +
+                    decimal(open.position.column),
                 position);
   }
   Token group = make_group(open.delimiter, std::move(current_), open.span);
@@ -447,8 +445,7 @@ void Lexer::eat_suffix() {
 }
 
 void Lexer::push_literal(std::size_t start, SourcePosition position) {
-  push(make_literal(std::string(src_.substr(start, pos_ - start)),
-                    new_span(position)));
+  push(make_literal(src_.substr(start, pos_ - start), new_span(position)));
 }
 
 bool Lexer::lex_ident_or_prefixed() {
@@ -460,7 +457,7 @@ bool Lexer::lex_ident_or_prefixed() {
     if (!is_ident_continue(c)) break;
     advance(size);
   }
-  std::string_view word = src_.substr(start, pos_ - start);
+  Str word = src_.substr(start, pos_ - start);
   char next = peek();
 
   if (word == "r" && next == '#' && is_ident_start(peek_char(1))) {
@@ -472,10 +469,9 @@ bool Lexer::lex_ident_or_prefixed() {
       if (!is_ident_continue(c)) break;
       advance(size);
     }
-    std::string_view name = src_.substr(name_start, pos_ - name_start);
+    Str name = src_.substr(name_start, pos_ - name_start);
     if (!is_valid_ident(name, true)) {
-      return fail("`" + std::string(name) + "` cannot be a raw identifier",
-                  position);
+      return fail("`" + name + "` cannot be a raw identifier", position);
     }
     Token token;
     token.kind = TokenKind::Ident;
@@ -504,7 +500,7 @@ bool Lexer::lex_ident_or_prefixed() {
   if (next == '#' || next == '"' || next == '\'') {
     // The 2021 edition reserves every other `prefix#`, `prefix"` and
     // `prefix'`.
-    return fail("unknown prefix `" + std::string(word) + "`", position);
+    return fail("unknown prefix `" + word + "`", position);
   }
   Token token;
   token.kind = TokenKind::Ident;
@@ -532,8 +528,8 @@ bool Lexer::lex_number() {
       bool digit = radix == 16 ? is_hex_digit(c) : is_ascii_digit(c);
       if (!digit) break;
       if (hex_value(c) >= radix) {
-        return fail(std::string("invalid digit `") + c + "` for a base " +
-                        std::to_string(radix) + " literal",
+        return fail(String("invalid digit `") + c + "` for a base " +
+                        decimal(radix) + " literal",
                     here());
       }
       any_digit = true;
@@ -609,10 +605,9 @@ bool Lexer::lex_quote() {
       }
       name.raw = true;
       if (!is_valid_ident(src_.substr(name_start, pos_ - name_start), true)) {
-        return fail(
-            "`" + std::string(src_.substr(name_start, pos_ - name_start)) +
-                "` cannot be a raw lifetime",
-            position);
+        return fail("`" + src_.substr(name_start, pos_ - name_start) +
+                        "` cannot be a raw lifetime",
+                    position);
       }
     }
     name.text = src_.substr(name_start, pos_ - name_start);
@@ -811,9 +806,8 @@ bool Lexer::lex_punct() {
 
 // `\r\n` as `\n`. `dropped` (when given) receives, for each CR dropped, the
 // offset in the result of the `\n` that followed it.
-std::string normalize_newlines(std::string_view source,
-                               Array<std::uint32_t>* dropped = nullptr) {
-  std::string text;
+String normalize_newlines(Str source, Array<std::uint32_t>* dropped = nullptr) {
+  String text;
   text.reserve(source.size());
   for (std::size_t i = 0; i < source.size(); ++i) {
     if (source[i] == '\r' && i + 1 < source.size() && source[i + 1] == '\n') {
@@ -850,14 +844,14 @@ void restore_offsets(const Array<std::uint32_t>& dropped,
 
 }  // namespace
 
-bool lex(std::string_view source, LexedSource& out, LexError& error) {
+bool lex(Str source, LexedSource& out, LexError& error) {
   out.tokens.clear();
   out.positions.clear();
   out.positions.push_back(SourcePosition{});
   // The compiler reads `\r\n` as `\n` before lexing.
-  std::string normalized;
+  String normalized;
   Array<std::uint32_t> dropped;
-  if (source.find("\r\n") != std::string_view::npos) {
+  if (source.find("\r\n") != Str::npos) {
     normalized = normalize_newlines(source, &dropped);
     source = normalized;
   }
@@ -867,11 +861,10 @@ bool lex(std::string_view source, LexedSource& out, LexError& error) {
   return true;
 }
 
-bool lex_with_span(std::string_view source, SpanId span, TokenStream& out,
-                   LexError& error) {
+bool lex_with_span(Str source, SpanId span, TokenStream& out, LexError& error) {
   out.clear();
-  std::string normalized;
-  if (source.find("\r\n") != std::string_view::npos) {
+  String normalized;
+  if (source.find("\r\n") != Str::npos) {
     normalized = normalize_newlines(source);
     source = normalized;
   }
@@ -879,13 +872,13 @@ bool lex_with_span(std::string_view source, SpanId span, TokenStream& out,
   return lexer.run(out, error);
 }
 
-TokenStream lex_with_span(std::string_view source, SpanId span) {
+TokenStream lex_with_span(Str source, SpanId span) {
   TokenStream tokens;
   LexError error;
   if (!lex_with_span(source, span, tokens, error)) {
     internal_error("cannot lex template: " + error.message + " at line " +
-                   std::to_string(error.position.line) + ", column " +
-                   std::to_string(error.position.column));
+                   decimal(error.position.line) + ", column " +
+                   decimal(error.position.column));
   }
   return tokens;
 }

@@ -4,11 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 
 #include "syntax/array.h"
 #include "syntax/error.h"
+#include "syntax/str.h"
 #include "syntax/token.h"
 
 namespace tarnvec {
@@ -32,7 +31,7 @@ struct LexedSource {
 };
 
 struct LexError {
-  std::string message;
+  String message;
   SourcePosition position;
 };
 
@@ -45,13 +44,12 @@ struct LexError {
 // line ends are read as the compiler reads them. Returns false and fills
 // `error` for input that is not valid Rust at the token level, and for
 // delimiters nested deeper than kMaxWireNesting.
-bool lex(std::string_view source, LexedSource& out, LexError& error);
+bool lex(Str source, LexedSource& out, LexError& error);
 
 // For templates and tests: lexes with every span set to `span`. Throws
 // InternalError on a lexing failure.
-TokenStream lex_with_span(std::string_view source, SpanId span = kCallSite);
+TokenStream lex_with_span(Str source, SpanId span = kCallSite);
 // The same for source that may not lex: returns false and fills `error`.
-bool lex_with_span(std::string_view source, SpanId span, TokenStream& out,
-                   LexError& error);
+bool lex_with_span(Str source, SpanId span, TokenStream& out, LexError& error);
 
 }  // namespace tarnvec

@@ -23,7 +23,7 @@ class Optional {
   Optional(const T& value) { construct(value); }        // NOLINT: implicit
   Optional(T&& value) { construct(std::move(value)); }  // NOLINT: implicit
   // From anything the value can be built from, such as a string literal for
-  // an Optional<std::string>.
+  // an Optional<String>.
   template <class U>
   requires requires(U&& u) { T(static_cast<U&&>(u)); }
   Optional(U&& value) {  // NOLINT: implicit

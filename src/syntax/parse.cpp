@@ -103,7 +103,7 @@ Expected<TokenStream> parse_paren_args(const Attribute& attr) {
   return attr.args;
 }
 
-Optional<std::string> parse_single_literal(const TokenStream& tokens) {
+Optional<String> parse_single_literal(const TokenStream& tokens) {
   ParseState state;
   const TokenStream* inner = unwrap_invisible(tokens, state, nullptr);
   if (inner == nullptr) return kNone;
@@ -111,9 +111,8 @@ Optional<std::string> parse_single_literal(const TokenStream& tokens) {
     return (*inner)[0].text.str();
   if (inner->size() == 2 && (*inner)[0].is_punct('-') &&
       (*inner)[1].is_literal()) {
-    std::string_view text = (*inner)[1].text;
-    if (!text.empty() && text[0] >= '0' && text[0] <= '9')
-      return "-" + std::string(text);
+    Str text = (*inner)[1].text;
+    if (!text.empty() && text[0] >= '0' && text[0] <= '9') return "-" + text;
   }
   return kNone;
 }

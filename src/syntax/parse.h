@@ -8,11 +8,11 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "syntax/ast.h"
 #include "syntax/error.h"
 #include "syntax/optional.h"
+#include "syntax/str.h"
 #include "syntax/token.h"
 
 namespace tarnvec {
@@ -52,12 +52,12 @@ Expected<TokenStream> parse_paren_args(const Attribute& attr);
 // A token stream that is exactly one literal (an optional leading `-` joins a
 // numeric literal; invisible groups are looked through). Returns the literal
 // text, `-` included, or nothing.
-Optional<std::string> parse_single_literal(const TokenStream& tokens);
+Optional<String> parse_single_literal(const TokenStream& tokens);
 
 // The value of an integer literal's text (any radix, `_` separators, a type
 // suffix). Nothing for other literals, negative values and values that do
 // not fit in 64 bits.
-Optional<std::uint64_t> integer_literal_value(std::string_view text);
+Optional<std::uint64_t> integer_literal_value(Str text);
 
 // The item written back as tokens: its current attributes, then the tokens it
 // was parsed from. Fields and variants are written with their current

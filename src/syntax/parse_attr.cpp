@@ -163,7 +163,7 @@ bool parse_visibility(Cursor& cursor, Visibility& out) {
 
 }  // namespace parse_detail
 
-bool Attribute::path_is(std::string_view name) const {
+bool Attribute::path_is(Str name) const {
   return !leading_colon && path.size() == 1 && path[0].text == name &&
          !path[0].raw;
 }

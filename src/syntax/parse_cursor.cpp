@@ -9,7 +9,7 @@ bool Cursor::peek_punct(char c, std::size_t ahead) const {
   return token != nullptr && token->is_punct(c);
 }
 
-bool Cursor::peek_ident(std::string_view word, std::size_t ahead) const {
+bool Cursor::peek_ident(Str word, std::size_t ahead) const {
   const Token* token = peek(ahead);
   return token != nullptr && token->is_ident(word);
 }
@@ -56,23 +56,23 @@ bool Cursor::eat_punct(char c) {
   return true;
 }
 
-bool Cursor::eat_ident(std::string_view word) {
+bool Cursor::eat_ident(Str word) {
   if (!peek_ident(word)) return false;
   bump();
   return true;
 }
 
-bool Cursor::fail_at(SpanId span, std::string message) {
+bool Cursor::fail_at(SpanId span, String message) {
   state_->error = Error{std::move(message), SpanRange{span, span}};
   return false;
 }
 
-bool Cursor::fail_expected(std::string_view what) {
+bool Cursor::fail_expected(Str what) {
   if (at_end()) {
     return fail_at(state_->last_span,
-                   "unexpected end of input, expected " + std::string(what));
+                   "unexpected end of input, expected " + what);
   }
-  return fail_at(peek()->span, "expected " + std::string(what));
+  return fail_at(peek()->span, "expected " + what);
 }
 
 bool Cursor::fail_unexpected() {
@@ -82,7 +82,7 @@ bool Cursor::fail_unexpected() {
 
 bool Cursor::expect_punct(char c) {
   if (eat_punct(c)) return true;
-  return fail_expected(std::string("`") + c + "`");
+  return fail_expected(String("`") + c + "`");
 }
 
 bool fail_nesting(Cursor& cursor) {
@@ -99,7 +99,7 @@ bool is_plain_ident(const Token& token) {
 bool is_path_segment(const Token& token) {
   if (!token.is_ident()) return false;
   if (token.raw) return true;
-  std::string_view t = token.text;
+  Str t = token.text;
   if (t == "crate" || t == "self" || t == "super" || t == "Self") return true;
   return !is_keyword(t) && t != "_";
 }
@@ -114,8 +114,8 @@ bool parse_ident(Cursor& cursor, Token& out) {
   if (token != nullptr && token->is_ident() && !is_plain_ident(*token)) {
     return cursor.fail_at(
         token->span, "expected identifier, found " +
-                         std::string(token->text == "_" ? "" : "keyword ") +
-                         "`" + token->text + "`");
+                         String(token->text == "_" ? "" : "keyword ") + "`" +
+                         token->text + "`");
   }
   if (token == nullptr || !token->is_ident()) {
     return cursor.fail_expected("identifier");

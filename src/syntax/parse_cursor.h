@@ -6,13 +6,12 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
-#include <string_view>
 
 #include "syntax/array.h"
 #include "syntax/ast.h"
 #include "syntax/error.h"
 #include "syntax/parse.h"
+#include "syntax/str.h"
 #include "syntax/token.h"
 
 namespace tarnvec::parse_detail {
@@ -52,7 +51,7 @@ class Cursor {
   TokenStream since(std::size_t from) const { return slice(from, pos_); }
 
   bool peek_punct(char c, std::size_t ahead = 0) const;
-  bool peek_ident(std::string_view word, std::size_t ahead = 0) const;
+  bool peek_ident(Str word, std::size_t ahead = 0) const;
   bool peek_group(Delimiter d, std::size_t ahead = 0) const;
   bool peek_path_sep(std::size_t ahead = 0) const;  // `::`
   bool peek_lifetime(std::size_t ahead = 0) const;  // `'a`
@@ -62,12 +61,12 @@ class Cursor {
   // A lone `:`, not the start of `::`.
   bool peek_colon(std::size_t ahead = 0) const;
   bool eat_punct(char c);
-  bool eat_ident(std::string_view word);
+  bool eat_ident(Str word);
 
   // "expected <what>" at the current token, or "unexpected end of input,
   // expected <what>" at the last token seen. Always returns false.
-  bool fail_expected(std::string_view what);
-  bool fail_at(SpanId span, std::string message);
+  bool fail_expected(Str what);
+  bool fail_at(SpanId span, String message);
   bool fail_unexpected();  // "unexpected token" at the current token
   bool expect_end() { return at_end() || fail_unexpected(); }
   bool expect_punct(char c);

@@ -1,17 +1,16 @@
 // The value of an integer literal's text.
 
-#include <string_view>
-
 #include "syntax/parse.h"
+#include "syntax/str.h"
 
 namespace tarnvec {
 namespace {
 
-bool is_integer_suffix(std::string_view suffix) {
-  static constexpr std::string_view kSuffixes[] = {
-      "u8", "u16", "u32", "u64", "u128", "usize",
-      "i8", "i16", "i32", "i64", "i128", "isize"};
-  for (std::string_view known : kSuffixes) {
+bool is_integer_suffix(Str suffix) {
+  static constexpr Str kSuffixes[] = {"u8",   "u16",   "u32",  "u64",
+                                      "u128", "usize", "i8",   "i16",
+                                      "i32",  "i64",   "i128", "isize"};
+  for (Str known : kSuffixes) {
     if (suffix == known) return true;
   }
   return false;
@@ -27,7 +26,7 @@ unsigned digit_value(char c) {
 
 }  // namespace
 
-Optional<std::uint64_t> integer_literal_value(std::string_view text) {
+Optional<std::uint64_t> integer_literal_value(Str text) {
   if (text.empty() || text[0] < '0' || text[0] > '9') return kNone;
   unsigned radix = 10;
   std::size_t pos = 0;
@@ -51,7 +50,7 @@ Optional<std::uint64_t> integer_literal_value(std::string_view text) {
     any_digit = true;
   }
   if (!any_digit) return kNone;
-  std::string_view suffix = text.substr(pos);
+  Str suffix = text.substr(pos);
   if (!suffix.empty() && !is_integer_suffix(suffix)) return kNone;
   return value;
 }

@@ -23,7 +23,7 @@ bool ends_path_separator(const Token* before, const Token& prev) {
          is_punct(before, ':') && before->spacing == Spacing::Joint;
 }
 
-bool is_digits(std::string_view text) {
+bool is_digits(Str text) {
   if (text.empty()) return false;
   for (char c : text) {
     if (c < '0' || c > '9') return false;
@@ -120,7 +120,7 @@ bool message_space(const Token* before, const Token& prev, const Token& next) {
   return true;
 }
 
-void write_atom(std::string& out, const Token& token) {
+void write_atom(String& out, const Token& token) {
   if (token.is_ident() && token.raw) out += "r#";
   out += token.text;
 }
@@ -153,7 +153,7 @@ char close_char(Delimiter d) {
   return '\0';
 }
 
-void write_message(std::string& out, const TokenStream& tokens) {
+void write_message(String& out, const TokenStream& tokens) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const Token& token = tokens[i];
     if (i > 0) {
@@ -174,7 +174,7 @@ void write_message(std::string& out, const TokenStream& tokens) {
 
 class SourceWriter {
  public:
-  std::string out;
+  String out;
 
   // `brace_level` is true at the top and directly inside braces, where `;`
   // and `}` end a line.
@@ -199,7 +199,7 @@ class SourceWriter {
 
   void indent() {
     if (!line_start_) return;
-    out.append(static_cast<std::size_t>(depth_) * 4, ' ');
+    out.resize(out.size() + static_cast<std::size_t>(depth_) * 4, ' ');
     line_start_ = false;
   }
 
@@ -265,23 +265,23 @@ class SourceWriter {
 
 }  // namespace
 
-std::string to_string(const TokenStream& tokens) {
-  std::string out;
+String to_string(const TokenStream& tokens) {
+  String out;
   write_message(out, tokens);
   return out;
 }
 
-std::string to_source(const TokenStream& tokens) {
+String to_source(const TokenStream& tokens) {
   SourceWriter writer;
   writer.write(tokens, true);
-  std::string& out = writer.out;
+  String& out = writer.out;
   if (!out.empty()) out += '\n';
   // Text that starts with `#!` but not `#![` is a shebang line, which the
   // lexer skips: a leading line break keeps those tokens.
   if (out.size() >= 2 && out[0] == '#' && out[1] == '!') {
     std::size_t i = 2;
     while (i < out.size() && (out[i] == ' ' || out[i] == '\n')) ++i;
-    if (i == out.size() || out[i] != '[') out.insert(0, "\n");
+    if (i == out.size() || out[i] != '[') out = '\n' + out;
   }
   return out;
 }

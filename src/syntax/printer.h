@@ -1,8 +1,7 @@
 // Rendering token streams as text.
 #pragma once
 
-#include <string>
-
+#include "syntax/str.h"
 #include "syntax/token.h"
 
 namespace tarnvec {
@@ -14,7 +13,7 @@ namespace tarnvec {
 // `::`, between a word and `<`, `!` or a parenthesis group, and between `>`
 // and `(`. Two alone puncts in a row keep their space (`< <T as X>`).
 // Invisible groups show only their tokens.
-std::string to_string(const TokenStream& tokens);
+String to_string(const TokenStream& tokens);
 
 // The tool's plain layout: Rust source that lexes back to the same tokens,
 // with a line break after `;` and `{`, around `}` and after attributes, and
@@ -22,6 +21,6 @@ std::string to_string(const TokenStream& tokens);
 // the lexer reads the tokens back unchanged. A stream holding what source
 // cannot express (a joint punct before a word, a lone `'`, an invisible
 // group) is printed as closely as source allows.
-std::string to_source(const TokenStream& tokens);
+String to_source(const TokenStream& tokens);
 
 }  // namespace tarnvec

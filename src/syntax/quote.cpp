@@ -3,12 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <string>
 
 #include "syntax/array.h"
 #include "syntax/error.h"
 #include "syntax/lexer.h"
 #include "syntax/raw_buffer.h"
+#include "syntax/str.h"
 
 namespace tarnvec {
 namespace {
@@ -34,7 +34,7 @@ void detach_holes(TokenStream& tokens) {
 
 // How often each hole name occurs in a template.
 struct HoleUse {
-  std::string name;
+  String name;
   int count = 0;
 };
 
@@ -43,13 +43,12 @@ void count_holes(const TokenStream& tokens, Array<HoleUse>& uses) {
     if (tokens[i].is_group()) {
       count_holes(tokens[i].children, uses);
     } else if (is_hole_at(tokens, i)) {
-      std::string_view name = tokens[++i].text;
+      Str name = tokens[++i].text;
       HoleUse* use = nullptr;
       for (HoleUse& u : uses) {
         if (u.name == name) use = &u;
       }
-      if (use == nullptr)
-        use = &uses.emplace_back(HoleUse{std::string(name), 0});
+      if (use == nullptr) use = &uses.emplace_back(HoleUse{String(name), 0});
       ++use->count;
     }
   }
@@ -66,7 +65,7 @@ struct Step {
   bool hole_used_once = false;   // Hole: may move an owned stream
   const Token* first = nullptr;  // Copy: the run; Group: the group
   const Token* last = nullptr;   // Copy only
-  std::string_view name;         // Hole only
+  Str name;                      // Hole only
   std::size_t end = 0;           // Group: the step after its own
 };
 
@@ -109,15 +108,15 @@ class StepList {
 };
 
 struct CachedTemplate {
-  std::string_view key;  // the template literal itself
-  std::string text;      // its contents, compared too
+  Str key;      // the template literal itself
+  String text;  // its contents, compared too
   // The steps point into `tokens`, whose storage never moves once lexed.
   TokenStream tokens;
   Array<HoleUse> uses;
   StepList steps;
 };
 
-bool used_once(const Array<HoleUse>& uses, std::string_view name) {
+bool used_once(const Array<HoleUse>& uses, Str name) {
   for (const HoleUse& use : uses) {
     if (use.name == name) return use.count == 1;
   }
@@ -171,9 +170,9 @@ void compile_steps(const TokenStream& tokens, CachedTemplate& compiled) {
   add_copy(steps, run, base + tokens.size());
 }
 
-CachedTemplate compile_template(std::string_view tmpl) {
+CachedTemplate compile_template(Str tmpl) {
   CachedTemplate compiled{
-      tmpl, std::string(tmpl), lex_with_span(tmpl, kCallSite), {}, {}};
+      tmpl, String(tmpl), lex_with_span(tmpl, kCallSite), {}, {}};
   detach_holes(compiled.tokens);
   count_holes(compiled.tokens, compiled.uses);
   compile_steps(compiled.tokens, compiled);
@@ -188,8 +187,7 @@ CachedTemplate compile_template(std::string_view tmpl) {
 // reference is valid until the next call on the same thread.
 constexpr std::size_t kMaxCachedTemplates = 4096;
 
-const CachedTemplate& lexed_template(std::string_view tmpl,
-                                     CachedTemplate& uncached) {
+const CachedTemplate& lexed_template(Str tmpl, CachedTemplate& uncached) {
   thread_local Array<CachedTemplate> cache;
   for (const CachedTemplate& entry : cache) {
     if (entry.key.data() == tmpl.data() && entry.key.size() == tmpl.size() &&
@@ -205,8 +203,7 @@ const CachedTemplate& lexed_template(std::string_view tmpl,
   return cache.back();
 }
 
-const Hole* find_hole(std::initializer_list<Hole> holes,
-                      std::string_view name) {
+const Hole* find_hole(std::initializer_list<Hole> holes, Str name) {
   for (const Hole& hole : holes) {
     if (hole.name() == name) return &hole;
   }
@@ -225,8 +222,7 @@ void substitute(TokenStream& out, const Step* steps, std::size_t from,
       case Step::Hole: {
         const Hole* hole = find_hole(holes, step.name);
         if (hole == nullptr)
-          internal_error("template hole `$" + std::string(step.name) +
-                         "` is not bound");
+          internal_error("template hole `$" + step.name + "` is not bound");
         const bool filled = !hole->tokens().empty();
         if (hole->owned() && step.hole_used_once) {
           append(out, std::move(hole->owned_tokens()));
@@ -258,14 +254,13 @@ void substitute(TokenStream& out, const Step* steps, std::size_t from,
 
 }  // namespace
 
-TokenStream quote(std::string_view tmpl, std::initializer_list<Hole> holes) {
+TokenStream quote(Str tmpl, std::initializer_list<Hole> holes) {
   TokenStream out;
   quote_into(out, tmpl, holes);
   return out;
 }
 
-void quote_into(TokenStream& out, std::string_view tmpl,
-                std::initializer_list<Hole> holes) {
+void quote_into(TokenStream& out, Str tmpl, std::initializer_list<Hole> holes) {
   CachedTemplate uncached;
   const CachedTemplate& compiled = lexed_template(tmpl, uncached);
   // Room for the template's top level and each hole once, so that the

@@ -9,40 +9,37 @@
 #pragma once
 
 #include <initializer_list>
-#include <string_view>
 
+#include "syntax/str.h"
 #include "syntax/token.h"
 
 namespace tarnvec {
 
 class Hole {
  public:
-  Hole(std::string_view name, const TokenStream& tokens)
-      : name_(name), ref_(&tokens) {}
-  Hole(std::string_view name, const Token& token)
-      : name_(name), owned_{token} {}
+  Hole(Str name, const TokenStream& tokens) : name_(name), ref_(&tokens) {}
+  Hole(Str name, const Token& token) : name_(name), owned_{token} {}
   // A stream handed over by value is moved into the output, not copied, when
   // the template uses the hole once.
-  Hole(std::string_view name, TokenStream&& tokens)
+  Hole(Str name, TokenStream&& tokens)
       : name_(name), owned_(std::move(tokens)) {}
 
-  std::string_view name() const { return name_; }
+  Str name() const { return name_; }
   const TokenStream& tokens() const { return ref_ ? *ref_ : owned_; }
   bool owned() const { return ref_ == nullptr; }
   // The owned stream, for moving out of a hole used once.
   TokenStream& owned_tokens() const { return owned_; }
 
  private:
-  std::string_view name_;
+  Str name_;
   const TokenStream* ref_ = nullptr;
   mutable TokenStream owned_;
 };
 
-TokenStream quote(std::string_view tmpl,
-                  std::initializer_list<Hole> holes = {});
+TokenStream quote(Str tmpl, std::initializer_list<Hole> holes = {});
 
 // Appends the expansion of `tmpl` to `out`.
-void quote_into(TokenStream& out, std::string_view tmpl,
+void quote_into(TokenStream& out, Str tmpl,
                 std::initializer_list<Hole> holes = {});
 
 }  // namespace tarnvec

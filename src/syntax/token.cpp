@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstring>
-#include <limits>
 #include <new>
 #include <utility>
 
@@ -42,7 +41,7 @@ constexpr Keyword kKeywords[] = {
     keyword("virtual"),  keyword("yield"),  keyword("try"),
 };
 
-void append_hex(std::string& out, std::uint32_t value) {
+void append_hex(String& out, std::uint32_t value) {
   constexpr char kDigits[] = "0123456789abcdef";
   char buffer[8];
   int count = 0;
@@ -55,8 +54,8 @@ void append_hex(std::string& out, std::uint32_t value) {
 
 }  // namespace
 
-void TokenText::assign(std::string_view text) {
-  if (text.size() > std::numeric_limits<std::uint32_t>::max()) {
+void TokenText::assign(Str text) {
+  if (text.size() > UINT32_MAX) {
     internal_error("a token text longer than 4 GiB");
   }
   const auto size = static_cast<std::uint32_t>(text.size());
@@ -109,7 +108,7 @@ TokenStream& TokenStream::operator=(TokenStream&& other) noexcept {
 void TokenStream::unshare(std::size_t capacity) {
   const std::size_t count = size();
   if (capacity < count) capacity = count;
-  if (capacity > std::numeric_limits<std::uint32_t>::max()) {
+  if (capacity > UINT32_MAX) {
     internal_error("a token stream longer than 4 G tokens");
   }
   void* memory = ::operator new(sizeof(Block) + capacity * sizeof(Token));
@@ -258,9 +257,9 @@ bool is_punct_char(char c) {
   }
 }
 
-bool is_keyword(std::string_view word) {
+bool is_keyword(Str word) {
   // The parser asks this of every identifier, so the loop compares plain
-  // bytes: std::string_view's operators are calls in a debug build.
+  // bytes: Str's operators are calls in a debug build.
   const char* text = word.data();
   const std::size_t size = word.size();
   if (size < 2 || size > 8) return false;
@@ -273,7 +272,7 @@ bool is_keyword(std::string_view word) {
   return false;
 }
 
-bool is_valid_ident(std::string_view text, bool raw) {
+bool is_valid_ident(Str text, bool raw) {
   if (text.empty()) return false;
   // `$crate` from a `macro_rules!` expansion reaches macros as one
   // identifier, and `Ident::new` accepts it back.
@@ -302,7 +301,7 @@ namespace {
 // ASCII parts are checked strictly; other characters can only have come
 // from the input's own identifiers, which the compiler already accepted, so
 // only white space among them is refused (it would split the name).
-bool is_buildable_ident(std::string_view text) {
+bool is_buildable_ident(Str text) {
   if (text.empty() || (text[0] >= '0' && text[0] <= '9')) return false;
   if (text == "$crate") return true;
   std::size_t pos = 0;
@@ -326,9 +325,9 @@ bool is_buildable_ident(std::string_view text) {
 
 }  // namespace
 
-Token make_ident(std::string_view text, SpanId span) {
+Token make_ident(Str text, SpanId span) {
   if (!is_buildable_ident(text)) {
-    internal_error("invalid identifier `" + std::string(text) + "`");
+    internal_error("invalid identifier `" + text + "`");
   }
   Token token;
   token.kind = TokenKind::Ident;
@@ -341,12 +340,12 @@ Token make_punct(char c, Spacing spacing, SpanId span) {
   Token token;
   token.kind = TokenKind::Punct;
   token.span = span;
-  token.text = std::string_view(&c, 1);
+  token.text = Str(&c, 1);
   token.spacing = spacing;
   return token;
 }
 
-Token make_literal(std::string_view text, SpanId span) {
+Token make_literal(Str text, SpanId span) {
   Token token;
   token.kind = TokenKind::Literal;
   token.span = span;
@@ -363,8 +362,8 @@ Token make_group(Delimiter d, TokenStream children, SpanId span) {
   return token;
 }
 
-Token make_string_literal(std::string_view value, SpanId span) {
-  std::string text;
+Token make_string_literal(Str value, SpanId span) {
+  String text;
   text.reserve(value.size() + 2);
   text += '"';
   std::size_t pos = 0;
@@ -411,15 +410,14 @@ Token make_string_literal(std::string_view value, SpanId span) {
   return make_literal(text, span);
 }
 
-Token make_int_literal(std::uint64_t value, std::string_view suffix,
-                       SpanId span) {
+Token make_int_literal(std::uint64_t value, Str suffix, SpanId span) {
   char buffer[24];
   int count = 0;
   do {
     buffer[count++] = static_cast<char>('0' + value % 10);
     value /= 10;
   } while (value != 0);
-  std::string text;
+  String text;
   text.reserve(count + suffix.size());
   while (count > 0) text += buffer[--count];
   text += suffix;

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
-#include <string>
-#include <string_view>
+
+#include "syntax/str.h"
 
 namespace tarnvec {
 
@@ -32,9 +32,17 @@ struct Token;
 class TokenText {
  public:
   TokenText() = default;
-  TokenText(std::string_view text) { assign(text); }
-  TokenText(const char* text) { assign(std::string_view(text)); }
-  TokenText(const std::string& text) { assign(text); }
+  TokenText(Str text) { assign(text); }
+  TokenText(const char* text) { assign(Str(text)); }
+  // From a String, or a std::string outside the engine.
+  template <class S>
+  requires requires(const S& s) {
+    static_cast<const char*>(s.data());
+    static_cast<std::size_t>(s.size());
+  }
+  TokenText(const S& text) {  // NOLINT: implicit
+    assign(Str(text.data(), text.size()));
+  }
   TokenText(const TokenText& other) : rep_(other.rep_) { retain(); }
   TokenText(TokenText&& other) noexcept : rep_(other.rep_) {
     other.rep_.size = 0;
@@ -57,45 +65,40 @@ class TokenText {
   }
   ~TokenText() { release(); }
 
+  // To std::string or std::string_view, for code outside the engine.
+  template <class S>
+  requires requires { typename S::traits_type; }
+  operator S() const {  // NOLINT: implicit
+    return S(data(), rep_.size);
+  }
+
   const char* data() const {
     return rep_.size > kInline ? rep_.block->chars() : rep_.chars;
   }
   std::size_t size() const { return rep_.size; }
   bool empty() const { return rep_.size == 0; }
   char operator[](std::size_t i) const { return data()[i]; }
-  std::string_view view() const { return {data(), rep_.size}; }
-  operator std::string_view() const { return view(); }
-  // Byte-wise equality without going through std::string_view's layers.
+  Str view() const { return {data(), rep_.size}; }
+  // Byte-wise equality without a conversion to Str.
   bool equals(const char* text, std::size_t size) const {
     return rep_.size == size &&
            (size == 0 || std::memcmp(data(), text, size) == 0);
   }
-  std::string str() const { return std::string(view()); }
-  bool starts_with(std::string_view prefix) const {
-    return view().starts_with(prefix);
-  }
-  bool ends_with(std::string_view suffix) const {
-    return view().ends_with(suffix);
-  }
+  String str() const { return String(view()); }
+  bool starts_with(Str prefix) const { return view().starts_with(prefix); }
+  bool ends_with(Str suffix) const { return view().ends_with(suffix); }
 
-  friend bool operator==(const TokenText& a, const TokenText& b) {
-    return a.equals(b.data(), b.size());
+  // Any text with data() and size(): Str, String, another TokenText.
+  template <class S>
+  requires requires(const S& s) {
+    static_cast<const char*>(s.data());
+    static_cast<std::size_t>(s.size());
   }
-  friend bool operator==(const TokenText& a, std::string_view b) {
+  friend bool operator==(const TokenText& a, const S& b) {
     return a.equals(b.data(), b.size());
   }
   friend bool operator==(const TokenText& a, const char* b) {
     return a.equals(b, std::strlen(b));
-  }
-  friend bool operator==(const TokenText& a, const std::string& b) {
-    return a.equals(b.data(), b.size());
-  }
-  friend std::string operator+(std::string a, const TokenText& b) {
-    a += b.view();
-    return a;
-  }
-  friend std::string operator+(const char* a, const TokenText& b) {
-    return std::string(a) + b;
   }
 
  private:
@@ -112,7 +115,7 @@ class TokenText {
     std::uint32_t size = 0;
   };
 
-  void assign(std::string_view text);
+  void assign(Str text);
   void retain() {
     if (rep_.size > kInline) ++rep_.block->refs;
   }
@@ -232,7 +235,7 @@ struct Token {
   bool is_ident() const { return kind == TokenKind::Ident; }
   bool is_literal() const { return kind == TokenKind::Literal; }
   bool is_group() const { return kind == TokenKind::Group; }
-  bool is_ident(std::string_view name) const {
+  bool is_ident(Str name) const {
     return kind == TokenKind::Ident && !raw &&
            text.equals(name.data(), name.size());
   }
@@ -276,7 +279,7 @@ bool is_punct_char(char c);
 // of the 2021 edition (`self`, `Self`, `super`, `crate` included). The
 // compiler still accepts them as identifier tokens. `_` is not a keyword
 // here; it is checked separately.
-bool is_keyword(std::string_view word);
+bool is_keyword(Str word);
 
 // True when `text` is a valid identifier for `Ident::new` (raw = false) or
 // `Ident::new_raw` (raw = true): valid UTF-8, `_` or an XID_Start character
@@ -285,21 +288,21 @@ bool is_keyword(std::string_view word);
 // does `$crate`, which `macro_rules!` expansions hand to macros as one
 // identifier; the raw form refuses `_`, `crate`, `self`, `super`, `Self` and
 // `$crate`.
-bool is_valid_ident(std::string_view text, bool raw);
+bool is_valid_ident(Str text, bool raw);
 
 // Builders. `make_ident` throws InternalError for a name that the compiler
 // could not take back: empty, a leading digit, ASCII other than letters,
 // digits and `_`, or white space. Other characters are not judged: they come
 // from identifiers of the input.
-Token make_ident(std::string_view text, SpanId span = kCallSite);
+Token make_ident(Str text, SpanId span = kCallSite);
 Token make_punct(char c, Spacing spacing = Spacing::Alone,
                  SpanId span = kCallSite);
-Token make_literal(std::string_view text, SpanId span = kCallSite);
+Token make_literal(Str text, SpanId span = kCallSite);
 Token make_group(Delimiter d, TokenStream children, SpanId span = kCallSite);
 // A string literal holding `value`, escaped as Rust source.
-Token make_string_literal(std::string_view value, SpanId span = kCallSite);
+Token make_string_literal(Str value, SpanId span = kCallSite);
 // An unsuffixed (`suffix` empty) or suffixed integer literal.
-Token make_int_literal(std::uint64_t value, std::string_view suffix = {},
+Token make_int_literal(std::uint64_t value, Str suffix = {},
                        SpanId span = kCallSite);
 
 // Appends `more` to `out`.

@@ -847,7 +847,7 @@ bool in_ranges(const CodeRange* ranges, std::size_t count, char32_t c) {
 
 }  // namespace
 
-bool decode_utf8(std::string_view text, std::size_t pos, char32_t& value,
+bool decode_utf8(Str text, std::size_t pos, char32_t& value,
                  std::size_t& size) {
   size = 0;
   if (pos >= text.size()) return false;
@@ -891,7 +891,7 @@ bool decode_utf8(std::string_view text, std::size_t pos, char32_t& value,
   return true;
 }
 
-bool is_valid_utf8(std::string_view text) {
+bool is_valid_utf8(Str text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
     if (static_cast<std::uint8_t>(text[pos]) < 0x80) {
@@ -926,7 +926,7 @@ bool is_debug_escaped(char32_t c) {
                    sizeof(kDebugEscaped) / sizeof(kDebugEscaped[0]), c);
 }
 
-void append_utf8(std::string& out, char32_t c) {
+void append_utf8(String& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
   } else if (c < 0x800) {

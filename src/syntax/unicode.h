@@ -3,21 +3,20 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
-#include <string_view>
+
+#include "syntax/str.h"
 
 namespace tarnvec {
 
 // Decodes the scalar value that starts at `text[pos]` and stores its length
 // in bytes in `size`. Returns false (size 0) for a malformed, overlong,
 // surrogate or out-of-range sequence, or when `pos` is at the end.
-bool decode_utf8(std::string_view text, std::size_t pos, char32_t& value,
-                 std::size_t& size);
+bool decode_utf8(Str text, std::size_t pos, char32_t& value, std::size_t& size);
 
-bool is_valid_utf8(std::string_view text);
+bool is_valid_utf8(Str text);
 
 // Appends the scalar value `c` to `out` as UTF-8.
-void append_utf8(std::string& out, char32_t c);
+void append_utf8(String& out, char32_t c);
 
 // XID_Start and XID_Continue of Unicode 17.0, the version of rustc 1.95's
 // lexer. `_` is neither start nor special here: callers that allow a leading

@@ -1,12 +1,12 @@
 #include "syntax/wire.h"
 
 #include <cstring>
-#include <string_view>
 #include <utility>
 
 #include "syntax/byte_writer.h"
 #include "syntax/error.h"
 #include "syntax/lexer.h"
+#include "syntax/str.h"
 #include "syntax/unicode.h"
 #include "syntax/wire_tags.h"
 
@@ -36,11 +36,11 @@ class Reader {
   }
 
   // A u32 length and that many bytes.
-  bool text(std::string_view& value) {
+  bool text(Str& value) {
     std::uint32_t size;
     if (!u32(size)) return false;
     if (len_ - pos_ < size) return false;
-    value = std::string_view(reinterpret_cast<const char*>(data_ + pos_), size);
+    value = Str(reinterpret_cast<const char*>(data_ + pos_), size);
     pos_ += size;
     return true;
   }
@@ -94,7 +94,7 @@ class Decoder {
           }
           [[fallthrough]];
         default:
-          ok = fail("token buffer: unknown record tag " + std::to_string(tag));
+          ok = fail("token buffer: unknown record tag " + decimal(tag));
       }
       if (!ok) return false;
     }
@@ -104,19 +104,17 @@ class Decoder {
   }
 
  private:
-  bool fail(std::string message, SpanId span) {
+  bool fail(String message, SpanId span) {
     error_.message = std::move(message);
     error_.span = span;
     return false;
   }
-  bool fail(std::string message) {
-    return fail(std::move(message), last_good_);
-  }
+  bool fail(String message) { return fail(std::move(message), last_good_); }
 
   bool read_span(SpanId& span) {
     if (!reader_.u32(span)) return fail("token buffer: truncated record");
     if (span >= span_count_) {
-      return fail("token buffer: span id " + std::to_string(span) +
+      return fail("token buffer: span id " + decimal(span) +
                   " is out of range");
     }
     return true;
@@ -126,7 +124,7 @@ class Decoder {
     Token token;
     token.kind = TokenKind::Ident;
     std::uint8_t raw;
-    std::string_view text;
+    Str text;
     if (!read_span(token.span)) return false;
     if (!reader_.u8(raw) || !reader_.text(text)) {
       return fail("token buffer: truncated identifier");
@@ -157,7 +155,7 @@ class Decoder {
       return fail("token buffer: truncated punctuation");
     }
     if (!is_punct_char(static_cast<char>(c))) {
-      return fail("token buffer: byte " + std::to_string(c) +
+      return fail("token buffer: byte " + decimal(c) +
                   " is not a punctuation character");
     }
     if (spacing > 1) return fail("token buffer: bad spacing on punctuation");
@@ -168,14 +166,14 @@ class Decoder {
 
   bool literal() {
     SpanId span;
-    std::string_view text;
+    Str text;
     if (!read_span(span)) return false;
     if (!reader_.text(text)) return fail("token buffer: truncated literal");
     if (text.empty()) return fail("token buffer: empty literal", span);
     if (!is_valid_utf8(text)) {
       return fail("token buffer: literal is not valid UTF-8", span);
     }
-    return push(make_literal(std::string(text), span));
+    return push(make_literal(text, span));
   }
 
   bool open() {
@@ -196,7 +194,7 @@ class Decoder {
   }
 
   bool text() {
-    std::string_view source;
+    Str source;
     if (!reader_.text(source)) return fail("token buffer: truncated text");
     TokenStream tokens;
     LexError error;

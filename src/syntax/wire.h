@@ -21,9 +21,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "syntax/array.h"
+#include "syntax/str.h"
 #include "syntax/token.h"
 
 namespace tarnvec {
@@ -37,7 +37,7 @@ inline constexpr const char* kTooDeepGroupsMessage =
     "nested too deeply: tarnvec_derive reads at most 2048 levels of brackets";
 
 struct WireError {
-  std::string message;
+  String message;
   // The last well-formed token before the fault (the call site when there
   // is none), or for nesting too deep the group that goes past the limit.
   SpanId span = kCallSite;

@@ -3,10 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "syntax/byte_writer.h"
 #include "syntax/error.h"
+#include "syntax/str.h"
 #include "syntax/token.h"
 
 namespace tarnvec {
@@ -20,7 +20,7 @@ enum WireTag : std::uint8_t {
   kText = 5,
 };
 
-inline void write_text_field(ByteWriter& out, std::string_view text) {
+inline void write_text_field(ByteWriter& out, Str text) {
   if (text.size() > 0xFFFFFFFFu)
     internal_error("token text too long to encode");
   out.u32(static_cast<std::uint32_t>(text.size()));

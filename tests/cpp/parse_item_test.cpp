@@ -517,7 +517,7 @@ TEST(ParseAttributeArgs, IdentListsAndParenArguments) {
 TEST(ParseLiteral, SingleLiteralsAndIntegerValues) {
   struct LiteralCase {
     TokenStream tokens;
-    Optional<std::string> text;
+    Optional<String> text;
   };
   const LiteralCase literals[] = {
       {lexed("3"), "3"},

@@ -15,7 +15,24 @@
 #include "syntax/lexer.h"
 #include "syntax/parse.h"
 #include "syntax/printer.h"
+#include "syntax/str.h"
 #include "syntax/token.h"
+
+namespace tarnvec {
+
+// GoogleTest shows the engine's strings quoted and escaped, as it shows
+// std::string.
+inline void PrintTo(Str text, std::ostream* os) {
+  *os << ::testing::PrintToString(std::string_view(text));
+}
+inline void PrintTo(const String& text, std::ostream* os) {
+  PrintTo(text.view(), os);
+}
+inline void PrintTo(const TokenText& text, std::ostream* os) {
+  PrintTo(text.view(), os);
+}
+
+}  // namespace tarnvec
 
 namespace tarnvec::test {
 
@@ -204,7 +221,7 @@ inline ::testing::AssertionResult IsCompileError(const TokenStream& tokens,
   return ::testing::AssertionFailure()
          << "expected compile error \"" << message << "\" at spans "
          << span.first << ".." << span.last << "\n  got: "
-         << (got.message.empty() ? to_string(tokens)
+         << (got.message.empty() ? std::string(to_string(tokens))
                                  : "\"" + got.message + "\" at spans " +
                                        std::to_string(got.span.first) + ".." +
                                        std::to_string(got.span.last));

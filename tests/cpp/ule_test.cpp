@@ -3,6 +3,7 @@
 #include "ule.h"
 
 #include <string>
+#include <string_view>
 
 #include "syntax/array.h"
 #include "test_support.h"

@@ -3,6 +3,7 @@
 #include "varule.h"
 
 #include <string>
+#include <string_view>
 
 #include "syntax/array.h"
 #include "syntax/optional.h"

@@ -1,6 +1,8 @@
 #include "expand.h"
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "syntax/unicode.h"
 
@@ -265,7 +267,7 @@ void collect_compile_errors(const TokenStream& tokens, SpanId call_site,
     if (args.size() != 1 || !args[0].is_literal()) continue;
     auto message = unescape_string_literal(args[0].text);
     found.push_back({t.span != kCallSite ? t.span : call_site,
-                     message ? *message : args[0].text.str()});
+                     message ? *message : std::string(args[0].text)});
     i += 2;
   }
 }
@@ -427,7 +429,7 @@ std::optional<std::string> unescape_string_literal(std::string_view text) {
     return std::nullopt;
   }
   const std::string_view body = text.substr(1, text.size() - 2);
-  std::string out;
+  String out;
   for (std::size_t i = 0; i < body.size(); ++i) {
     const char c = body[i];
     if (c != '\\') {
