@@ -1,19 +1,23 @@
 // The deepest input the limits let through must expand in a small part of
 // the stack the compiler gives the macro (8 MiB in rustc 1.95): here, on a
-// thread with an eighth of it. (A sanitizer build, whose frames are several
-// times larger, gets the whole 8 MiB.)
+// thread with an eighth of it under GCC. (A sanitizer build, whose frames are several
+// times larger, gets the whole 8 MiB.) The thread runs what the compiler
+// runs, the C entry point on wire buffers; lexing the test's source and
+// reading the answer are the tool's work and happen outside it.
 #include <gtest/gtest.h>
 #include <pthread.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "lib.h"
+#include "ffi.h"
+#include "syntax/array.h"
 #include "syntax/lexer.h"
 #include "syntax/parse.h"
-#include "syntax/printer.h"
 #include "syntax/wire.h"
+#include "test_support.h"
 
 namespace tarnvec {
 namespace {
@@ -24,34 +28,43 @@ constexpr std::size_t kStack = 8 << 20;
 #if __has_feature(address_sanitizer)
 constexpr std::size_t kStack = 8 << 20;
 #else
-constexpr std::size_t kStack = 1 << 20;
+// Clang's unoptimised frames are larger than GCC's: the deepest type needs
+// about 1.1 MiB there, so Clang (what build.rs prefers) gets a quarter.
+constexpr std::size_t kStack = 2 << 20;
 #endif
 #else
 constexpr std::size_t kStack = 1 << 20;
 #endif
 
+using Bytes = Array<std::uint8_t>;
+
 struct Job {
-  std::string source;
-  std::string output;
+  Bytes attr;
+  Bytes item;
+  std::uint32_t span_count = 1;
+  int status = -1;
+  std::string answer;
 };
 
 void* expand_on_thread(void* arg) {
   Job& job = *static_cast<Job*>(arg);
-  LexedSource lexed;
-  LexError error;
-  if (!lex(job.source, lexed, error)) {
-    job.output = "lex error: " + error.message;
-    return nullptr;
-  }
-  TokenStream out = lib::make_ule(lex_with_span("XULE"), lexed.tokens);
-  std::size_t len = 0;
-  std::free(encode_answer(out, len));
-  job.output = to_source(out);
+  std::uint8_t* out = nullptr;
+  std::size_t out_len = 0;
+  job.status = tarnvec_expand(TARNVEC_MACRO_MAKE_ULE, job.attr.data(),
+                              job.attr.size(), job.item.data(),
+                              job.item.size(), job.span_count, &out, &out_len);
+  if (out != nullptr) job.answer.assign(out, out + out_len);
+  tarnvec_free(out, out_len);
   return nullptr;
 }
 
-std::string expand_with_small_stack(std::string source) {
-  Job job{std::move(source), {}};
+// The answer's bytes: its records hold every identifier's text.
+std::string expand_with_small_stack(std::string_view source) {
+  Job job;
+  LexedSource lexed = test::lex_source(source);
+  encode_tokens(lexed.tokens, job.item);
+  encode_tokens(lex_with_span("XULE"), job.attr);
+  job.span_count = static_cast<std::uint32_t>(lexed.positions.size());
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setstacksize(&attr, kStack);
@@ -59,7 +72,8 @@ std::string expand_with_small_stack(std::string source) {
   EXPECT_EQ(pthread_create(&thread, &attr, expand_on_thread, &job), 0);
   pthread_join(thread, nullptr);
   pthread_attr_destroy(&attr);
-  return job.output;
+  EXPECT_EQ(job.status, TARNVEC_STATUS_TOKENS) << job.answer.substr(0, 300);
+  return job.answer;
 }
 
 std::string repeat(std::string_view text, int count) {
@@ -79,9 +93,10 @@ TEST(ParseNesting, DeepestAcceptedInputsExpandOnAFractionOfTheStack) {
           "] struct S { a: u8 }",
   };
   for (const std::string& source : cases) {
-    const std::string output = expand_with_small_stack(source);
-    EXPECT_NE(output.find("struct XULE"), std::string::npos)
-        << output.substr(0, 300);
+    const std::string answer = expand_with_small_stack(source);
+    EXPECT_EQ(answer.find("compile_error"), std::string::npos)
+        << answer.substr(0, 300);
+    EXPECT_NE(answer.find("XULE"), std::string::npos) << answer.substr(0, 300);
   }
 }
 
