@@ -7,6 +7,10 @@
 # invoke the macro and one whose items are otherwise the same, and reads the
 # `expand_crate` pass of nightly rustc's `-Z time-passes` for each:
 #   per invocation = (median with macro - median without) / N.
+# For our macros a third crate has the expansion pasted in (tarnvec-expand
+# --no-format of the crate with the macro), which splits that cost in two:
+# the compiler's own work on the expanded code (pasted - without) and the
+# macro machinery, bridge, binding and engine (with - pasted).
 # Everything is done twice: at cargo's defaults (proc-macros at opt-level 0,
 # what users get) and with `[profile.dev.build-override] opt-level = 3`
 # (build.rs then compiles the engine with -O3 too).
@@ -64,6 +68,10 @@ if [ "${#toolchain[@]}" -eq 0 ]; then
   echo "$notice" >"$summary"
   exit 0
 fi
+
+cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
+cmake --build "$root/build" -j6 --target tarnvec-expand >/dev/null
+expand_tool=$root/build/tarnvec-expand
 
 # The measured items, one line each after its attributes. `$1` is the crate
 # kind, `$2` is "with" or "without" the macro, `$3` the item's name suffix.
@@ -198,9 +206,11 @@ spread() {
   sort -g | awk 'NR == 1 { low = $1 } { high = $1 } END { print high - low }'
 }
 
+is_ours() { case $1 in derive-ule | make-ule | make-varule) return 0 ;; esac; return 1; }
+
 kinds=(derive-ule make-ule make-varule identity)
 if [ -n "$anchors" ]; then kinds=(derive-ule synule-derive make-ule synule-make make-varule identity); fi
-declare -A per_item round_cost
+declare -A per_item round_cost compiler_part machinery_part
 details=()
 for opt in 0 3; do
   target=$out/target-opt$opt
@@ -211,10 +221,18 @@ for opt in 0 3; do
       # Builds the dependencies and warms the caches, outside the measurement.
       expand_seconds "$dir" "$target" >/dev/null
     done
+    if is_ours "$kind"; then
+      dir=$out/opt$opt/$kind-pasted
+      make_crate "$dir" "$kind" with "$opt"
+      sed -i "s/^name = \"expand-$kind-with\"/name = \"expand-$kind-pasted\"/" "$dir/Cargo.toml"
+      "$expand_tool" --no-format "$dir/src/lib.rs" >"$dir/src/lib.rs.pasted"
+      mv "$dir/src/lib.rs.pasted" "$dir/src/lib.rs"
+      expand_seconds "$dir" "$target" >/dev/null
+    fi
   done
   echo "-- proc-macros at opt-level $opt: $runs rounds of $items items with and" \
     "without each macro (${kinds[*]}), interleaved"
-  declare -A with_times=() without_times=()
+  declare -A with_times=() without_times=() pasted_times=()
   for ((run = 0; run < runs; run++)); do
     # Every round compiles every crate once, so that a change in the
     # machine's load hits all macros alike.
@@ -223,6 +241,9 @@ for opt in 0 3; do
       wo=$(expand_seconds "$out/opt$opt/$kind-without" "$target")
       with_times[$kind]+="$w "
       without_times[$kind]+="$wo "
+      if is_ours "$kind"; then
+        pasted_times[$kind]+="$(expand_seconds "$out/opt$opt/$kind-pasted" "$target") "
+      fi
       round_cost[$kind,$opt,$run]=$(awk -v a="$w" -v b="$wo" 'BEGIN { print a - b }')
     done
   done
@@ -234,6 +255,15 @@ for opt in 0 3; do
     echo "   $kind expand_crate with: ${ws[*]} s; without: ${wos[*]} s"
     per_item[$kind,$opt]=$(awk -v a="$with_median" -v b="$without_median" \
       -v n="$items" 'BEGIN { printf "%.1f", (a - b) / n * 1e6 }')
+    if is_ours "$kind"; then
+      read -r -a ps <<<"${pasted_times[$kind]}"
+      pasted_median=$(printf '%s\n' "${ps[@]}" | median)
+      echo "   $kind expand_crate pasted: ${ps[*]} s"
+      compiler_part[$kind,$opt]=$(awk -v a="$pasted_median" -v b="$without_median" \
+        -v n="$items" 'BEGIN { printf "%.1f", (a - b) / n * 1e6 }')
+      machinery_part[$kind,$opt]=$(awk -v a="$with_median" -v b="$pasted_median" \
+        -v n="$items" 'BEGIN { printf "%.1f", (a - b) / n * 1e6 }')
+    fi
     with_spread=$(printf '%s\n' "${ws[@]}" | spread)
     without_spread=$(printf '%s\n' "${wos[@]}" | spread)
     format='  %-13s opt-level %s: (%.3f s - %.3f s) / %d;'
@@ -242,7 +272,7 @@ for opt in 0 3; do
     details+=("$(printf "$format" "$kind" "$opt" "$with_median" \
       "$without_median" "$items" "$with_spread" "$without_spread")")
   done
-  unset with_times without_times
+  unset with_times without_times pasted_times
 done
 
 # Ours over SynULE's per-item cost, one ratio per round; the median and
@@ -276,6 +306,14 @@ ratio_row() {  # label ours theirs opt
     row "SynULE make" synule-make
   fi
   row "identity" identity
+  echo "Our macros split in two, µs per item (pasted expansion - without; with - pasted):"
+  printf '  %-14s %25s %25s\n' "" "opt-level 0" "opt-level 3"
+  for kind in derive-ule make-ule make-varule; do
+    printf '  %-14s %12s + %-12s %12s + %-12s\n' "$kind" \
+      "${compiler_part[$kind,0]}" "${machinery_part[$kind,0]}" \
+      "${compiler_part[$kind,3]}" "${machinery_part[$kind,3]}"
+  done
+  echo "  (first: the compiler's work on the expanded code; second: the macro's machinery)"
   if [ -n "$anchors" ]; then
     echo "Ours / SynULE per item (median of the rounds' ratios):"
     for opt in 0 3; do
