@@ -24,6 +24,10 @@ TEST(UleDeriveTest, TwoFieldStructExpandsToTheValidator) {
           #[inline]
           fn validate_bytes(bytes_all: &[u8]) -> ::core::result::Result<(), tarnvec::ule::UleError> {
               const __TARNVEC_SIZE: usize = ::core::mem::size_of::<S>();
+              const _: () = ::core::assert!(
+                  __TARNVEC_SIZE != 0,
+                  "derive(ULE) cannot be applied to a zero-sized struct: a ULE type must have a size"
+              );
               #[expect(clippy::modulo_one)]
               if bytes_all.len() % __TARNVEC_SIZE != 0 {
                   return ::core::result::Result::Err(tarnvec::ule::UleError::length::<Self>(bytes_all.len()));
@@ -49,26 +53,20 @@ TEST(UleDeriveTest, TwoFieldStructExpandsToTheValidator) {
                       return ::core::result::Result::Err(tarnvec::ule::UleError::parse::<Self>());
                   }
                   ;
+                  const _: () = ::core::assert!(
+                      __TARNVEC_OFFSET_1 == __TARNVEC_SIZE,
+                      "derive(ULE) requires a struct without padding: its size must be the sum of its fields' sizes"
+                  );
                   ::core::debug_assert_eq!(__TARNVEC_OFFSET_1, __TARNVEC_SIZE);
               }
               ::core::result::Result::Ok(())
           }
       }
-      const _: () = {
-          ::core::assert!(
-              ::core::mem::size_of::<S>() == 0 + ::core::mem::size_of::<A>() + ::core::mem::size_of::<B>(),
-              "derive(ULE) requires a struct without padding: its size must be the sum of its fields' sizes"
-          );
-          ::core::assert!(
-              ::core::mem::size_of::<S>() != 0,
-              "derive(ULE) cannot be applied to a zero-sized struct: a ULE type must have a size"
-          );
-      };
   )rust"));
 
-  // Unsuffixed `0`s: the modulus test, the first offset, the start of the
-  // sum of the field sizes and the zero-size test.
-  EXPECT_EQ(test::spans_of(out, "0").size(), 4u);
+  // Unsuffixed `0`s: the zero-size test, the modulus test and the first
+  // offset.
+  EXPECT_EQ(test::spans_of(out, "0").size(), 3u);
 }
 
 TEST(UleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
@@ -106,12 +104,12 @@ TEST(UleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
       ++copied_type_tokens;
     }
   }
-  // Each type is copied three times (size, validator and layout check):
-  // `[u8; 3]` is the group and three tokens, `inner::B` four.
-  EXPECT_EQ(copied_type_tokens, 3u * (4 + 4));
+  // Each type is copied twice (size and validator): `[u8; 3]` is the group
+  // and three tokens, `inner::B` four.
+  EXPECT_EQ(copied_type_tokens, 2u * (4 + 4));
   EXPECT_EQ(fields[1].span.first, test::input_span(item.source, "#", 1));
-  // The implemented type, its size, and the two layout checks.
-  EXPECT_EQ(test::spans_of(out, "S"), (Array<SpanId>{name, name, name, name}));
+  // The implemented type and its size, which the layout checks use.
+  EXPECT_EQ(test::spans_of(out, "S"), (Array<SpanId>{name, name}));
 }
 
 TEST(UleDeriveTest, TransparentAndTupleStructsValidateByPosition) {
@@ -122,6 +120,10 @@ TEST(UleDeriveTest, TransparentAndTupleStructsValidateByPosition) {
           #[inline]
           fn validate_bytes(bytes_all: &[u8]) -> ::core::result::Result<(), tarnvec::ule::UleError> {
               const __TARNVEC_SIZE: usize = ::core::mem::size_of::<W>();
+              const _: () = ::core::assert!(
+                  __TARNVEC_SIZE != 0,
+                  "derive(ULE) cannot be applied to a zero-sized struct: a ULE type must have a size"
+              );
               #[expect(clippy::modulo_one)]
               if bytes_all.len() % __TARNVEC_SIZE != 0 {
                   return ::core::result::Result::Err(tarnvec::ule::UleError::length::<Self>(bytes_all.len()));
@@ -138,21 +140,15 @@ TEST(UleDeriveTest, TransparentAndTupleStructsValidateByPosition) {
                       return ::core::result::Result::Err(tarnvec::ule::UleError::parse::<Self>());
                   }
                   ;
+                  const _: () = ::core::assert!(
+                      __TARNVEC_OFFSET_0 == __TARNVEC_SIZE,
+                      "derive(ULE) requires a struct without padding: its size must be the sum of its fields' sizes"
+                  );
                   ::core::debug_assert_eq!(__TARNVEC_OFFSET_0, __TARNVEC_SIZE);
               }
               ::core::result::Result::Ok(())
           }
       }
-      const _: () = {
-          ::core::assert!(
-              ::core::mem::size_of::<W>() == 0 + ::core::mem::size_of::<Inner>(),
-              "derive(ULE) requires a struct without padding: its size must be the sum of its fields' sizes"
-          );
-          ::core::assert!(
-              ::core::mem::size_of::<W>() != 0,
-              "derive(ULE) cannot be applied to a zero-sized struct: a ULE type must have a size"
-          );
-      };
   )rust"));
 }
 
