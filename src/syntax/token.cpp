@@ -76,13 +76,11 @@ TokenStream::TokenStream(std::initializer_list<Token> tokens)
     : TokenStream(tokens.begin(), tokens.end()) {}
 
 TokenStream::TokenStream(const Token* first, const Token* last) {
-  reserve(static_cast<std::size_t>(last - first));
-  Token* out = block_ != nullptr ? block_->tokens() : nullptr;
-  for (const Token* token = first; token != last; ++token) {
-    new (out++) Token(*token);
-  }
-  if (block_ != nullptr)
-    block_->size = static_cast<std::uint32_t>(last - first);
+  const std::size_t count = static_cast<std::size_t>(last - first);
+  reserve(count);
+  if (block_ == nullptr) return;
+  copy_tokens(block_->tokens(), first, count);
+  block_->size = static_cast<std::uint32_t>(count);
 }
 
 TokenStream& TokenStream::operator=(const TokenStream& other) {
@@ -115,16 +113,11 @@ void TokenStream::unshare(std::size_t capacity) {
   Block* fresh = new (memory) Block{1, static_cast<std::uint32_t>(count),
                                     static_cast<std::uint32_t>(capacity), 0};
   if (block_ != nullptr) {
-    Token* from = block_->tokens();
-    Token* to = fresh->tokens();
     if (block_->refs == 1) {
-      for (std::size_t i = 0; i < count; ++i) {
-        new (to + i) Token(std::move(from[i]));
-        from[i].~Token();
-      }
+      relocate_tokens(fresh->tokens(), block_->tokens(), count);
       ::operator delete(block_);
     } else {
-      for (std::size_t i = 0; i < count; ++i) new (to + i) Token(from[i]);
+      copy_tokens(fresh->tokens(), block_->tokens(), count);
       --block_->refs;
     }
   }
@@ -157,8 +150,7 @@ void TokenStream::clear() {
     block_ = nullptr;
     return;
   }
-  Token* tokens = block_->tokens();
-  for (std::uint32_t i = 0; i < block_->size; ++i) tokens[i].~Token();
+  destroy_tokens(block_->tokens(), block_->size);
   block_->size = 0;
 }
 
@@ -196,12 +188,9 @@ Token* TokenStream::insert(const Token* pos, const Token* first,
   grow_for(count);
   Token* tokens = block_->tokens();
   const std::size_t old_size = block_->size;
-  // Open a gap of `count` at `at`, moving the tail back from its end.
-  for (std::size_t i = old_size; i > at; --i) {
-    new (tokens + i - 1 + count) Token(std::move(tokens[i - 1]));
-    tokens[i - 1].~Token();
-  }
-  for (std::size_t i = 0; i < count; ++i) new (tokens + at + i) Token(first[i]);
+  // Open a gap of `count` at `at` and copy the new tokens into it.
+  relocate_tokens(tokens + at + count, tokens + at, old_size - at);
+  copy_tokens(tokens + at, first, count);
   block_->size = static_cast<std::uint32_t>(old_size + count);
   return tokens + at;
 }
@@ -221,10 +210,44 @@ Token* TokenStream::erase(const Token* first, const Token* last) {
 }
 
 void TokenStream::destroy() {
-  Token* tokens = block_->tokens();
-  for (std::uint32_t i = 0; i < block_->size; ++i) tokens[i].~Token();
+  destroy_tokens(block_->tokens(), block_->size);
   ::operator delete(block_);
   block_ = nullptr;
+}
+
+// A token holds nothing that points into itself (its text is inline or a
+// pointer to a shared block, its children a pointer to theirs), so its
+// bytes are a whole token wherever they are put. A copy is the bytes plus
+// one more reference to each shared block; a move is the bytes alone, the
+// source then being raw storage that is not destroyed.
+void TokenStream::copy_tokens(Token* to, const Token* from, std::size_t count) {
+  if (count == 0) return;
+  std::memcpy(static_cast<void*>(to), from, count * sizeof(Token));
+  for (Token* token = to; token != to + count; ++token) {
+    if (token->text.rep_.size > TokenText::kInline)
+      ++token->text.rep_.block->refs;
+    if (token->children.block_ != nullptr) ++token->children.block_->refs;
+  }
+}
+
+void TokenStream::relocate_tokens(Token* to, Token* from, std::size_t count) {
+  if (count != 0) {
+    std::memmove(static_cast<void*>(to), from, count * sizeof(Token));
+  }
+}
+
+// What ~Token does, for a run of tokens.
+void TokenStream::destroy_tokens(Token* tokens, std::size_t count) {
+  for (Token* token = tokens; token != tokens + count; ++token) {
+    TokenText::Rep& text = token->text.rep_;
+    if (text.size > TokenText::kInline && --text.block->refs == 0) {
+      ::operator delete(text.block);
+    }
+    Block* children = token->children.block_;
+    if (children != nullptr && --children->refs == 0) {
+      token->children.destroy();
+    }
+  }
 }
 
 bool is_punct_char(char c) {
@@ -439,10 +462,23 @@ void append(TokenStream& out, TokenStream&& more) {
     out = std::move(more);
     return;
   }
-  // Copies only add counts to shared storage, so there is nothing to gain
-  // from moving token by token.
-  append(out, static_cast<const TokenStream&>(more));
-  more.clear();
+  TokenStream::Block* block = more.block_;
+  if (block == nullptr || block->refs != 1 || &more == &out) {
+    // Shared tokens must be copied anyway.
+    append(out, static_cast<const TokenStream&>(more));
+    more.clear();
+    return;
+  }
+  // The tokens are this stream's alone: their bytes move over, and the
+  // emptied storage is freed without destroying anything.
+  const std::size_t count = block->size;
+  out.grow_for(count);
+  TokenStream::relocate_tokens(out.block_->tokens() + out.block_->size,
+                               block->tokens(), count);
+  out.block_->size += static_cast<std::uint32_t>(count);
+  block->size = 0;
+  more.release();
+  more.block_ = nullptr;
 }
 
 bool same_tokens(const TokenStream& a, const TokenStream& b) {

@@ -43,7 +43,9 @@ class TokenText {
   TokenText(const S& text) {  // NOLINT: implicit
     assign(Str(text.data(), text.size()));
   }
-  TokenText(const TokenText& other) : rep_(other.rep_) { retain(); }
+  TokenText(const TokenText& other) : rep_(other.rep_) {
+    if (rep_.size > kInline) ++rep_.block->refs;  // retain(), without a call
+  }
   TokenText(TokenText&& other) noexcept : rep_(other.rep_) {
     other.rep_.size = 0;
   }
@@ -102,6 +104,9 @@ class TokenText {
   }
 
  private:
+  // The stream's bulk copies and releases adjust the counts in place.
+  friend class TokenStream;
+
   static constexpr std::uint32_t kInline = 16;
   struct Block {
     std::uint32_t refs;
@@ -181,6 +186,8 @@ class TokenStream {
   Token* erase(const Token* first, const Token* last);
 
  private:
+  friend void append(TokenStream& out, TokenStream&& more);
+
   struct Block {
     std::uint32_t refs;
     std::uint32_t size;
@@ -193,6 +200,12 @@ class TokenStream {
   Token* own();
   void unshare(std::size_t capacity);
   void grow_for(std::size_t extra);
+  // Bulk operations on token storage, written with direct member access:
+  // in an unoptimised build each constructor, destructor and accessor per
+  // token is a call of its own.
+  static void copy_tokens(Token* to, const Token* from, std::size_t count);
+  static void relocate_tokens(Token* to, Token* from, std::size_t count);
+  static void destroy_tokens(Token* tokens, std::size_t count);
   void release() {
     if (block_ != nullptr && --block_->refs == 0) destroy();
   }

@@ -173,6 +173,31 @@ TEST(Token, Append) {
   EXPECT_EQ(to_string(empty), "x");
 }
 
+TEST(Token, AppendingAMovedStream) {
+  // Long texts and groups live in shared blocks. A stream owned alone hands
+  // its tokens over with them; a shared one is copied, and its other owner
+  // sees nothing of later edits.
+  const char* source =
+      "long_identifier_name (b [another_long_identifier]) \"a long literal\"";
+  const char* printed =
+      "long_identifier_name(b [another_long_identifier]) \"a long literal\"";
+  TokenStream out = lex_with_span("x");
+  append(out, lex_with_span(source));
+  EXPECT_EQ(to_string(out), std::string("x ") + printed);
+  TokenStream shared = lex_with_span(source);
+  const TokenStream keeper = shared;
+  append(out, std::move(shared));
+  EXPECT_TRUE(shared.empty());
+  out[1].text = "changed_identifier_name";
+  out[5].children[1].children[0].text = "q";
+  EXPECT_EQ(
+      to_string(out),
+      std::string("x changed_identifier_name(b [another_long_identifier]) "
+                  "\"a long literal\" long_identifier_name(b [q]) "
+                  "\"a long literal\""));
+  EXPECT_TRUE(same_tokens(keeper, lex_with_span(source)));
+}
+
 TEST(Token, TextsOfEveryLengthSurviveCopies) {
   // 16 bytes fit inline; 17 and more go to shared storage.
   for (std::size_t length : {0, 1, 15, 16, 17, 200}) {
