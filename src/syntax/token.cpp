@@ -104,7 +104,7 @@ TokenStream& TokenStream::operator=(TokenStream&& other) noexcept {
 // Moves the tokens into fresh storage of `capacity` (at least the size),
 // copying them if the old storage is shared and moving them otherwise.
 void TokenStream::unshare(std::size_t capacity) {
-  const std::size_t count = size();
+  const std::size_t count = block_ != nullptr ? block_->size : 0;
   if (capacity < count) capacity = count;
   if (capacity > UINT32_MAX) {
     internal_error("a token stream longer than 4 G tokens");
@@ -125,15 +125,17 @@ void TokenStream::unshare(std::size_t capacity) {
 }
 
 void TokenStream::grow_for(std::size_t extra) {
-  const std::size_t needed = size() + extra;
-  const std::size_t capacity = this->capacity();
-  if (block_ != nullptr && block_->refs == 1 && needed <= capacity) return;
+  if (block_ == nullptr) {
+    unshare(extra < 8 ? 8 : extra);
+    return;
+  }
+  const std::size_t needed = block_->size + extra;
+  const std::size_t capacity = block_->capacity;
+  if (block_->refs == 1 && needed <= capacity) return;
   std::size_t wanted = capacity * 2;
   if (wanted < needed) wanted = needed;
   if (wanted < 8) wanted = 8;
-  unshare(block_ != nullptr && block_->refs != 1 && needed <= capacity
-              ? capacity
-              : wanted);
+  unshare(block_->refs != 1 && needed <= capacity ? capacity : wanted);
 }
 
 void TokenStream::reserve(std::size_t capacity) {
