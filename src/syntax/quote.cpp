@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "syntax/array.h"
 #include "syntax/error.h"
@@ -203,13 +204,6 @@ const CachedTemplate& lexed_template(Str tmpl, CachedTemplate& uncached) {
   return cache.back();
 }
 
-const Hole* find_hole(std::initializer_list<Hole> holes, Str name) {
-  for (const Hole& hole : holes) {
-    if (hole.name() == name) return &hole;
-  }
-  return nullptr;
-}
-
 // Fills in steps [from, to) of `steps`.
 void substitute(TokenStream& out, const Step* steps, std::size_t from,
                 std::size_t to, std::initializer_list<Hole> holes) {
@@ -223,8 +217,10 @@ void substitute(TokenStream& out, const Step* steps, std::size_t from,
         const Hole* hole = find_hole(holes, step.name);
         if (hole == nullptr)
           internal_error("template hole `$" + step.name + "` is not bound");
-        const bool filled = !hole->tokens().empty();
-        if (hole->owned() && step.hole_used_once) {
+        const bool filled = hole->size() != 0;
+        if (hole->token() != nullptr) {
+          out.push_back(*hole->token());
+        } else if (hole->owned() && step.hole_used_once) {
           append(out, std::move(hole->owned_tokens()));
         } else {
           append(out, hole->tokens());
@@ -254,6 +250,20 @@ void substitute(TokenStream& out, const Step* steps, std::size_t from,
 
 }  // namespace
 
+const Hole* find_hole(std::initializer_list<Hole> holes, Str name) {
+  // Compared through the members: every template hole asks, and Str's
+  // operators are calls in an unoptimised build.
+  const char* text = name.data();
+  const std::size_t size = name.size();
+  for (const Hole* hole = holes.begin(); hole != holes.end(); ++hole) {
+    if (hole->name_size_ == size &&
+        (size == 0 || std::memcmp(hole->name_, text, size) == 0)) {
+      return hole;
+    }
+  }
+  return nullptr;
+}
+
 TokenStream quote(Str tmpl, std::initializer_list<Hole> holes) {
   TokenStream out;
   quote_into(out, tmpl, holes);
@@ -266,7 +276,7 @@ void quote_into(TokenStream& out, Str tmpl, std::initializer_list<Hole> holes) {
   // Room for the template's top level and each hole once, so that the
   // output is not moved token by token while it grows.
   std::size_t room = out.size() + compiled.tokens.size();
-  for (const Hole& hole : holes) room += hole.tokens().size();
+  for (const Hole& hole : holes) room += hole.size();
   // Growing to exactly that would move a long output again for each
   // template appended to it, so grow geometrically.
   if (room > out.capacity()) {

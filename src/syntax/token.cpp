@@ -327,21 +327,29 @@ namespace {
 // from the input's own identifiers, which the compiler already accepted, so
 // only white space among them is refused (it would split the name).
 bool is_buildable_ident(Str text) {
-  if (text.empty() || (text[0] >= '0' && text[0] <= '9')) return false;
-  if (text == "$crate") return true;
+  // Every generated name passes through here, so ASCII is checked on the
+  // bytes, without a call per character.
+  const char* bytes = text.data();
+  const std::size_t count = text.size();
+  if (count == 0 || (bytes[0] >= '0' && bytes[0] <= '9')) return false;
+  if (bytes[0] == '$') return text == "$crate";
   std::size_t pos = 0;
-  while (pos < text.size()) {
+  while (pos < count) {
+    const char b = bytes[pos];
+    if (static_cast<unsigned char>(b) < 0x80) {
+      if (!(b == '_' || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') ||
+            (b >= '0' && b <= '9'))) {
+        return false;
+      }
+      ++pos;
+      continue;
+    }
     char32_t c;
     std::size_t size;
     if (!decode_utf8(text, pos, c, size)) return false;
     pos += size;
-    if (c < 0x80) {
-      if (!(c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-            (c >= '0' && c <= '9'))) {
-        return false;
-      }
-    } else if (c == 0x85 || c == 0x200E || c == 0x200F || c == 0x2028 ||
-               c == 0x2029) {
+    if (c == 0x85 || c == 0x200E || c == 0x200F || c == 0x2028 ||
+        c == 0x2029) {
       return false;
     }
   }

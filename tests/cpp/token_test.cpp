@@ -86,9 +86,11 @@ TEST(Token, Builders) {
   EXPECT_TRUE(ident.is_ident("impl"));
   EXPECT_EQ(ident.span, 9u);
   EXPECT_FALSE(ident.raw);
-  for (const char* bad : {"", "1a", "a-b", "a b", "a\xE2\x80\xA8", "a\xFF"}) {
+  for (const char* bad : {"", "1a", "a-b", "a b", "a\xE2\x80\xA8", "a\xFF",
+                          "$crates", "a$crate", "$"}) {
     EXPECT_THROW(make_ident(bad), InternalError) << bad;
   }
+  EXPECT_EQ(make_ident("$crate").text, "$crate");
   // Names built from the input's identifiers keep whatever characters the
   // compiler accepted in them, of any Unicode version.
   EXPECT_EQ(make_ident("\xF0\xAE\xAF\xB0ULE").text, "\xF0\xAE\xAF\xB0ULE");
