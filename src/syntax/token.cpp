@@ -11,34 +11,19 @@
 namespace tarnvec {
 namespace {
 
-struct Keyword {
-  const char* text;
-  std::size_t size;
-};
-
-template <std::size_t N>
-constexpr Keyword keyword(const char (&text)[N]) {
-  return {text, N - 1};
-}
-
-constexpr Keyword kKeywords[] = {
-    keyword("as"),       keyword("break"),  keyword("const"),
-    keyword("continue"), keyword("crate"),  keyword("else"),
-    keyword("enum"),     keyword("extern"), keyword("false"),
-    keyword("fn"),       keyword("for"),    keyword("if"),
-    keyword("impl"),     keyword("in"),     keyword("let"),
-    keyword("loop"),     keyword("match"),  keyword("mod"),
-    keyword("move"),     keyword("mut"),    keyword("pub"),
-    keyword("ref"),      keyword("return"), keyword("self"),
-    keyword("Self"),     keyword("static"), keyword("struct"),
-    keyword("super"),    keyword("trait"),  keyword("true"),
-    keyword("type"),     keyword("unsafe"), keyword("use"),
-    keyword("where"),    keyword("while"),  keyword("async"),
-    keyword("await"),    keyword("dyn"),    keyword("abstract"),
-    keyword("become"),   keyword("box"),    keyword("do"),
-    keyword("final"),    keyword("macro"),  keyword("override"),
-    keyword("priv"),     keyword("typeof"), keyword("unsized"),
-    keyword("virtual"),  keyword("yield"),  keyword("try"),
+// The strict and reserved keywords, grouped by length: entry n holds those
+// of n bytes end to end, so that a word is compared only with its equals in
+// length.
+constexpr const char* kKeywordsByLength[] = {
+    "",
+    "",
+    "asfnifindo",
+    "forletmodmutpubrefusedynboxtry",
+    "elseenumimplloopmoveselfSelftruetypepriv",
+    "breakconstcratefalsematchsupertraitwherewhileasyncawaitfinalmacroyield",
+    "externreturnstaticstructunsafebecometypeof",
+    "unsizedvirtual",
+    "continueabstractoverride",
 };
 
 void append_hex(String& out, std::uint32_t value) {
@@ -288,9 +273,9 @@ bool is_keyword(Str word) {
   const char* text = word.data();
   const std::size_t size = word.size();
   if (size < 2 || size > 8) return false;
-  for (const Keyword& keyword : kKeywords) {
-    if (keyword.size == size && keyword.text[0] == text[0] &&
-        std::memcmp(keyword.text, text, size) == 0) {
+  for (const char* keyword = kKeywordsByLength[size]; *keyword != '\0';
+       keyword += size) {
+    if (keyword[0] == text[0] && std::memcmp(keyword, text, size) == 0) {
       return true;
     }
   }
@@ -348,8 +333,7 @@ bool is_buildable_ident(Str text) {
     std::size_t size;
     if (!decode_utf8(text, pos, c, size)) return false;
     pos += size;
-    if (c == 0x85 || c == 0x200E || c == 0x200F || c == 0x2028 ||
-        c == 0x2029) {
+    if (c == 0x85 || c == 0x200E || c == 0x200F || c == 0x2028 || c == 0x2029) {
       return false;
     }
   }

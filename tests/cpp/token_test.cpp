@@ -27,8 +27,9 @@ TEST(Token, Keywords) {
         "virtual", "yield",  "try"}) {
     EXPECT_TRUE(is_keyword(word)) << word;
   }
+  // Also pieces that straddle two keywords of one length in the table.
   for (const char* word : {"_", "union", "macro_rules", "Struct", "selfish",
-                           "r#fn", "", "static_", "u8"}) {
+                           "r#fn", "", "static_", "u8", "sf", "orl"}) {
     EXPECT_FALSE(is_keyword(word)) << word;
   }
 }
