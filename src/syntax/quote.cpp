@@ -109,7 +109,10 @@ class StepList {
 };
 
 struct CachedTemplate {
-  Str key;      // the template literal itself
+  // The template literal itself, as plain members: every quote scans the
+  // cache by them, and Str's accessors are calls in an unoptimised build.
+  const char* key_data = nullptr;
+  std::size_t key_size = 0;
   String text;  // its contents, compared too
   // The steps point into `tokens`, whose storage never moves once lexed.
   TokenStream tokens;
@@ -172,8 +175,9 @@ void compile_steps(const TokenStream& tokens, CachedTemplate& compiled) {
 }
 
 CachedTemplate compile_template(Str tmpl) {
-  CachedTemplate compiled{
-      tmpl, String(tmpl), lex_with_span(tmpl, kCallSite), {}, {}};
+  CachedTemplate compiled{tmpl.data(),  tmpl.size(),
+                          String(tmpl), lex_with_span(tmpl, kCallSite),
+                          {},           {}};
   detach_holes(compiled.tokens);
   count_holes(compiled.tokens, compiled.uses);
   compile_steps(compiled.tokens, compiled);
@@ -190,10 +194,13 @@ constexpr std::size_t kMaxCachedTemplates = 4096;
 
 const CachedTemplate& lexed_template(Str tmpl, CachedTemplate& uncached) {
   thread_local Array<CachedTemplate> cache;
-  for (const CachedTemplate& entry : cache) {
-    if (entry.key.data() == tmpl.data() && entry.key.size() == tmpl.size() &&
-        entry.text == tmpl) {
-      return entry;
+  const char* data = tmpl.data();
+  const std::size_t size = tmpl.size();
+  const CachedTemplate* end = cache.data() + cache.size();
+  for (const CachedTemplate* entry = cache.data(); entry != end; ++entry) {
+    if (entry->key_data == data && entry->key_size == size &&
+        entry->text == tmpl) {
+      return *entry;
     }
   }
   if (cache.size() >= kMaxCachedTemplates) {
@@ -255,7 +262,8 @@ const Hole* find_hole(std::initializer_list<Hole> holes, Str name) {
   // operators are calls in an unoptimised build.
   const char* text = name.data();
   const std::size_t size = name.size();
-  for (const Hole* hole = holes.begin(); hole != holes.end(); ++hole) {
+  const Hole* end = holes.end();
+  for (const Hole* hole = holes.begin(); hole != end; ++hole) {
     if (hole->name_size_ == size &&
         (size == 0 || std::memcmp(hole->name_, text, size) == 0)) {
       return hole;

@@ -155,11 +155,11 @@ Token& TokenStream::emplace_back(Token&& token) {
     // Moved out first: `token` may live in the storage growing replaces.
     Token moved(std::move(token));
     grow_for(1);
-    new (block_->tokens() + block_->size) Token(std::move(moved));
-  } else {
-    new (block_->tokens() + block_->size) Token(std::move(token));
+    Token* slot = reinterpret_cast<Token*>(block_ + 1) + block_->size++;
+    return *new (slot) Token(std::move(moved));
   }
-  return block_->tokens()[block_->size++];
+  Token* slot = reinterpret_cast<Token*>(block_ + 1) + block_->size++;
+  return *new (slot) Token(std::move(token));
 }
 
 void TokenStream::pop_back() {
@@ -173,7 +173,7 @@ Token* TokenStream::insert(const Token* pos, const Token* first,
   const std::size_t count = static_cast<std::size_t>(last - first);
   if (count == 0) return own() + at;
   grow_for(count);
-  Token* tokens = block_->tokens();
+  Token* tokens = reinterpret_cast<Token*>(block_ + 1);
   const std::size_t old_size = block_->size;
   // Open a gap of `count` at `at` and copy the new tokens into it.
   relocate_tokens(tokens + at + count, tokens + at, old_size - at);
