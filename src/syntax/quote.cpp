@@ -192,7 +192,7 @@ CachedTemplate compile_template(Str tmpl) {
 // reference is valid until the next call on the same thread.
 constexpr std::size_t kMaxCachedTemplates = 4096;
 
-const CachedTemplate& lexed_template(Str tmpl, CachedTemplate& uncached) {
+const CachedTemplate& lexed_template(Str tmpl) {
   thread_local Array<CachedTemplate> cache;
   const char* data = tmpl.data();
   const std::size_t size = tmpl.size();
@@ -204,6 +204,8 @@ const CachedTemplate& lexed_template(Str tmpl, CachedTemplate& uncached) {
     }
   }
   if (cache.size() >= kMaxCachedTemplates) {
+    // Beyond the cap a template is compiled for this one use.
+    thread_local CachedTemplate uncached;
     uncached = compile_template(tmpl);
     return uncached;
   }
@@ -279,8 +281,7 @@ TokenStream quote(Str tmpl, std::initializer_list<Hole> holes) {
 }
 
 void quote_into(TokenStream& out, Str tmpl, std::initializer_list<Hole> holes) {
-  CachedTemplate uncached;
-  const CachedTemplate& compiled = lexed_template(tmpl, uncached);
+  const CachedTemplate& compiled = lexed_template(tmpl);
   // Room for the template's top level and each hole once, so that the
   // output is not moved token by token while it grows.
   std::size_t room = out.size() + compiled.tokens.size();

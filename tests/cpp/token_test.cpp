@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "syntax/array.h"
 #include "syntax/error.h"
@@ -430,6 +432,26 @@ TEST(Quote, RepeatedTemplatesGiveFreshResults) {
   }
   buffer.replace(0, 2, "FN");  // same address and length, new text
   EXPECT_EQ(to_string(quote(buffer, {{"name", make_ident("c")}})), "FN c() {}");
+}
+
+TEST(Quote, TemplatesBeyondTheCacheStillExpand) {
+  // A thread of its own starts with an empty template cache. Once it is
+  // full, each template is compiled for one use; what an earlier expansion
+  // returned, hole-free groups shared with its template included, must
+  // outlive the next one.
+  std::thread([] {
+    std::vector<std::string> fillers;
+    for (int i = 0; i < 4096; ++i) fillers.push_back("f" + std::to_string(i));
+    for (const std::string& filler : fillers) quote(filler);
+    const std::string first = "fn $name() { (inner group) }";
+    const std::string second = "struct $name;";
+    TokenStream a = quote(first, {{"name", make_ident("a")}});
+    TokenStream b = quote(second, {{"name", make_ident("b")}});
+    EXPECT_EQ(to_string(a), "fn a() {(inner group)}");
+    EXPECT_EQ(to_string(b), "struct b;");
+    EXPECT_EQ(to_string(quote(first, {{"name", make_ident("c")}})),
+              "fn c() {(inner group)}");
+  }).join();
 }
 
 }  // namespace
