@@ -111,9 +111,11 @@ String written_name(const Token& ident) {
 }
 
 Token suffixed_ident(Str name, std::size_t suffix, SpanId span) {
-  String text(name);
+  String text;
+  text.reserve(name.size() + 21);
+  text += name;
   text += '_';
-  text += decimal(suffix);
+  text.append_decimal(suffix);
   return make_ident(text, span);
 }
 

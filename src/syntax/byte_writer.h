@@ -45,10 +45,12 @@ class ByteWriter {
   }
 
   void bytes(Str text) {
-    if (text.empty()) return;
-    if (capacity_ - size_ < text.size()) grow_to(size_ + text.size());
-    std::memcpy(data_ + size_, text.data(), text.size());
-    size_ += text.size();
+    // Read once: each of Str's accessors is a call in an unoptimised build.
+    const std::size_t count = text.size();
+    if (count == 0) return;
+    if (capacity_ - size_ < count) grow_to(size_ + count);
+    std::memcpy(data_ + size_, text.data(), count);
+    size_ += count;
   }
 
   // Overwrites four bytes written earlier at `at`.

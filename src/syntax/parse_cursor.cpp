@@ -93,15 +93,20 @@ bool fail_nesting(Cursor& cursor) {
 
 bool is_plain_ident(const Token& token) {
   return token.is_ident() &&
-         (token.raw || (!is_keyword(token.text) && token.text != "_"));
+         (token.raw || (!is_keyword(token.text) && !token.text.is_char('_')));
 }
 
 bool is_path_segment(const Token& token) {
   if (!token.is_ident()) return false;
   if (token.raw) return true;
-  Str t = token.text;
-  if (t == "crate" || t == "self" || t == "super" || t == "Self") return true;
-  return !is_keyword(t) && t != "_";
+  const TokenText& t = token.text;
+  // Keywords have two bytes or more; of one byte only `_` is refused.
+  if (t.size() == 1) return !t.is_char('_');
+  if ((t.size() == 4 || t.size() == 5) &&
+      (t == "crate" || t == "self" || t == "super" || t == "Self")) {
+    return true;
+  }
+  return !is_keyword(t);
 }
 
 const TokenStream* invisible_contents(const Token* token) {

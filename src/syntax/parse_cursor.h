@@ -26,17 +26,20 @@ struct ParseState {
 class Cursor {
  public:
   Cursor(const TokenStream& tokens, ParseState& state)
-      : tokens_(&tokens), state_(&state) {}
+      : tokens_(&tokens),
+        first_(tokens.begin()),
+        size_(tokens.size()),
+        state_(&state) {}
 
   ParseState& state() const { return *state_; }
   const TokenStream& tokens() const { return *tokens_; }
   std::size_t pos() const { return pos_; }
-  bool at_end() const { return pos_ >= tokens_->size(); }
+  bool at_end() const { return pos_ >= size_; }
   const Token* peek(std::size_t ahead = 0) const {
-    return pos_ + ahead < tokens_->size() ? &(*tokens_)[pos_ + ahead] : nullptr;
+    return pos_ + ahead < size_ ? first_ + pos_ + ahead : nullptr;
   }
   const Token& bump() {
-    const Token& token = (*tokens_)[pos_++];
+    const Token& token = first_[pos_++];
     state_->last_span = token.span;
     return token;
   }
@@ -46,7 +49,7 @@ class Cursor {
     state_->last_span = last_span;
   }
   TokenStream slice(std::size_t from, std::size_t to) const {
-    return TokenStream(tokens_->begin() + from, tokens_->begin() + to);
+    return TokenStream(first_ + from, first_ + to);
   }
   TokenStream since(std::size_t from) const { return slice(from, pos_); }
 
@@ -73,6 +76,10 @@ class Cursor {
 
  private:
   const TokenStream* tokens_;
+  // The stream's tokens, read here directly: the stream does not change
+  // while it is parsed, and every peek would otherwise call its accessors.
+  const Token* first_;
+  std::size_t size_;
   ParseState* state_;
   std::size_t pos_ = 0;
 };

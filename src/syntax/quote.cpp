@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "syntax/array.h"
 #include "syntax/error.h"
@@ -108,7 +109,10 @@ class StepList {
 };
 
 struct CachedTemplate {
-  Str key;      // the template literal itself
+  // The template literal itself, as plain members: every quote scans the
+  // cache by them, and Str's accessors are calls in an unoptimised build.
+  const char* key_data = nullptr;
+  std::size_t key_size = 0;
   String text;  // its contents, compared too
   // The steps point into `tokens`, whose storage never moves once lexed.
   TokenStream tokens;
@@ -171,8 +175,9 @@ void compile_steps(const TokenStream& tokens, CachedTemplate& compiled) {
 }
 
 CachedTemplate compile_template(Str tmpl) {
-  CachedTemplate compiled{
-      tmpl, String(tmpl), lex_with_span(tmpl, kCallSite), {}, {}};
+  CachedTemplate compiled{tmpl.data(),  tmpl.size(),
+                          String(tmpl), lex_with_span(tmpl, kCallSite),
+                          {},           {}};
   detach_holes(compiled.tokens);
   count_holes(compiled.tokens, compiled.uses);
   compile_steps(compiled.tokens, compiled);
@@ -187,27 +192,25 @@ CachedTemplate compile_template(Str tmpl) {
 // reference is valid until the next call on the same thread.
 constexpr std::size_t kMaxCachedTemplates = 4096;
 
-const CachedTemplate& lexed_template(Str tmpl, CachedTemplate& uncached) {
+const CachedTemplate& lexed_template(Str tmpl) {
   thread_local Array<CachedTemplate> cache;
-  for (const CachedTemplate& entry : cache) {
-    if (entry.key.data() == tmpl.data() && entry.key.size() == tmpl.size() &&
-        entry.text == tmpl) {
-      return entry;
+  const char* data = tmpl.data();
+  const std::size_t size = tmpl.size();
+  const CachedTemplate* end = cache.data() + cache.size();
+  for (const CachedTemplate* entry = cache.data(); entry != end; ++entry) {
+    if (entry->key_data == data && entry->key_size == size &&
+        entry->text == tmpl) {
+      return *entry;
     }
   }
   if (cache.size() >= kMaxCachedTemplates) {
+    // Beyond the cap a template is compiled for this one use.
+    thread_local CachedTemplate uncached;
     uncached = compile_template(tmpl);
     return uncached;
   }
   cache.push_back(compile_template(tmpl));
   return cache.back();
-}
-
-const Hole* find_hole(std::initializer_list<Hole> holes, Str name) {
-  for (const Hole& hole : holes) {
-    if (hole.name() == name) return &hole;
-  }
-  return nullptr;
 }
 
 // Fills in steps [from, to) of `steps`.
@@ -223,8 +226,10 @@ void substitute(TokenStream& out, const Step* steps, std::size_t from,
         const Hole* hole = find_hole(holes, step.name);
         if (hole == nullptr)
           internal_error("template hole `$" + step.name + "` is not bound");
-        const bool filled = !hole->tokens().empty();
-        if (hole->owned() && step.hole_used_once) {
+        const bool filled = hole->size() != 0;
+        if (hole->token() != nullptr) {
+          out.push_back(*hole->token());
+        } else if (hole->owned() && step.hole_used_once) {
           append(out, std::move(hole->owned_tokens()));
         } else {
           append(out, hole->tokens());
@@ -254,6 +259,21 @@ void substitute(TokenStream& out, const Step* steps, std::size_t from,
 
 }  // namespace
 
+const Hole* find_hole(std::initializer_list<Hole> holes, Str name) {
+  // Compared through the members: every template hole asks, and Str's
+  // operators are calls in an unoptimised build.
+  const char* text = name.data();
+  const std::size_t size = name.size();
+  const Hole* end = holes.end();
+  for (const Hole* hole = holes.begin(); hole != end; ++hole) {
+    if (hole->name_size_ == size &&
+        (size == 0 || std::memcmp(hole->name_, text, size) == 0)) {
+      return hole;
+    }
+  }
+  return nullptr;
+}
+
 TokenStream quote(Str tmpl, std::initializer_list<Hole> holes) {
   TokenStream out;
   quote_into(out, tmpl, holes);
@@ -261,12 +281,11 @@ TokenStream quote(Str tmpl, std::initializer_list<Hole> holes) {
 }
 
 void quote_into(TokenStream& out, Str tmpl, std::initializer_list<Hole> holes) {
-  CachedTemplate uncached;
-  const CachedTemplate& compiled = lexed_template(tmpl, uncached);
+  const CachedTemplate& compiled = lexed_template(tmpl);
   // Room for the template's top level and each hole once, so that the
   // output is not moved token by token while it grows.
   std::size_t room = out.size() + compiled.tokens.size();
-  for (const Hole& hole : holes) room += hole.tokens().size();
+  for (const Hole& hole : holes) room += hole.size();
   // Growing to exactly that would move a long output again for each
   // template appended to it, so grow geometrically.
   if (room > out.capacity()) {

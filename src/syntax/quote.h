@@ -8,6 +8,7 @@
 // `word`. A hole without a binding is an internal error.
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 
 #include "syntax/str.h"
@@ -17,24 +18,40 @@ namespace tarnvec {
 
 class Hole {
  public:
-  Hole(Str name, const TokenStream& tokens) : name_(name), ref_(&tokens) {}
-  Hole(Str name, const Token& token) : name_(name), owned_{token} {}
+  Hole(Str name, const TokenStream& tokens)
+      : name_(name.data()), name_size_(name.size()), ref_(&tokens) {}
+  // A single token is read where it is, not put in a stream of its own.
+  Hole(Str name, const Token& token)
+      : name_(name.data()), name_size_(name.size()), token_(&token) {}
   // A stream handed over by value is moved into the output, not copied, when
   // the template uses the hole once.
   Hole(Str name, TokenStream&& tokens)
-      : name_(name), owned_(std::move(tokens)) {}
+      : name_(name.data()),
+        name_size_(name.size()),
+        owned_(std::move(tokens)) {}
 
-  Str name() const { return name_; }
+  Str name() const { return {name_, name_size_}; }
+  // The token bound, or null when a stream is.
+  const Token* token() const { return token_; }
+  // The stream bound, when no single token is.
   const TokenStream& tokens() const { return ref_ ? *ref_ : owned_; }
-  bool owned() const { return ref_ == nullptr; }
+  std::size_t size() const { return token_ ? 1 : tokens().size(); }
+  bool owned() const { return ref_ == nullptr && token_ == nullptr; }
   // The owned stream, for moving out of a hole used once.
   TokenStream& owned_tokens() const { return owned_; }
 
  private:
-  Str name_;
+  friend const Hole* find_hole(std::initializer_list<Hole> holes, Str name);
+
+  const char* name_;
+  std::size_t name_size_;
   const TokenStream* ref_ = nullptr;
+  const Token* token_ = nullptr;
   mutable TokenStream owned_;
 };
+
+// The hole named `name`, or null.
+const Hole* find_hole(std::initializer_list<Hole> holes, Str name);
 
 TokenStream quote(Str tmpl, std::initializer_list<Hole> holes = {});
 

@@ -11,34 +11,19 @@
 namespace tarnvec {
 namespace {
 
-struct Keyword {
-  const char* text;
-  std::size_t size;
-};
-
-template <std::size_t N>
-constexpr Keyword keyword(const char (&text)[N]) {
-  return {text, N - 1};
-}
-
-constexpr Keyword kKeywords[] = {
-    keyword("as"),       keyword("break"),  keyword("const"),
-    keyword("continue"), keyword("crate"),  keyword("else"),
-    keyword("enum"),     keyword("extern"), keyword("false"),
-    keyword("fn"),       keyword("for"),    keyword("if"),
-    keyword("impl"),     keyword("in"),     keyword("let"),
-    keyword("loop"),     keyword("match"),  keyword("mod"),
-    keyword("move"),     keyword("mut"),    keyword("pub"),
-    keyword("ref"),      keyword("return"), keyword("self"),
-    keyword("Self"),     keyword("static"), keyword("struct"),
-    keyword("super"),    keyword("trait"),  keyword("true"),
-    keyword("type"),     keyword("unsafe"), keyword("use"),
-    keyword("where"),    keyword("while"),  keyword("async"),
-    keyword("await"),    keyword("dyn"),    keyword("abstract"),
-    keyword("become"),   keyword("box"),    keyword("do"),
-    keyword("final"),    keyword("macro"),  keyword("override"),
-    keyword("priv"),     keyword("typeof"), keyword("unsized"),
-    keyword("virtual"),  keyword("yield"),  keyword("try"),
+// The strict and reserved keywords, grouped by length: entry n holds those
+// of n bytes end to end, so that a word is compared only with its equals in
+// length.
+constexpr const char* kKeywordsByLength[] = {
+    "",
+    "",
+    "asfnifindo",
+    "forletmodmutpubrefusedynboxtry",
+    "elseenumimplloopmoveselfSelftruetypepriv",
+    "breakconstcratefalsematchsupertraitwherewhileasyncawaitfinalmacroyield",
+    "externreturnstaticstructunsafebecometypeof",
+    "unsizedvirtual",
+    "continueabstractoverride",
 };
 
 void append_hex(String& out, std::uint32_t value) {
@@ -76,13 +61,11 @@ TokenStream::TokenStream(std::initializer_list<Token> tokens)
     : TokenStream(tokens.begin(), tokens.end()) {}
 
 TokenStream::TokenStream(const Token* first, const Token* last) {
-  reserve(static_cast<std::size_t>(last - first));
-  Token* out = block_ != nullptr ? block_->tokens() : nullptr;
-  for (const Token* token = first; token != last; ++token) {
-    new (out++) Token(*token);
-  }
-  if (block_ != nullptr)
-    block_->size = static_cast<std::uint32_t>(last - first);
+  const std::size_t count = static_cast<std::size_t>(last - first);
+  reserve(count);
+  if (block_ == nullptr) return;
+  copy_tokens(block_->tokens(), first, count);
+  block_->size = static_cast<std::uint32_t>(count);
 }
 
 TokenStream& TokenStream::operator=(const TokenStream& other) {
@@ -106,7 +89,7 @@ TokenStream& TokenStream::operator=(TokenStream&& other) noexcept {
 // Moves the tokens into fresh storage of `capacity` (at least the size),
 // copying them if the old storage is shared and moving them otherwise.
 void TokenStream::unshare(std::size_t capacity) {
-  const std::size_t count = size();
+  const std::size_t count = block_ != nullptr ? block_->size : 0;
   if (capacity < count) capacity = count;
   if (capacity > UINT32_MAX) {
     internal_error("a token stream longer than 4 G tokens");
@@ -115,16 +98,11 @@ void TokenStream::unshare(std::size_t capacity) {
   Block* fresh = new (memory) Block{1, static_cast<std::uint32_t>(count),
                                     static_cast<std::uint32_t>(capacity), 0};
   if (block_ != nullptr) {
-    Token* from = block_->tokens();
-    Token* to = fresh->tokens();
     if (block_->refs == 1) {
-      for (std::size_t i = 0; i < count; ++i) {
-        new (to + i) Token(std::move(from[i]));
-        from[i].~Token();
-      }
+      relocate_tokens(fresh->tokens(), block_->tokens(), count);
       ::operator delete(block_);
     } else {
-      for (std::size_t i = 0; i < count; ++i) new (to + i) Token(from[i]);
+      copy_tokens(fresh->tokens(), block_->tokens(), count);
       --block_->refs;
     }
   }
@@ -132,15 +110,17 @@ void TokenStream::unshare(std::size_t capacity) {
 }
 
 void TokenStream::grow_for(std::size_t extra) {
-  const std::size_t needed = size() + extra;
-  const std::size_t capacity = this->capacity();
-  if (block_ != nullptr && block_->refs == 1 && needed <= capacity) return;
+  if (block_ == nullptr) {
+    unshare(extra < 8 ? 8 : extra);
+    return;
+  }
+  const std::size_t needed = block_->size + extra;
+  const std::size_t capacity = block_->capacity;
+  if (block_->refs == 1 && needed <= capacity) return;
   std::size_t wanted = capacity * 2;
   if (wanted < needed) wanted = needed;
   if (wanted < 8) wanted = 8;
-  unshare(block_ != nullptr && block_->refs != 1 && needed <= capacity
-              ? capacity
-              : wanted);
+  unshare(block_->refs != 1 && needed <= capacity ? capacity : wanted);
 }
 
 void TokenStream::reserve(std::size_t capacity) {
@@ -157,8 +137,7 @@ void TokenStream::clear() {
     block_ = nullptr;
     return;
   }
-  Token* tokens = block_->tokens();
-  for (std::uint32_t i = 0; i < block_->size; ++i) tokens[i].~Token();
+  destroy_tokens(block_->tokens(), block_->size);
   block_->size = 0;
 }
 
@@ -176,11 +155,11 @@ Token& TokenStream::emplace_back(Token&& token) {
     // Moved out first: `token` may live in the storage growing replaces.
     Token moved(std::move(token));
     grow_for(1);
-    new (block_->tokens() + block_->size) Token(std::move(moved));
-  } else {
-    new (block_->tokens() + block_->size) Token(std::move(token));
+    Token* slot = reinterpret_cast<Token*>(block_ + 1) + block_->size++;
+    return *new (slot) Token(std::move(moved));
   }
-  return block_->tokens()[block_->size++];
+  Token* slot = reinterpret_cast<Token*>(block_ + 1) + block_->size++;
+  return *new (slot) Token(std::move(token));
 }
 
 void TokenStream::pop_back() {
@@ -194,14 +173,11 @@ Token* TokenStream::insert(const Token* pos, const Token* first,
   const std::size_t count = static_cast<std::size_t>(last - first);
   if (count == 0) return own() + at;
   grow_for(count);
-  Token* tokens = block_->tokens();
+  Token* tokens = reinterpret_cast<Token*>(block_ + 1);
   const std::size_t old_size = block_->size;
-  // Open a gap of `count` at `at`, moving the tail back from its end.
-  for (std::size_t i = old_size; i > at; --i) {
-    new (tokens + i - 1 + count) Token(std::move(tokens[i - 1]));
-    tokens[i - 1].~Token();
-  }
-  for (std::size_t i = 0; i < count; ++i) new (tokens + at + i) Token(first[i]);
+  // Open a gap of `count` at `at` and copy the new tokens into it.
+  relocate_tokens(tokens + at + count, tokens + at, old_size - at);
+  copy_tokens(tokens + at, first, count);
   block_->size = static_cast<std::uint32_t>(old_size + count);
   return tokens + at;
 }
@@ -221,10 +197,44 @@ Token* TokenStream::erase(const Token* first, const Token* last) {
 }
 
 void TokenStream::destroy() {
-  Token* tokens = block_->tokens();
-  for (std::uint32_t i = 0; i < block_->size; ++i) tokens[i].~Token();
+  destroy_tokens(block_->tokens(), block_->size);
   ::operator delete(block_);
   block_ = nullptr;
+}
+
+// A token holds nothing that points into itself (its text is inline or a
+// pointer to a shared block, its children a pointer to theirs), so its
+// bytes are a whole token wherever they are put. A copy is the bytes plus
+// one more reference to each shared block; a move is the bytes alone, the
+// source then being raw storage that is not destroyed.
+void TokenStream::copy_tokens(Token* to, const Token* from, std::size_t count) {
+  if (count == 0) return;
+  std::memcpy(static_cast<void*>(to), from, count * sizeof(Token));
+  for (Token* token = to; token != to + count; ++token) {
+    if (token->text.rep_.size > TokenText::kInline)
+      ++token->text.rep_.block->refs;
+    if (token->children.block_ != nullptr) ++token->children.block_->refs;
+  }
+}
+
+void TokenStream::relocate_tokens(Token* to, Token* from, std::size_t count) {
+  if (count != 0) {
+    std::memmove(static_cast<void*>(to), from, count * sizeof(Token));
+  }
+}
+
+// What ~Token does, for a run of tokens.
+void TokenStream::destroy_tokens(Token* tokens, std::size_t count) {
+  for (Token* token = tokens; token != tokens + count; ++token) {
+    TokenText::Rep& text = token->text.rep_;
+    if (text.size > TokenText::kInline && --text.block->refs == 0) {
+      ::operator delete(text.block);
+    }
+    Block* children = token->children.block_;
+    if (children != nullptr && --children->refs == 0) {
+      token->children.destroy();
+    }
+  }
 }
 
 bool is_punct_char(char c) {
@@ -263,9 +273,9 @@ bool is_keyword(Str word) {
   const char* text = word.data();
   const std::size_t size = word.size();
   if (size < 2 || size > 8) return false;
-  for (const Keyword& keyword : kKeywords) {
-    if (keyword.size == size && keyword.text[0] == text[0] &&
-        std::memcmp(keyword.text, text, size) == 0) {
+  for (const char* keyword = kKeywordsByLength[size]; *keyword != '\0';
+       keyword += size) {
+    if (keyword[0] == text[0] && std::memcmp(keyword, text, size) == 0) {
       return true;
     }
   }
@@ -302,21 +312,28 @@ namespace {
 // from the input's own identifiers, which the compiler already accepted, so
 // only white space among them is refused (it would split the name).
 bool is_buildable_ident(Str text) {
-  if (text.empty() || (text[0] >= '0' && text[0] <= '9')) return false;
-  if (text == "$crate") return true;
+  // Every generated name passes through here, so ASCII is checked on the
+  // bytes, without a call per character.
+  const char* bytes = text.data();
+  const std::size_t count = text.size();
+  if (count == 0 || (bytes[0] >= '0' && bytes[0] <= '9')) return false;
+  if (bytes[0] == '$') return text == "$crate";
   std::size_t pos = 0;
-  while (pos < text.size()) {
+  while (pos < count) {
+    const char b = bytes[pos];
+    if (static_cast<unsigned char>(b) < 0x80) {
+      if (!(b == '_' || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') ||
+            (b >= '0' && b <= '9'))) {
+        return false;
+      }
+      ++pos;
+      continue;
+    }
     char32_t c;
     std::size_t size;
     if (!decode_utf8(text, pos, c, size)) return false;
     pos += size;
-    if (c < 0x80) {
-      if (!(c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-            (c >= '0' && c <= '9'))) {
-        return false;
-      }
-    } else if (c == 0x85 || c == 0x200E || c == 0x200F || c == 0x2028 ||
-               c == 0x2029) {
+    if (c == 0x85 || c == 0x200E || c == 0x200F || c == 0x2028 || c == 0x2029) {
       return false;
     }
   }
@@ -439,10 +456,23 @@ void append(TokenStream& out, TokenStream&& more) {
     out = std::move(more);
     return;
   }
-  // Copies only add counts to shared storage, so there is nothing to gain
-  // from moving token by token.
-  append(out, static_cast<const TokenStream&>(more));
-  more.clear();
+  TokenStream::Block* block = more.block_;
+  if (block == nullptr || block->refs != 1 || &more == &out) {
+    // Shared tokens must be copied anyway.
+    append(out, static_cast<const TokenStream&>(more));
+    more.clear();
+    return;
+  }
+  // The tokens are this stream's alone: their bytes move over, and the
+  // emptied storage is freed without destroying anything.
+  const std::size_t count = block->size;
+  out.grow_for(count);
+  TokenStream::relocate_tokens(out.block_->tokens() + out.block_->size,
+                               block->tokens(), count);
+  out.block_->size += static_cast<std::uint32_t>(count);
+  block->size = 0;
+  more.release();
+  more.block_ = nullptr;
 }
 
 bool same_tokens(const TokenStream& a, const TokenStream& b) {

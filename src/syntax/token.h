@@ -43,7 +43,9 @@ class TokenText {
   TokenText(const S& text) {  // NOLINT: implicit
     assign(Str(text.data(), text.size()));
   }
-  TokenText(const TokenText& other) : rep_(other.rep_) { retain(); }
+  TokenText(const TokenText& other) : rep_(other.rep_) {
+    if (rep_.size > kInline) ++rep_.block->refs;  // retain(), without a call
+  }
   TokenText(TokenText&& other) noexcept : rep_(other.rep_) {
     other.rep_.size = 0;
   }
@@ -72,12 +74,20 @@ class TokenText {
     return S(data(), rep_.size);
   }
 
+  // The accessors read the members directly, not through one another: in an
+  // unoptimised build every call stays a call, and these run per token.
   const char* data() const {
-    return rep_.size > kInline ? rep_.block->chars() : rep_.chars;
+    return rep_.size > kInline ? reinterpret_cast<char*>(rep_.block + 1)
+                               : rep_.chars;
   }
   std::size_t size() const { return rep_.size; }
   bool empty() const { return rep_.size == 0; }
-  char operator[](std::size_t i) const { return data()[i]; }
+  char operator[](std::size_t i) const {
+    return rep_.size > kInline ? reinterpret_cast<char*>(rep_.block + 1)[i]
+                               : rep_.chars[i];
+  }
+  // True when the text is the single character `c`.
+  bool is_char(char c) const { return rep_.size == 1 && rep_.chars[0] == c; }
   Str view() const { return {data(), rep_.size}; }
   // Byte-wise equality without a conversion to Str.
   bool equals(const char* text, std::size_t size) const {
@@ -102,17 +112,21 @@ class TokenText {
   }
 
  private:
+  // The stream's bulk copies and releases adjust the counts in place.
+  friend class TokenStream;
+
   static constexpr std::uint32_t kInline = 16;
   struct Block {
     std::uint32_t refs;
     char* chars() { return reinterpret_cast<char*>(this + 1); }
   };
+  // Trivial, so that making an empty text is an inline store, not a call.
   struct Rep {
     union {
-      char chars[kInline] = {};
+      char chars[kInline];
       Block* block;
     };
-    std::uint32_t size = 0;
+    std::uint32_t size;
   };
 
   void assign(Str text);
@@ -124,7 +138,7 @@ class TokenText {
   }
   void free_block();
 
-  Rep rep_;
+  Rep rep_ = {};
 };
 
 // A sequence of token trees: a growable array with the subset of the
@@ -152,11 +166,12 @@ class TokenStream {
   ~TokenStream() { release(); }
 
   std::size_t size() const { return block_ ? block_->size : 0; }
-  bool empty() const { return size() == 0; }
+  bool empty() const { return block_ == nullptr || block_->size == 0; }
   std::size_t capacity() const { return block_ ? block_->capacity : 0; }
 
-  const Token* begin() const { return cbegin(); }
-  const Token* end() const { return cend(); }
+  // Like TokenText's, the accessors below use the members directly.
+  const Token* begin() const;
+  const Token* end() const;
   const Token* cbegin() const;
   const Token* cend() const;
   const Token& operator[](std::size_t i) const;
@@ -181,6 +196,8 @@ class TokenStream {
   Token* erase(const Token* first, const Token* last);
 
  private:
+  friend void append(TokenStream& out, TokenStream&& more);
+
   struct Block {
     std::uint32_t refs;
     std::uint32_t size;
@@ -193,6 +210,12 @@ class TokenStream {
   Token* own();
   void unshare(std::size_t capacity);
   void grow_for(std::size_t extra);
+  // Bulk operations on token storage, written with direct member access:
+  // in an unoptimised build each constructor, destructor and accessor per
+  // token is a call of its own.
+  static void copy_tokens(Token* to, const Token* from, std::size_t count);
+  static void relocate_tokens(Token* to, Token* from, std::size_t count);
+  static void destroy_tokens(Token* tokens, std::size_t count);
   void release() {
     if (block_ != nullptr && --block_->refs == 0) destroy();
   }
@@ -240,7 +263,7 @@ struct Token {
            text.equals(name.data(), name.size());
   }
   bool is_punct(char c) const {
-    return kind == TokenKind::Punct && text.size() == 1 && text[0] == c;
+    return kind == TokenKind::Punct && text.is_char(c);
   }
   bool is_group(Delimiter d) const {
     return kind == TokenKind::Group && delimiter == d;
@@ -248,27 +271,36 @@ struct Token {
   char punct() const { return kind == TokenKind::Punct ? text[0] : '\0'; }
 };
 
+inline const Token* TokenStream::begin() const {
+  return block_ ? reinterpret_cast<Token*>(block_ + 1) : nullptr;
+}
+inline const Token* TokenStream::end() const {
+  return block_ ? reinterpret_cast<Token*>(block_ + 1) + block_->size : nullptr;
+}
 inline const Token* TokenStream::cbegin() const {
-  return block_ ? block_->tokens() : nullptr;
+  return block_ ? reinterpret_cast<Token*>(block_ + 1) : nullptr;
 }
 inline const Token* TokenStream::cend() const {
-  return block_ ? block_->tokens() + block_->size : nullptr;
+  return block_ ? reinterpret_cast<Token*>(block_ + 1) + block_->size : nullptr;
 }
 inline Token* TokenStream::own() {
   if (block_ == nullptr) return nullptr;
   if (block_->refs != 1) unshare(block_->capacity);
-  return block_->tokens();
+  return reinterpret_cast<Token*>(block_ + 1);
 }
 inline Token* TokenStream::end() {
   Token* tokens = own();
   return tokens ? tokens + block_->size : nullptr;
 }
 inline const Token& TokenStream::operator[](std::size_t i) const {
-  return cbegin()[i];
+  return reinterpret_cast<Token*>(block_ + 1)[i];
 }
 inline const Token& TokenStream::front() const { return cbegin()[0]; }
 inline const Token& TokenStream::back() const { return cend()[-1]; }
-inline Token& TokenStream::operator[](std::size_t i) { return own()[i]; }
+inline Token& TokenStream::operator[](std::size_t i) {
+  if (block_->refs != 1) unshare(block_->capacity);
+  return reinterpret_cast<Token*>(block_ + 1)[i];
+}
 inline Token& TokenStream::front() { return own()[0]; }
 inline Token& TokenStream::back() { return end()[-1]; }
 

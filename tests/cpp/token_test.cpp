@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "syntax/array.h"
 #include "syntax/error.h"
@@ -27,8 +29,9 @@ TEST(Token, Keywords) {
         "virtual", "yield",  "try"}) {
     EXPECT_TRUE(is_keyword(word)) << word;
   }
+  // Also pieces that straddle two keywords of one length in the table.
   for (const char* word : {"_", "union", "macro_rules", "Struct", "selfish",
-                           "r#fn", "", "static_", "u8"}) {
+                           "r#fn", "", "static_", "u8", "sf", "orl"}) {
     EXPECT_FALSE(is_keyword(word)) << word;
   }
 }
@@ -86,9 +89,11 @@ TEST(Token, Builders) {
   EXPECT_TRUE(ident.is_ident("impl"));
   EXPECT_EQ(ident.span, 9u);
   EXPECT_FALSE(ident.raw);
-  for (const char* bad : {"", "1a", "a-b", "a b", "a\xE2\x80\xA8", "a\xFF"}) {
+  for (const char* bad : {"", "1a", "a-b", "a b", "a\xE2\x80\xA8", "a\xFF",
+                          "$crates", "a$crate", "$"}) {
     EXPECT_THROW(make_ident(bad), InternalError) << bad;
   }
+  EXPECT_EQ(make_ident("$crate").text, "$crate");
   // Names built from the input's identifiers keep whatever characters the
   // compiler accepted in them, of any Unicode version.
   EXPECT_EQ(make_ident("\xF0\xAE\xAF\xB0ULE").text, "\xF0\xAE\xAF\xB0ULE");
@@ -171,6 +176,31 @@ TEST(Token, Append) {
   TokenStream empty;
   append(empty, lex_with_span("x"));
   EXPECT_EQ(to_string(empty), "x");
+}
+
+TEST(Token, AppendingAMovedStream) {
+  // Long texts and groups live in shared blocks. A stream owned alone hands
+  // its tokens over with them; a shared one is copied, and its other owner
+  // sees nothing of later edits.
+  const char* source =
+      "long_identifier_name (b [another_long_identifier]) \"a long literal\"";
+  const char* printed =
+      "long_identifier_name(b [another_long_identifier]) \"a long literal\"";
+  TokenStream out = lex_with_span("x");
+  append(out, lex_with_span(source));
+  EXPECT_EQ(to_string(out), std::string("x ") + printed);
+  TokenStream shared = lex_with_span(source);
+  const TokenStream keeper = shared;
+  append(out, std::move(shared));
+  EXPECT_TRUE(shared.empty());
+  out[1].text = "changed_identifier_name";
+  out[5].children[1].children[0].text = "q";
+  EXPECT_EQ(
+      to_string(out),
+      std::string("x changed_identifier_name(b [another_long_identifier]) "
+                  "\"a long literal\" long_identifier_name(b [q]) "
+                  "\"a long literal\""));
+  EXPECT_TRUE(same_tokens(keeper, lex_with_span(source)));
 }
 
 TEST(Token, TextsOfEveryLengthSurviveCopies) {
@@ -402,6 +432,26 @@ TEST(Quote, RepeatedTemplatesGiveFreshResults) {
   }
   buffer.replace(0, 2, "FN");  // same address and length, new text
   EXPECT_EQ(to_string(quote(buffer, {{"name", make_ident("c")}})), "FN c() {}");
+}
+
+TEST(Quote, TemplatesBeyondTheCacheStillExpand) {
+  // A thread of its own starts with an empty template cache. Once it is
+  // full, each template is compiled for one use; what an earlier expansion
+  // returned, hole-free groups shared with its template included, must
+  // outlive the next one.
+  std::thread([] {
+    std::vector<std::string> fillers;
+    for (int i = 0; i < 4096; ++i) fillers.push_back("f" + std::to_string(i));
+    for (const std::string& filler : fillers) quote(filler);
+    const std::string first = "fn $name() { (inner group) }";
+    const std::string second = "struct $name;";
+    TokenStream a = quote(first, {{"name", make_ident("a")}});
+    TokenStream b = quote(second, {{"name", make_ident("b")}});
+    EXPECT_EQ(to_string(a), "fn a() {(inner group)}");
+    EXPECT_EQ(to_string(b), "struct b;");
+    EXPECT_EQ(to_string(quote(first, {{"name", make_ident("c")}})),
+              "fn c() {(inner group)}");
+  }).join();
 }
 
 }  // namespace
