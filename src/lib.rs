@@ -146,44 +146,47 @@ fn encode(stream: TokenStream, spans: &mut Vec<Span>) -> Vec<u8> {
             }
             continue;
         };
-        let span_id = spans.len() as u32;
+        let id = (spans.len() as u32).to_le_bytes();
         spans.push(tree.span());
+        // A record's fixed fields go in with one `extend_from_slice`:
+        // without optimisation every push is a call.
         match tree {
             TokenTree::Ident(ident) => {
                 let text = ident.to_string();
-                let (raw, name) = match text.strip_prefix("r#") {
-                    Some(name) => (1u8, name.to_owned()),
-                    None => (0u8, text),
-                };
-                out.push(TAG_IDENT);
-                push_u32(&mut out, span_id);
-                out.push(raw);
-                push_text(&mut out, &name);
+                let raw = text.starts_with("r#");
+                let name = if raw { &text[2..] } else { &text[..] };
+                let len = text_len(name).to_le_bytes();
+                out.extend_from_slice(&[
+                    TAG_IDENT, id[0], id[1], id[2], id[3], raw as u8, len[0], len[1], len[2],
+                    len[3],
+                ]);
+                out.extend_from_slice(name.as_bytes());
             }
             TokenTree::Punct(punct) => {
-                out.push(TAG_PUNCT);
-                push_u32(&mut out, span_id);
-                // Punct characters are always ASCII.
-                out.push(punct.as_char() as u8);
-                out.push(match punct.spacing() {
+                let spacing = match punct.spacing() {
                     Spacing::Alone => 0,
                     Spacing::Joint => 1,
-                });
+                };
+                // Punct characters are always ASCII.
+                let ch = punct.as_char() as u8;
+                out.extend_from_slice(&[TAG_PUNCT, id[0], id[1], id[2], id[3], ch, spacing]);
             }
             TokenTree::Literal(literal) => {
-                out.push(TAG_LITERAL);
-                push_u32(&mut out, span_id);
-                push_text(&mut out, &literal.to_string());
+                let text = literal.to_string();
+                let len = text_len(&text).to_le_bytes();
+                out.extend_from_slice(&[
+                    TAG_LITERAL, id[0], id[1], id[2], id[3], len[0], len[1], len[2], len[3],
+                ]);
+                out.extend_from_slice(text.as_bytes());
             }
             TokenTree::Group(group) => {
-                out.push(TAG_OPEN);
-                push_u32(&mut out, span_id);
-                out.push(match group.delimiter() {
+                let delimiter = match group.delimiter() {
                     Delimiter::Parenthesis => 0,
                     Delimiter::Brace => 1,
                     Delimiter::Bracket => 2,
                     Delimiter::None => 3,
-                });
+                };
+                out.extend_from_slice(&[TAG_OPEN, id[0], id[1], id[2], id[3], delimiter]);
                 stack.push(group.stream().into_iter());
             }
         }
@@ -191,15 +194,9 @@ fn encode(stream: TokenStream, spans: &mut Vec<Span>) -> Vec<u8> {
     out
 }
 
-fn push_u32(out: &mut Vec<u8>, value: u32) {
-    out.extend_from_slice(&value.to_le_bytes());
-}
-
-fn push_text(out: &mut Vec<u8>, text: &str) {
-    let len = u32::try_from(text.len())
-        .unwrap_or_else(|_| panic!("internal error: a token longer than 4 GiB"));
-    push_u32(out, len);
-    out.extend_from_slice(text.as_bytes());
+fn text_len(text: &str) -> u32 {
+    u32::try_from(text.len())
+        .unwrap_or_else(|_| panic!("internal error: a token longer than 4 GiB"))
 }
 
 /// Rebuilds the engine's output. Any malformed record is an engine bug, so
@@ -396,9 +393,12 @@ impl<'a> Records<'a> {
             TAG_LITERAL => {
                 let span = self.span(at + 1);
                 let text = self.text(at + 5);
-                let mut literal: Literal = text.parse().unwrap_or_else(|_| {
-                    panic!("internal error: the expansion produced an invalid literal `{text}`")
-                });
+                let mut literal = match plain_integer(text) {
+                    Some(value) => Literal::u64_unsuffixed(value),
+                    None => text.parse().unwrap_or_else(|_| {
+                        panic!("internal error: the expansion produced an invalid literal `{text}`")
+                    }),
+                };
                 literal.set_span(span);
                 Some(TokenTree::Literal(literal))
             }
@@ -433,6 +433,29 @@ impl<'a> Records<'a> {
             Err(_) => panic!("internal error: token text from the expansion is not UTF-8"),
         }
     }
+}
+
+/// The value of a literal written as plain decimal digits without a
+/// suffix, such as a length or an array size: the compiler makes the same
+/// literal from the number without lexing its text, which costs a call
+/// into the compiler.
+fn plain_integer(text: &str) -> Option<u64> {
+    let digits = text.as_bytes();
+    // Up to 19 digits fit in a u64, and a leading zero would not be kept.
+    if digits.is_empty() || digits.len() > 19 || (digits[0] == b'0' && digits.len() > 1) {
+        return None;
+    }
+    let mut value = 0u64;
+    let mut i = 0;
+    while i < digits.len() {
+        let digit = digits[i];
+        if !digit.is_ascii_digit() {
+            return None;
+        }
+        value = value * 10 + (digit - b'0') as u64;
+        i += 1;
+    }
+    Some(value)
 }
 
 /// The trees from the reader's position up to the group's end or the next
