@@ -148,18 +148,15 @@ fn encode(stream: TokenStream, spans: &mut Vec<Span>) -> Vec<u8> {
         };
         let id = (spans.len() as u32).to_le_bytes();
         spans.push(tree.span());
-        // A record's fixed fields go in with one `extend_from_slice`:
-        // without optimisation every push is a call.
+        // Fixed fields go in a few at a time: without optimisation every
+        // push is a call.
         match tree {
             TokenTree::Ident(ident) => {
                 let text = ident.to_string();
                 let raw = text.starts_with("r#");
                 let name = if raw { &text[2..] } else { &text[..] };
-                let len = text_len(name).to_le_bytes();
-                out.extend_from_slice(&[
-                    TAG_IDENT, id[0], id[1], id[2], id[3], raw as u8, len[0], len[1], len[2],
-                    len[3],
-                ]);
+                out.extend_from_slice(&[TAG_IDENT, id[0], id[1], id[2], id[3], raw as u8]);
+                out.extend_from_slice(&text_len(name).to_le_bytes());
                 out.extend_from_slice(name.as_bytes());
             }
             TokenTree::Punct(punct) => {
@@ -173,10 +170,8 @@ fn encode(stream: TokenStream, spans: &mut Vec<Span>) -> Vec<u8> {
             }
             TokenTree::Literal(literal) => {
                 let text = literal.to_string();
-                let len = text_len(&text).to_le_bytes();
-                out.extend_from_slice(&[
-                    TAG_LITERAL, id[0], id[1], id[2], id[3], len[0], len[1], len[2], len[3],
-                ]);
+                out.extend_from_slice(&[TAG_LITERAL, id[0], id[1], id[2], id[3]]);
+                out.extend_from_slice(&text_len(&text).to_le_bytes());
                 out.extend_from_slice(text.as_bytes());
             }
             TokenTree::Group(group) => {
