@@ -146,44 +146,42 @@ fn encode(stream: TokenStream, spans: &mut Vec<Span>) -> Vec<u8> {
             }
             continue;
         };
-        let span_id = spans.len() as u32;
+        let id = (spans.len() as u32).to_le_bytes();
         spans.push(tree.span());
+        // Fixed fields go in a few at a time: without optimisation every
+        // push is a call.
         match tree {
             TokenTree::Ident(ident) => {
                 let text = ident.to_string();
-                let (raw, name) = match text.strip_prefix("r#") {
-                    Some(name) => (1u8, name.to_owned()),
-                    None => (0u8, text),
-                };
-                out.push(TAG_IDENT);
-                push_u32(&mut out, span_id);
-                out.push(raw);
-                push_text(&mut out, &name);
+                let raw = text.starts_with("r#");
+                let name = if raw { &text[2..] } else { &text[..] };
+                out.extend_from_slice(&[TAG_IDENT, id[0], id[1], id[2], id[3], raw as u8]);
+                out.extend_from_slice(&text_len(name).to_le_bytes());
+                out.extend_from_slice(name.as_bytes());
             }
             TokenTree::Punct(punct) => {
-                out.push(TAG_PUNCT);
-                push_u32(&mut out, span_id);
-                // Punct characters are always ASCII.
-                out.push(punct.as_char() as u8);
-                out.push(match punct.spacing() {
+                let spacing = match punct.spacing() {
                     Spacing::Alone => 0,
                     Spacing::Joint => 1,
-                });
+                };
+                // Punct characters are always ASCII.
+                let ch = punct.as_char() as u8;
+                out.extend_from_slice(&[TAG_PUNCT, id[0], id[1], id[2], id[3], ch, spacing]);
             }
             TokenTree::Literal(literal) => {
-                out.push(TAG_LITERAL);
-                push_u32(&mut out, span_id);
-                push_text(&mut out, &literal.to_string());
+                let text = literal.to_string();
+                out.extend_from_slice(&[TAG_LITERAL, id[0], id[1], id[2], id[3]]);
+                out.extend_from_slice(&text_len(&text).to_le_bytes());
+                out.extend_from_slice(text.as_bytes());
             }
             TokenTree::Group(group) => {
-                out.push(TAG_OPEN);
-                push_u32(&mut out, span_id);
-                out.push(match group.delimiter() {
+                let delimiter = match group.delimiter() {
                     Delimiter::Parenthesis => 0,
                     Delimiter::Brace => 1,
                     Delimiter::Bracket => 2,
                     Delimiter::None => 3,
-                });
+                };
+                out.extend_from_slice(&[TAG_OPEN, id[0], id[1], id[2], id[3], delimiter]);
                 stack.push(group.stream().into_iter());
             }
         }
@@ -191,96 +189,95 @@ fn encode(stream: TokenStream, spans: &mut Vec<Span>) -> Vec<u8> {
     out
 }
 
-fn push_u32(out: &mut Vec<u8>, value: u32) {
-    out.extend_from_slice(&value.to_le_bytes());
-}
-
-fn push_text(out: &mut Vec<u8>, text: &str) {
-    let len = u32::try_from(text.len())
-        .unwrap_or_else(|_| panic!("internal error: a token longer than 4 GiB"));
-    push_u32(out, len);
-    out.extend_from_slice(text.as_bytes());
+fn text_len(text: &str) -> u32 {
+    u32::try_from(text.len())
+        .unwrap_or_else(|_| panic!("internal error: a token longer than 4 GiB"))
 }
 
 /// Rebuilds the engine's output. Any malformed record is an engine bug, so
 /// it panics rather than guessing.
+///
+/// A proc-macro crate is built without optimisation, where every helper
+/// call stays a call, and every call into the compiler costs about as much
+/// as building a few tokens. So one pass checks the records' layout and
+/// builds each group when its Close is reached, innermost first; the trees
+/// of a group between two Text records then go from the buffer to the
+/// compiler in one `collect` of a `Run`, with no vector of trees between,
+/// and the groups already built inside them are taken as they come.
 fn decode(bytes: &[u8], spans: &[Span]) -> TokenStream {
-    let mut reader = Reader { bytes, pos: 0 };
-    // Each open group keeps its delimiter, span and the level of its parent.
-    let mut open: Vec<(Delimiter, Span, Level)> = Vec::new();
-    let mut current = Level::default();
-    let span_at = |id: u32| {
-        spans
-            .get(id as usize)
-            .copied()
-            .unwrap_or_else(Span::call_site)
+    let mut records = Records {
+        bytes,
+        pos: 0,
+        end: 0,
+        spans,
+        groups: Vec::new(),
+        next_group: 0,
+        pieces: Vec::new(),
     };
-    while !reader.at_end() {
-        match reader.u8() {
+    // Each open group: where its Open record is, and how many groups were
+    // built before it, which its own children follow.
+    let mut open: Vec<(usize, usize)> = Vec::new();
+    let len = bytes.len();
+    let mut at = 0;
+    while at < len {
+        let left = len - at;
+        match bytes[at] {
             TAG_IDENT => {
-                let span = span_at(reader.u32());
-                let raw = reader.u8() != 0;
-                let text = reader.text();
-                let ident = if raw {
-                    Ident::new_raw(text, span)
-                } else {
-                    Ident::new(text, span)
-                };
-                current.trees.push(TokenTree::Ident(ident));
+                if left < 10 {
+                    truncated();
+                }
+                at = text_end(bytes, at + 6);
             }
             TAG_PUNCT => {
-                let span = span_at(reader.u32());
-                let ch = reader.u8() as char;
-                let spacing = match reader.u8() {
-                    0 => Spacing::Alone,
-                    1 => Spacing::Joint,
-                    other => {
-                        panic!("internal error: invalid punct spacing {other} in the expansion")
-                    }
-                };
-                let mut punct = Punct::new(ch, spacing);
-                punct.set_span(span);
-                current.trees.push(TokenTree::Punct(punct));
+                if left < 7 {
+                    truncated();
+                }
+                if bytes[at + 6] > 1 {
+                    let other = bytes[at + 6];
+                    panic!("internal error: invalid punct spacing {other} in the expansion");
+                }
+                at += 7;
             }
             TAG_LITERAL => {
-                let span = span_at(reader.u32());
-                let text = reader.text();
-                let mut literal: Literal = text.parse().unwrap_or_else(|_| {
-                    panic!("internal error: the expansion produced an invalid literal `{text}`")
-                });
-                literal.set_span(span);
-                current.trees.push(TokenTree::Literal(literal));
+                if left < 9 {
+                    truncated();
+                }
+                at = text_end(bytes, at + 5);
             }
             TAG_TEXT => {
-                // Call-site tokens as source: the compiler lexes them in one
-                // call, and every token it makes has the call-site span.
-                let text = reader.text();
-                let stream: TokenStream = text.parse().unwrap_or_else(|_| {
-                    panic!(
-                        "internal error: the expansion produced source that does not lex: `{text}`"
-                    )
-                });
-                current.push_stream(stream);
+                if left < 5 {
+                    truncated();
+                }
+                at = text_end(bytes, at + 1);
             }
             TAG_OPEN => {
-                let span = span_at(reader.u32());
-                let delimiter = match reader.u8() {
+                if left < 6 {
+                    truncated();
+                }
+                if bytes[at + 5] > 3 {
+                    let other = bytes[at + 5];
+                    panic!("internal error: invalid delimiter {other} in the expansion");
+                }
+                open.push((at, records.groups.len()));
+                at += 6;
+            }
+            TAG_CLOSE => {
+                let Some((start, first_child)) = open.pop() else {
+                    panic!("internal error: unbalanced group close in the expansion");
+                };
+                let delimiter = match bytes[start + 5] {
                     0 => Delimiter::Parenthesis,
                     1 => Delimiter::Brace,
                     2 => Delimiter::Bracket,
-                    3 => Delimiter::None,
-                    other => panic!("internal error: invalid delimiter {other} in the expansion"),
+                    _ => Delimiter::None,
                 };
-                open.push((delimiter, span, core::mem::take(&mut current)));
-            }
-            TAG_CLOSE => {
-                let Some((delimiter, span, parent)) = open.pop() else {
-                    panic!("internal error: unbalanced group close in the expansion");
-                };
-                let children = core::mem::replace(&mut current, parent);
-                let mut group = Group::new(delimiter, children.finish());
+                let span = records.span(start + 1);
+                let stream = records.level(start + 6, at, first_child);
+                let mut group = Group::new(delimiter, stream);
                 group.set_span(span);
-                current.trees.push(TokenTree::Group(group));
+                records.groups.truncate(first_child);
+                at += 1;
+                records.groups.push((Some(TokenTree::Group(group)), at));
             }
             other => panic!("internal error: invalid token tag {other} in the expansion"),
         }
@@ -288,91 +285,192 @@ fn decode(bytes: &[u8], spans: &[Span]) -> TokenStream {
     if !open.is_empty() {
         panic!("internal error: unclosed group in the expansion");
     }
-    current.finish()
-}
-
-/// The contents of one group (or of the whole output) while it is read: the
-/// streams finished so far, in order, and the single trees after them.
-#[derive(Default)]
-struct Level {
-    pieces: Vec<TokenStream>,
-    trees: Vec<TokenTree>,
-}
-
-impl Level {
-    fn push_stream(&mut self, stream: TokenStream) {
-        self.flush_trees();
-        self.pieces.push(stream);
-    }
-
-    fn flush_trees(&mut self) {
-        if !self.trees.is_empty() {
-            let trees = core::mem::take(&mut self.trees);
-            self.pieces.push(trees.into_iter().collect());
-        }
-    }
-
-    fn finish(mut self) -> TokenStream {
-        self.flush_trees();
-        if self.pieces.len() == 1 {
-            return self.pieces.pop().unwrap_or_default();
-        }
-        self.pieces.into_iter().collect()
-    }
-}
-
-/// Reads the engine's records; `pos` never passes the end.
-struct Reader<'a> {
-    bytes: &'a [u8],
-    pos: usize,
+    records.level(0, len, 0)
 }
 
 fn truncated() -> ! {
     panic!("internal error: truncated token buffer from the expansion");
 }
 
-impl<'a> Reader<'a> {
-    fn at_end(&self) -> bool {
-        self.pos >= self.bytes.len()
-    }
+fn u32_at(bytes: &[u8], at: usize) -> u32 {
+    bytes[at] as u32
+        | (bytes[at + 1] as u32) << 8
+        | (bytes[at + 2] as u32) << 16
+        | (bytes[at + 3] as u32) << 24
+}
 
-    // Plain comparisons and indexing: a proc-macro crate is built without
-    // optimisation, where every helper call stays a call.
-    fn has(&self, n: usize) -> bool {
-        self.bytes.len() - self.pos >= n
+/// Where the text field whose length is at `at` ends, checked against the
+/// buffer's end.
+fn text_end(bytes: &[u8], at: usize) -> usize {
+    let len = u32_at(bytes, at) as usize;
+    if bytes.len() - at - 4 < len {
+        truncated();
     }
+    at + 4 + len
+}
 
-    fn take(&mut self, n: usize) -> &'a [u8] {
-        if !self.has(n) {
-            truncated();
+/// Builds token streams from records whose layout `decode` has checked.
+struct Records<'a> {
+    bytes: &'a [u8],
+    pos: usize,
+    /// Where the group being built ends.
+    end: usize,
+    spans: &'a [Span],
+    /// The groups built and not yet taken into their parent, in order, each
+    /// with the position after its Close.
+    groups: Vec<(Option<TokenTree>, usize)>,
+    /// The next of `groups` to take.
+    next_group: usize,
+    /// The streams of the group being built: one group is built at a time,
+    /// so one vector serves them all.
+    pieces: Vec<TokenStream>,
+}
+
+impl<'a> Records<'a> {
+    /// The contents of the records from `start` to `end`, whose groups are
+    /// built already and are `groups[first_group..]`.
+    fn level(&mut self, start: usize, end: usize, first_group: usize) -> TokenStream {
+        self.pos = start;
+        self.end = end;
+        self.next_group = first_group;
+        while self.pos < end {
+            if self.bytes[self.pos] == TAG_TEXT {
+                // Call-site tokens as source: the compiler lexes them in one
+                // call, and every token it makes has the call-site span.
+                let text = self.text(self.pos + 1);
+                let stream: TokenStream = text.parse().unwrap_or_else(|_| {
+                    panic!(
+                        "internal error: the expansion produced source that does not lex: `{text}`"
+                    )
+                });
+                self.pieces.push(stream);
+            } else {
+                let run: TokenStream = Run { records: self }.collect();
+                self.pieces.push(run);
+            }
         }
-        let slice = &self.bytes[self.pos..self.pos + n];
-        self.pos += n;
-        slice
-    }
-
-    fn u8(&mut self) -> u8 {
-        if !self.has(1) {
-            truncated();
+        match self.pieces.len() {
+            0 => TokenStream::new(),
+            1 => self.pieces.pop().unwrap_or_default(),
+            _ => self.pieces.drain(..).collect(),
         }
-        let byte = self.bytes[self.pos];
-        self.pos += 1;
-        byte
     }
 
-    fn u32(&mut self) -> u32 {
-        if !self.has(4) {
-            truncated();
+    /// The tree at `pos`, read; `None` at the group's end or before a Text
+    /// record.
+    fn tree(&mut self) -> Option<TokenTree> {
+        let bytes = self.bytes;
+        let at = self.pos;
+        if at >= self.end {
+            return None;
         }
-        let (b, p) = (self.bytes, self.pos);
-        self.pos += 4;
-        b[p] as u32 | (b[p + 1] as u32) << 8 | (b[p + 2] as u32) << 16 | (b[p + 3] as u32) << 24
+        match bytes[at] {
+            TAG_PUNCT => {
+                let spacing = if bytes[at + 6] == 0 {
+                    Spacing::Alone
+                } else {
+                    Spacing::Joint
+                };
+                let mut punct = Punct::new(bytes[at + 5] as char, spacing);
+                punct.set_span(self.span(at + 1));
+                self.pos = at + 7;
+                Some(TokenTree::Punct(punct))
+            }
+            TAG_IDENT => {
+                let span = self.span(at + 1);
+                let text = self.text(at + 6);
+                Some(TokenTree::Ident(if bytes[at + 5] != 0 {
+                    Ident::new_raw(text, span)
+                } else {
+                    Ident::new(text, span)
+                }))
+            }
+            TAG_LITERAL => {
+                let span = self.span(at + 1);
+                let text = self.text(at + 5);
+                let mut literal = match plain_integer(text) {
+                    Some(value) => Literal::u64_unsuffixed(value),
+                    None => text.parse().unwrap_or_else(|_| {
+                        panic!("internal error: the expansion produced an invalid literal `{text}`")
+                    }),
+                };
+                literal.set_span(span);
+                Some(TokenTree::Literal(literal))
+            }
+            TAG_OPEN => {
+                let (tree, after) = &mut self.groups[self.next_group];
+                self.pos = *after;
+                self.next_group += 1;
+                tree.take()
+            }
+            TAG_TEXT => None,
+            other => panic!("internal error: invalid token tag {other} in the expansion"),
+        }
     }
 
-    fn text(&mut self) -> &'a str {
-        let len = self.u32() as usize;
-        core::str::from_utf8(self.take(len)).unwrap_or_else(|_| {
-            panic!("internal error: token text from the expansion is not UTF-8")
-        })
+    /// The span whose id is at `at`; an id past the table is the call site.
+    fn span(&self, at: usize) -> Span {
+        let id = u32_at(self.bytes, at) as usize;
+        if id < self.spans.len() {
+            self.spans[id]
+        } else {
+            Span::call_site()
+        }
+    }
+
+    /// The UTF-8 text whose length is at `at`; `pos` moves past it.
+    fn text(&mut self, at: usize) -> &'a str {
+        let bytes = self.bytes;
+        let end = at + 4 + u32_at(bytes, at) as usize;
+        self.pos = end;
+        match core::str::from_utf8(&bytes[at + 4..end]) {
+            Ok(text) => text,
+            Err(_) => panic!("internal error: token text from the expansion is not UTF-8"),
+        }
+    }
+}
+
+/// The value of a literal written as plain decimal digits without a
+/// suffix, such as a length or an array size: the compiler makes the same
+/// literal from the number without lexing its text, which costs a call
+/// into the compiler.
+fn plain_integer(text: &str) -> Option<u64> {
+    let digits = text.as_bytes();
+    // Up to 19 digits fit in a u64, and a leading zero would not be kept.
+    if digits.is_empty() || digits.len() > 19 || (digits[0] == b'0' && digits.len() > 1) {
+        return None;
+    }
+    let mut value = 0u64;
+    let mut i = 0;
+    while i < digits.len() {
+        let digit = digits[i];
+        if !digit.is_ascii_digit() {
+            return None;
+        }
+        value = value * 10 + (digit - b'0') as u64;
+        i += 1;
+    }
+    Some(value)
+}
+
+/// The trees from the reader's position up to the group's end or the next
+/// Text record. `collect` drives it through `fold`, one call per tree.
+struct Run<'r, 'a> {
+    records: &'r mut Records<'a>,
+}
+
+impl Iterator for Run<'_, '_> {
+    type Item = TokenTree;
+
+    fn next(&mut self) -> Option<TokenTree> {
+        self.records.tree()
+    }
+
+    fn fold<B, F: FnMut(B, TokenTree) -> B>(self, init: B, mut f: F) -> B {
+        let mut acc = init;
+        while let Some(tree) = self.records.tree() {
+            acc = f(acc, tree);
+        }
+        acc
     }
 }

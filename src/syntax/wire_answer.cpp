@@ -179,12 +179,14 @@ void write_records(ByteWriter& out, const Token& token) {
 }
 
 // Whether a run is cheaper for the compiler to build from source than
-// token by token. Measured through its proc-macro bridge: source costs about
-// 1 us a call plus 80 ns a token; single tokens about 140 ns each, and a
-// literal, which the binding has to parse from its text, about 0.7 us more.
-// So short runs without literals go out as records.
+// token by token. Measured through its proc-macro bridge with the binding
+// unoptimised: every call costs about 0.35 us, and then source about 45 ns a
+// token, records about 100 ns a token with the binding's own work, and a
+// literal that the binding has to lex from its text about 0.4 us more. A Text
+// record amid records also splits their call in two. Counting instructions
+// of whole expansions, runs from 6 tokens on came out cheapest as text.
 bool worth_text(std::size_t tokens, std::size_t literals) {
-  return 6 * tokens + 70 * literals > 100;
+  return 6 * tokens + 70 * literals > 30;
 }
 
 void write_stream(ByteWriter& out, const TokenStream& tokens, std::size_t first,
