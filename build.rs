@@ -9,9 +9,9 @@
 //! it is compiled before it runs. The sources are compiled in a few batches,
 //! one generated file per batch that includes its members, so the standard
 //! headers and the template code that every file instantiates are compiled
-//! once per batch instead of once per file. That shared part is about half
-//! of the engine's compile time, so each batch beyond the first costs nearly
-//! as much CPU as it saves wall time: at most `MAX_BATCHES_CLANG` or
+//! once per batch instead of once per file. That shared part is about a
+//! third of a Clang batch at -O0 (0.1 of 0.3 s), so each batch beyond the
+//! first costs CPU for little wall time: at most `MAX_BATCHES_CLANG` or
 //! `MAX_BATCHES_OTHER`, never more than `NUM_JOBS`. `TARNVEC_BATCHES=N` sets
 //! the number (for measurements), `TARNVEC_UNITY=0` compiles every file on
 //! its own.
@@ -22,8 +22,8 @@ use std::path::{Path, PathBuf};
 use std::process::{exit, Child, Command};
 
 /// The most batches worth compiling in parallel (see `bench/build-time.sh`,
-/// 15 cores): Clang's batches are mostly the shared headers, so beyond
-/// three the clean build got no faster, only more expensive; GCC spends more
+/// 15 cores): with Clang, five or eight batches ran the script at most
+/// 0.05 s faster than three, at up to twice the CPU time; GCC spends more
 /// on each file's own code, and six batches kept most of the wall time of
 /// fifteen at 60% of their CPU time.
 const MAX_BATCHES_CLANG: usize = 3;
