@@ -9,7 +9,8 @@
 #             slices, release: bench/runtime.sh
 #   compiler  per invocation inside the compiler (nightly -Z time-passes),
 #             ours against SynULE at opt-level 0 and 3:
-#             bench/compiler-expand.sh
+#             bench/compiler-expand.sh, and the same in instructions
+#             (callgrind): bench/compiler-instructions.sh
 #   scale     derive(ULE) on structs of 10 to 10,000 fields: bench/scale.sh
 #   engine    one tarnvec_expand call, Google Benchmark, -O2 and -O0
 #
@@ -82,6 +83,11 @@ if wanted compiler; then
   echo "==== compiler: per invocation inside the compiler ===="
   bench/compiler-expand.sh "$out"
   summaries+=("$out/compiler-expand.txt")
+  # The same crates once more, counted in instructions, where valgrind is.
+  if command -v valgrind >/dev/null 2>&1 && [ -d "$out/compiler/opt0" ]; then
+    bench/compiler-instructions.sh "$out"
+    summaries+=("$out/compiler-instructions.txt")
+  fi
 fi
 if wanted scale; then
   echo "==== scale: derive(ULE) on wide structs ===="
