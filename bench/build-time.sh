@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Clean debug build of a small user crate on tarnvec_derive against the same
-# crate on SynULE (../shared/anchors/synule: syn 1 + quote emitting the same
-# tokens), in interleaved rounds: each round builds both from scratch, one
+# crate on SynULE (../shared/anchors/synule: syn 1 + quote, written for the
+# same macros before our output grew its fully qualified names and layout
+# checks), in interleaved rounds: each round builds both from scratch, one
 # after the other, and its ratios are ours / SynULE's wall time and CPU time
 # (user + sys of cargo and everything it ran). Prints the median ratio of
 # the rounds and their range beside the targets, on 2 cores and on all.

@@ -11,6 +11,14 @@
 # --no-format of the crate with the macro), which splits that cost in two:
 # the compiler's own work on the expanded code (pasted - without) and the
 # macro machinery, bridge, binding and engine (with - pasted).
+# Two syn 1 + quote anchors are measured beside them: SynULE, the shared
+# anchor (../shared/anchors/synule), written before our output named
+# everything from the crate root, prefixed its constants with `__TARNVEC_` and
+# checked the layout at compile time, so it emits less code than we do; and
+# SynULE-current (bench/synule-current), the same anchor emitting exactly our
+# current tokens. Before timing anything the script compares the
+# `-Z unpretty=expanded` output and the `-Z macro-stats` table of our crates
+# with SynULE-current's and stops if they differ.
 # Everything is done twice: at cargo's defaults (proc-macros at opt-level 0,
 # what users get) and with `[profile.dev.build-override] opt-level = 3`
 # (build.rs then compiles the engine with -O3 too).
@@ -38,8 +46,8 @@ for value in "$items" "$runs"; do
   fi
 done
 mkdir -p "$out"
-# SynULE (syn 1 + quote, the same tokens) is measured beside our macros when
-# the anchors are found.
+# The shared SynULE anchor is measured beside our macros when the anchors are
+# found; SynULE-current is part of this checkout.
 anchors=${TARNVEC_ANCHORS:-}
 if [ -z "$anchors" ]; then
   for dir in "$root/../shared/anchors" "$root/../../shared/anchors" /work/shared/anchors; do
@@ -127,6 +135,20 @@ emit_item() {  # kind with|without name
       fi
       rec_struct "$name"
       ;;
+    synule-current-derive)
+      if [ "$with" = with ]; then
+        echo "#[derive(synule_current::SynULE, Copy, Clone)]"
+      else
+        echo "#[derive(Copy, Clone)]"
+      fi
+      ule_struct "$name"
+      ;;
+    synule-current-make)
+      if [ "$with" = with ]; then
+        echo "#[synule_current::make_ule(Rec${name}ULE)]"
+      fi
+      rec_struct "$name"
+      ;;
     identity)
       if [ "$with" = with ]; then echo "#[identity_bench::identity]"; fi
       rec_struct "$name"
@@ -151,6 +173,7 @@ publish = false
 tarnvec_derive = { path = "$root" }
 tarnvec = { path = "$root/runtime" }
 identity-bench = { path = "$root/bench/identity" }
+synule-current = { path = "$root/bench/synule-current" }
 TOML
     if [ -n "$anchors" ]; then
       printf 'synule = { path = "%s/synule" }\n' "$anchors"
@@ -194,6 +217,54 @@ expand_seconds() {  # dir target-dir
   }
 }
 
+# The user crate as the compiler expands it, into `$3`, and the compiler's
+# `-Z macro-stats` table into `$3.stats`: every macro invoked, by the path it
+# was invoked with, and the size of its direct output. The expansion alone
+# cannot tell `::core::assert!` from `assert!` or `derive(::core::cmp::Eq)`
+# from `derive(Eq)`, as both expand to the same code; the table can.
+expanded_source() {  # dir target-dir file
+  "${toolchain[@]}" scripts/cargo-offline.sh rustc --quiet --lib \
+    --manifest-path "$1/Cargo.toml" --target-dir "$2" \
+    -- -Z unpretty=expanded -Z macro-stats >"$3" 2>"$3.log" || {
+    cat "$3.log" >&2
+    echo "compiler-expand: the expansion of $1 failed" >&2
+    return 1
+  }
+  # Its rows, spaces collapsed (the name column's width follows the longest
+  # name) and sorted; the heading line names the crate.
+  grep '^macro-stats ' "$3.log" | grep -v 'MACRO EXPANSION STATS:' |
+    awk '{ $1 = $1; print }' | sort >"$3.stats"
+}
+
+# SynULE-current stands for the same work as our macro only while it emits
+# the same tokens: the two crates' expansions and macro tables must be equal
+# once the macros' own paths read alike.
+check_same_expansion() {  # ours theirs
+  local dir=$out/same-expansion target=$out/target-opt0 file
+  mkdir -p "$dir"
+  expanded_source "$out/opt0/$1-with" "$target" "$dir/$1.rs"
+  expanded_source "$out/opt0/$2-with" "$target" "$dir/$2.rs"
+  for file in "$dir/$2.rs" "$dir/$2.rs.stats"; do
+    sed -i -e 's/synule_current::SynULE/tarnvec_derive::ULE/g' \
+      -e 's/synule_current::make_ule/tarnvec_derive::make_ule/g' "$file"
+  done
+  if ! grep -q 'tarnvec_derive::' "$dir/$1.rs.stats"; then
+    echo "compiler-expand: FAILED: no tarnvec_derive macro in the -Z macro-stats" \
+      "table of $1 ($dir/$1.rs.log)" >&2
+    exit 1
+  fi
+  for file in "$1.rs" "$1.rs.stats"; do
+    if ! cmp -s "$dir/$file" "$dir/${file/#$1/$2}"; then
+      diff -u "$dir/$file" "$dir/${file/#$1/$2}" | head -40 >&2 || true
+      echo "compiler-expand: FAILED: $2 no longer emits the same tokens as $1" \
+        "(see $dir); bring bench/synule-current up to our output" >&2
+      exit 1
+    fi
+  done
+  echo "-- $1 and $2 emit the same tokens: equal -Z unpretty=expanded output" \
+    "($(wc -c <"$dir/$1.rs") bytes) and -Z macro-stats tables"
+}
+
 median() {
   sort -g | awk '{ v[NR] = $1 } END {
     if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2
@@ -208,8 +279,11 @@ spread() {
 
 is_ours() { case $1 in derive-ule | make-ule | make-varule) return 0 ;; esac; return 1; }
 
-kinds=(derive-ule make-ule make-varule identity)
-if [ -n "$anchors" ]; then kinds=(derive-ule synule-derive make-ule synule-make make-varule identity); fi
+kinds=(derive-ule synule-current-derive make-ule synule-current-make make-varule identity)
+if [ -n "$anchors" ]; then
+  kinds=(derive-ule synule-derive synule-current-derive make-ule synule-make
+    synule-current-make make-varule identity)
+fi
 declare -A per_item round_cost compiler_part machinery_part
 details=()
 for opt in 0 3; do
@@ -230,6 +304,10 @@ for opt in 0 3; do
       expand_seconds "$dir" "$target" >/dev/null
     fi
   done
+  if [ "$opt" = 0 ]; then
+    check_same_expansion derive-ule synule-current-derive
+    check_same_expansion make-ule synule-current-make
+  fi
   echo "-- proc-macros at opt-level $opt: $runs rounds of $items items with and" \
     "without each macro (${kinds[*]}), interleaved"
   declare -A with_times=() without_times=() pasted_times=()
@@ -266,7 +344,7 @@ for opt in 0 3; do
     fi
     with_spread=$(printf '%s\n' "${ws[@]}" | spread)
     without_spread=$(printf '%s\n' "${wos[@]}" | spread)
-    format='  %-13s opt-level %s: (%.3f s - %.3f s) / %d;'
+    format='  %-21s opt-level %s: (%.3f s - %.3f s) / %d;'
     format+=' runs spread over %.3f s and %.3f s'
     # shellcheck disable=SC2059  # the format is the one above
     details+=("$(printf "$format" "$kind" "$opt" "$with_median" \
@@ -275,7 +353,7 @@ for opt in 0 3; do
   unset with_times without_times pasted_times
 done
 
-# Ours over SynULE's per-item cost, one ratio per round; the median and
+# Ours over an anchor's per-item cost, one ratio per round; the median and
 # the range of the rounds.
 ratio_row() {  # label ours theirs opt
   local ratios=() run
@@ -290,14 +368,14 @@ ratio_row() {  # label ours theirs opt
   if [ "$4" = 0 ]; then
     verdict=$(awk -v m="$med" 'BEGIN { print (m <= 0.6) ? "target <= 0.6  met" : "target <= 0.6  MISSED" }')
   fi
-  printf '  %-34s opt-level %s: %5.2f  (rounds %s)  %s\n' "$1" "$4" "$med" "$range" "$verdict"
+  printf '  %-44s opt-level %s: %5.2f  (rounds %s)  %s\n' "$1" "$4" "$med" "$range" "$verdict"
 }
 
 {
   echo "Whole macro per invocation inside the compiler, µs"
   echo "(expand_crate with minus without the macro, medians of $runs interleaved rounds, / $items):"
-  printf '  %-14s %12s %12s\n' "" "opt-level 0" "opt-level 3"
-  row() { printf '  %-14s %12s %12s\n' "$1" "${per_item[$2,0]}" "${per_item[$2,3]}"; }
+  printf '  %-22s %12s %12s\n' "" "opt-level 0" "opt-level 3"
+  row() { printf '  %-22s %12s %12s\n' "$1" "${per_item[$2,0]}" "${per_item[$2,3]}"; }
   row "derive(ULE)" derive-ule
   row "make_ule" make-ule
   row "make_varule" make-varule
@@ -305,6 +383,8 @@ ratio_row() {  # label ours theirs opt
     row "SynULE derive" synule-derive
     row "SynULE make" synule-make
   fi
+  row "SynULE-current derive" synule-current-derive
+  row "SynULE-current make" synule-current-make
   row "identity" identity
   echo "Our macros split in two, µs per item (pasted expansion - without; with - pasted):"
   printf '  %-14s %25s %25s\n' "" "opt-level 0" "opt-level 3"
@@ -315,12 +395,19 @@ ratio_row() {  # label ours theirs opt
   done
   echo "  (first: the compiler's work on the expanded code; second: the macro's machinery)"
   if [ -n "$anchors" ]; then
-    echo "Ours / SynULE per item (median of the rounds' ratios):"
+    echo "Ours / SynULE, the shared anchor (emits less code than we do now)," \
+      "per item (median of the rounds' ratios):"
     for opt in 0 3; do
       ratio_row "derive(ULE) / derive(SynULE)" derive-ule synule-derive "$opt"
       ratio_row "make_ule / SynULE make_ule" make-ule synule-make "$opt"
     done
   fi
+  echo "Ours / SynULE-current, the same-work anchor (emits exactly our tokens)," \
+    "per item (median of the rounds' ratios):"
+  for opt in 0 3; do
+    ratio_row "derive(ULE) / derive(SynULE-current)" derive-ule synule-current-derive "$opt"
+    ratio_row "make_ule / SynULE-current make_ule" make-ule synule-current-make "$opt"
+  done
   printf '%s\n' "${details[@]}"
 } >"$summary"
 echo

@@ -159,11 +159,13 @@ declare -A per_item
   ratio() {  # label ours theirs
     if [ -n "${per_item[$2]:-}" ] && [ -n "${per_item[$3]:-}" ]; then
       awk -v a="${per_item[$2]}" -v b="${per_item[$3]}" -v l="$1" \
-        'BEGIN { printf "  %-40s %5.2f  (target <= 0.6 in time)\n", l, a / b }'
+        'BEGIN { printf "  %-44s %5.2f  (target <= 0.6 in time)\n", l, a / b }'
     fi
   }
   echo "Ours / theirs in instructions:"
   ratio "derive(ULE) / derive(SynULE)" derive-ule synule-derive
   ratio "make_ule / SynULE make_ule" make-ule synule-make
+  ratio "derive(ULE) / derive(SynULE-current)" derive-ule synule-current-derive
+  ratio "make_ule / SynULE-current make_ule" make-ule synule-current-make
 } >"$summary"
 cat "$summary"

@@ -6,7 +6,7 @@
 #   derive    #[derive(ULE)] through tarnvec_derive
 #   expanded  the expansion pasted in (tarnvec-expand), so no macro runs
 #   engine    tarnvec-expand alone on the source: the engine's own share
-# and with SynULE (same tokens, syn engine) as `synule`. Prints wall seconds
+# and with SynULE (the shared syn anchor) as `synule`. Prints wall seconds
 # and peak memory per case, and the growth factor from one N to the next
 # (10 is linear).
 #

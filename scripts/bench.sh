@@ -3,14 +3,16 @@
 # ratios beside their targets; the summary at the end repeats them.
 #
 #   build     clean debug build of a user crate against SynULE (syn 1 +
-#             quote emitting the same tokens, ../shared/anchors), 2 cores
+#             quote, ../shared/anchors), 2 cores
 #             and all cores: bench/build-time.sh
 #   runtime   VarTarnVec / TarnVec reads against Vec<String>, from_utf8 and
 #             slices, release: bench/runtime.sh
 #   compiler  per invocation inside the compiler (nightly -Z time-passes),
-#             ours against SynULE at opt-level 0 and 3:
-#             bench/compiler-expand.sh, and the same in instructions
-#             (callgrind): bench/compiler-instructions.sh
+#             ours against SynULE and against SynULE-current (the same
+#             anchor emitting exactly our tokens, bench/synule-current) at
+#             opt-level 0 and 3: bench/compiler-expand.sh, and the same at
+#             opt-level 0 in instructions (callgrind):
+#             bench/compiler-instructions.sh
 #   scale     derive(ULE) on structs of 10 to 10,000 fields: bench/scale.sh
 #   engine    one tarnvec_expand call, Google Benchmark, -O2 and -O0
 #
