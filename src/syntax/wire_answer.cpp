@@ -7,7 +7,7 @@
 // with nothing glued to its neighbours and no comment or shebang formed.
 //
 // One pass analyses the tree (what fits in source text, and what each
-// fitting token costs in tokens and bytes), a second writes it: each run
+// fitting token weighs and takes in bytes), a second writes it: each run
 // into room claimed once for its known length.
 #include <cstddef>
 #include <cstdint>
@@ -26,22 +26,32 @@ namespace {
 // Output trees are at most the input's depth plus the templates' own.
 constexpr int kMaxAnswerDepth = 4 * kMaxWireNesting;
 
+// Whether a run is cheaper for the compiler to build from source than
+// token by token. Measured through its proc-macro bridge with the binding
+// unoptimised: every call costs about 0.35 us, and then source about 45 ns a
+// token, records about 100 ns a token with the binding's own work, and a
+// literal that the binding has to lex from its text about 0.4 us more. A Text
+// record amid records also splits their call in two. Counting instructions
+// of whole expansions, runs from 6 tokens on came out cheapest as text.
+// The weighing is a sum, so the analysis adds it up per token.
+constexpr std::size_t kTokenWeight = 6;
+constexpr std::size_t kLiteralWeight = 70;  // on top of its token's
+bool worth_text(std::size_t weight) { return weight > 30; }
+
 // What the analysis knows of one token. The tokens of a stream get
 // consecutive entries; a group's children start at `children`.
 struct TokenInfo {
   std::uint32_t children;
-  // For a token that fits: it and everything inside it, and the bytes of
-  // its source text.
-  std::uint32_t tokens;
-  std::uint32_t literals;
   bool fits;
+  // For a token that fits, of it and everything inside it: the weight that
+  // worth_text judges, and the bytes of the source text.
+  std::size_t weight;
   std::size_t source_bytes;
 };
 
 // The entries of a whole answer, on malloc, filled by one pass over the
-// tree. Written once per token in an unoptimised build, where every call
-// stays a call: the pass is a member, so that it reaches the entries
-// without an accessor, and it reads each token's fields once into locals.
+// tree. The pass runs per token, and in an unoptimised build every call
+// stays a call: as a member it reaches the entries without an accessor.
 class Analysis {
  public:
   explicit Analysis(const TokenStream& tokens) {
@@ -106,16 +116,14 @@ bool Analysis::analyse(const TokenStream& tokens, std::size_t first,
       // Taken after the children: adding entries may move them all.
       TokenInfo& info = entries_[first + i];
       info.children = static_cast<std::uint32_t>(children);
-      info.tokens = 1;
-      info.literals = 0;
+      info.weight = kTokenWeight;
       info.source_bytes = 3;  // the delimiters and a space
       fits = inner && token.span == kCallSite &&
              token.delimiter != Delimiter::None;  // None has no source
       if (fits) {
         const TokenInfo* child = entries_ + children;
         for (std::size_t k = 0; k < count; ++k) {
-          info.tokens += child[k].tokens;
-          info.literals += child[k].literals;
+          info.weight += child[k].weight;
           info.source_bytes += child[k].source_bytes;
         }
       }
@@ -125,8 +133,7 @@ bool Analysis::analyse(const TokenStream& tokens, std::size_t first,
       const char* text = token.text.data();
       const std::size_t size = token.text.size();
       info.children = 0;
-      info.tokens = 1;
-      info.literals = 0;
+      info.weight = kTokenWeight;
       info.source_bytes = size + 1;  // the text and a space
       fits = token.span == kCallSite;
       switch (token.kind) {
@@ -139,7 +146,7 @@ bool Analysis::analyse(const TokenStream& tokens, std::size_t first,
         case TokenKind::Literal:
           // `-1` is one literal token but two in source.
           fits = fits && size != 0 && text[0] != '-';
-          info.literals = 1;
+          info.weight += kLiteralWeight;
           break;
         default:  // Punct
           if (token.spacing == Spacing::Alone) {
@@ -207,17 +214,6 @@ void write_records(ByteWriter& out, const Token& token) {
   }
 }
 
-// Whether a run is cheaper for the compiler to build from source than
-// token by token. Measured through its proc-macro bridge with the binding
-// unoptimised: every call costs about 0.35 us, and then source about 45 ns a
-// token, records about 100 ns a token with the binding's own work, and a
-// literal that the binding has to lex from its text about 0.4 us more. A Text
-// record amid records also splits their call in two. Counting instructions
-// of whole expansions, runs from 6 tokens on came out cheapest as text.
-bool worth_text(std::size_t tokens, std::size_t literals) {
-  return 6 * tokens + 70 * literals > 30;
-}
-
 // Writes `tokens`, whose entries start at `first` among `entries`.
 void write_stream(ByteWriter& out, const TokenStream& tokens,
                   const TokenInfo* entries, std::size_t first) {
@@ -228,15 +224,13 @@ void write_stream(ByteWriter& out, const TokenStream& tokens,
   while (i < n) {
     if (info[i].fits) {
       std::size_t end = i;
-      std::size_t run_tokens = 0;
-      std::size_t run_literals = 0;
+      std::size_t weight = 0;
       std::size_t length = 0;
       for (; end < n && info[end].fits; ++end) {
-        run_tokens += info[end].tokens;
-        run_literals += info[end].literals;
+        weight += info[end].weight;
         length += info[end].source_bytes;
       }
-      if (!worth_text(run_tokens, run_literals)) {
+      if (!worth_text(weight)) {
         for (; i < end; ++i) write_records(out, t[i]);
         continue;
       }
