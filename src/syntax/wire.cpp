@@ -215,9 +215,11 @@ class Decoder {
     return push(std::move(group));
   }
 
-  bool push(Token token) {
+  // By reference and straight to emplace_back: each move of a token is a
+  // few calls in an unoptimised build, and this runs per token.
+  bool push(Token&& token) {
     last_good_ = token.span;
-    current_.push_back(std::move(token));
+    current_.emplace_back(std::move(token));
     return true;
   }
 
