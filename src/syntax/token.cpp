@@ -364,28 +364,17 @@ Token make_ident(Str text, SpanId span) {
   if (!is_buildable_ident(text)) {
     internal_error("invalid identifier `" + text + "`");
   }
-  Token token;
-  token.kind = TokenKind::Ident;
-  token.span = span;
-  token.text = text;
-  return token;
+  return Token(TokenKind::Ident, text, span);
 }
 
 Token make_punct(char c, Spacing spacing, SpanId span) {
-  Token token;
-  token.kind = TokenKind::Punct;
-  token.span = span;
-  token.text = Str(&c, 1);
+  Token token(TokenKind::Punct, Str(&c, 1), span);
   token.spacing = spacing;
   return token;
 }
 
 Token make_literal(Str text, SpanId span) {
-  Token token;
-  token.kind = TokenKind::Literal;
-  token.span = span;
-  token.text = text;
-  return token;
+  return Token(TokenKind::Literal, text, span);
 }
 
 Token make_group(Delimiter d, TokenStream children, SpanId span) {

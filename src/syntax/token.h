@@ -241,6 +241,11 @@ struct Token {
   TokenStream children;  // Group only
 
   Token() = default;
+  // A leaf with its text built in place. Assigning the text afterwards
+  // builds, moves and destroys a temporary, each a call in an unoptimised
+  // build; the builders below and the wire decoder make tokens this way.
+  Token(TokenKind leaf_kind, Str leaf_text, SpanId leaf_span)
+      : kind(leaf_kind), span(leaf_span), text(leaf_text) {}
   Token(const Token& other)
       : kind(other.kind),
         raw(other.raw),
