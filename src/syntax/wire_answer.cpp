@@ -208,7 +208,7 @@ std::uint8_t* write_source(std::uint8_t* p, const Token& token) {
 
 void write_records(ByteWriter& out, const Token& token) {
   write_record(out, token);
-  if (token.is_group()) {
+  if (token.kind == TokenKind::Group) {
     for (const Token& child : token.children) write_records(out, child);
     out.u8(kClose);
   }
@@ -223,13 +223,17 @@ void write_stream(ByteWriter& out, const TokenStream& tokens,
   std::size_t i = 0;
   while (i < n) {
     if (info[i].fits) {
-      std::size_t end = i;
+      // Through a pointer: unoptimised, each `info[end]` would be an index
+      // computation of its own.
+      const TokenInfo* run = info + i;
+      const TokenInfo* const stop = info + n;
       std::size_t weight = 0;
       std::size_t length = 0;
-      for (; end < n && info[end].fits; ++end) {
-        weight += info[end].weight;
-        length += info[end].source_bytes;
+      for (; run != stop && run->fits; ++run) {
+        weight += run->weight;
+        length += run->source_bytes;
       }
+      const std::size_t end = static_cast<std::size_t>(run - info);
       if (!worth_text(weight)) {
         for (; i < end; ++i) write_records(out, t[i]);
         continue;
