@@ -189,8 +189,11 @@ Token* TokenStream::insert(const Token* pos, const Token* first,
   grow_for(count);
   Token* tokens = reinterpret_cast<Token*>(block_ + 1);
   const std::size_t old_size = block_->size;
-  // Open a gap of `count` at `at` and copy the new tokens into it.
-  relocate_tokens(tokens + at + count, tokens + at, old_size - at);
+  // Open a gap of `count` at `at` (none when appending, the usual case)
+  // and copy the new tokens into it.
+  if (at != old_size) {
+    relocate_tokens(tokens + at + count, tokens + at, old_size - at);
+  }
   copy_tokens(tokens + at, first, count);
   block_->size = static_cast<std::uint32_t>(old_size + count);
   return tokens + at;
