@@ -150,6 +150,7 @@ bool Analysis::analyse(const TokenStream& tokens, std::size_t first,
           break;
         default:  // Punct
           if (token.spacing == Spacing::Alone) {
+            // `'` only ever reads back as the start of a lifetime.
             fits = fits && size == 1 && text[0] != '\'';
             info.source_bytes = 2;
           } else {
