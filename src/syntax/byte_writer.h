@@ -15,6 +15,21 @@
 
 namespace tarnvec {
 
+// Stores `value` little-endian at `p` and returns the byte after it. On a
+// little-endian host that is a plain copy, which compilers inline even
+// unoptimised, where the four shifted stores cost about 25 instructions.
+inline std::uint8_t* put_u32(std::uint8_t* p, std::uint32_t value) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  std::memcpy(p, &value, 4);
+#else
+  p[0] = static_cast<std::uint8_t>(value);
+  p[1] = static_cast<std::uint8_t>(value >> 8);
+  p[2] = static_cast<std::uint8_t>(value >> 16);
+  p[3] = static_cast<std::uint8_t>(value >> 24);
+#endif
+  return p + 4;
+}
+
 class ByteWriter {
  public:
   ByteWriter() = default;
@@ -29,6 +44,15 @@ class ByteWriter {
     if (capacity > capacity_) grow_to(capacity);
   }
 
+  // Room for `count` more bytes, to be written through the pointer
+  // returned: one call and one capacity check for a whole record or run.
+  std::uint8_t* claim(std::size_t count) {
+    if (capacity_ - size_ < count) grow_to(size_ + count);
+    std::uint8_t* p = data_ + size_;
+    size_ += count;
+    return p;
+  }
+
   void u8(std::uint8_t value) {
     if (size_ == capacity_) grow_to(size_ + 1);
     data_[size_++] = value;
@@ -36,11 +60,7 @@ class ByteWriter {
 
   void u32(std::uint32_t value) {
     if (capacity_ - size_ < 4) grow_to(size_ + 4);
-    std::uint8_t* p = data_ + size_;
-    p[0] = static_cast<std::uint8_t>(value);
-    p[1] = static_cast<std::uint8_t>(value >> 8);
-    p[2] = static_cast<std::uint8_t>(value >> 16);
-    p[3] = static_cast<std::uint8_t>(value >> 24);
+    put_u32(data_ + size_, value);
     size_ += 4;
   }
 
@@ -51,15 +71,6 @@ class ByteWriter {
     if (capacity_ - size_ < count) grow_to(size_ + count);
     std::memcpy(data_ + size_, text.data(), count);
     size_ += count;
-  }
-
-  // Overwrites four bytes written earlier at `at`.
-  void patch_u32(std::size_t at, std::uint32_t value) {
-    std::uint8_t* p = data_ + at;
-    p[0] = static_cast<std::uint8_t>(value);
-    p[1] = static_cast<std::uint8_t>(value >> 8);
-    p[2] = static_cast<std::uint8_t>(value >> 16);
-    p[3] = static_cast<std::uint8_t>(value >> 24);
   }
 
   // Hands the malloc'd buffer (null if nothing was ever written) to the

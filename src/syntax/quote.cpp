@@ -237,8 +237,9 @@ void substitute(TokenStream& out, const Step* steps, std::size_t from,
         // Tokens cut from the input keep the spacing they had there: a type
         // `Vec<u8>` taken from `Vec<u8>,` ends in a joint `>`, which must
         // not glue to the template's next punct (`>=` in `$ty = ...`).
-        if (filled && out.back().kind == TokenKind::Punct) {
-          out.back().spacing = Spacing::Alone;
+        if (filled) {
+          Token& last = out.back();  // once: back() is calls unoptimised
+          if (last.kind == TokenKind::Punct) last.spacing = Spacing::Alone;
         }
         break;
       }

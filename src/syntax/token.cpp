@@ -142,6 +142,15 @@ void TokenStream::clear() {
 }
 
 void TokenStream::push_back(const Token& token) {
+  if (block_ != nullptr && block_->refs == 1 &&
+      block_->size < block_->capacity) {
+    // Room without growing, so `token` stays put even if it lives in this
+    // storage: copied bytewise like copy_tokens does, without the calls of
+    // a Token copy, a move and a destruction.
+    copy_tokens(block_->tokens() + block_->size, &token, 1);
+    ++block_->size;
+    return;
+  }
   // Copied first: `token` may live in this stream's storage, which growing
   // replaces.
   emplace_back(Token(token));
@@ -158,8 +167,13 @@ Token& TokenStream::emplace_back(Token&& token) {
     Token* slot = reinterpret_cast<Token*>(block_ + 1) + block_->size++;
     return *new (slot) Token(std::move(moved));
   }
+  // Moved bytewise (see copy_tokens) and the source left empty, as
+  // Token's move constructor leaves it, without its three calls.
   Token* slot = reinterpret_cast<Token*>(block_ + 1) + block_->size++;
-  return *new (slot) Token(std::move(token));
+  std::memcpy(static_cast<void*>(slot), &token, sizeof(Token));
+  token.text.rep_.size = 0;
+  token.children.block_ = nullptr;
+  return *slot;
 }
 
 void TokenStream::pop_back() {
@@ -175,8 +189,11 @@ Token* TokenStream::insert(const Token* pos, const Token* first,
   grow_for(count);
   Token* tokens = reinterpret_cast<Token*>(block_ + 1);
   const std::size_t old_size = block_->size;
-  // Open a gap of `count` at `at` and copy the new tokens into it.
-  relocate_tokens(tokens + at + count, tokens + at, old_size - at);
+  // Open a gap of `count` at `at` (none when appending, the usual case)
+  // and copy the new tokens into it.
+  if (at != old_size) {
+    relocate_tokens(tokens + at + count, tokens + at, old_size - at);
+  }
   copy_tokens(tokens + at, first, count);
   block_->size = static_cast<std::uint32_t>(old_size + count);
   return tokens + at;
@@ -210,7 +227,10 @@ void TokenStream::destroy() {
 void TokenStream::copy_tokens(Token* to, const Token* from, std::size_t count) {
   if (count == 0) return;
   std::memcpy(static_cast<void*>(to), from, count * sizeof(Token));
-  for (Token* token = to; token != to + count; ++token) {
+  // The end once, not per token: unoptimised, the loop condition would
+  // multiply and add again each time.
+  Token* const end = to + count;
+  for (Token* token = to; token != end; ++token) {
     if (token->text.rep_.size > TokenText::kInline)
       ++token->text.rep_.block->refs;
     if (token->children.block_ != nullptr) ++token->children.block_->refs;
@@ -225,7 +245,8 @@ void TokenStream::relocate_tokens(Token* to, Token* from, std::size_t count) {
 
 // What ~Token does, for a run of tokens.
 void TokenStream::destroy_tokens(Token* tokens, std::size_t count) {
-  for (Token* token = tokens; token != tokens + count; ++token) {
+  Token* const end = tokens + count;  // once, as in copy_tokens
+  for (Token* token = tokens; token != end; ++token) {
     TokenText::Rep& text = token->text.rep_;
     if (text.size > TokenText::kInline && --text.block->refs == 0) {
       ::operator delete(text.block);
@@ -346,28 +367,17 @@ Token make_ident(Str text, SpanId span) {
   if (!is_buildable_ident(text)) {
     internal_error("invalid identifier `" + text + "`");
   }
-  Token token;
-  token.kind = TokenKind::Ident;
-  token.span = span;
-  token.text = text;
-  return token;
+  return Token(TokenKind::Ident, text, span);
 }
 
 Token make_punct(char c, Spacing spacing, SpanId span) {
-  Token token;
-  token.kind = TokenKind::Punct;
-  token.span = span;
-  token.text = Str(&c, 1);
+  Token token(TokenKind::Punct, Str(&c, 1), span);
   token.spacing = spacing;
   return token;
 }
 
 Token make_literal(Str text, SpanId span) {
-  Token token;
-  token.kind = TokenKind::Literal;
-  token.span = span;
-  token.text = text;
-  return token;
+  return Token(TokenKind::Literal, text, span);
 }
 
 Token make_group(Delimiter d, TokenStream children, SpanId span) {

@@ -65,7 +65,10 @@ class TokenText {
     }
     return *this;
   }
-  ~TokenText() { release(); }
+  // release(), without a call: texts are destroyed per token.
+  ~TokenText() {
+    if (rep_.size > kInline && --rep_.block->refs == 0) free_block();
+  }
 
   // To std::string or std::string_view, for code outside the engine.
   template <class S>
@@ -163,7 +166,10 @@ class TokenStream {
   }
   TokenStream& operator=(const TokenStream& other);
   TokenStream& operator=(TokenStream&& other) noexcept;
-  ~TokenStream() { release(); }
+  // release(), without a call: every group's stream is destroyed.
+  ~TokenStream() {
+    if (block_ != nullptr && --block_->refs == 0) destroy();
+  }
 
   std::size_t size() const { return block_ ? block_->size : 0; }
   bool empty() const { return block_ == nullptr || block_->size == 0; }
@@ -235,6 +241,11 @@ struct Token {
   TokenStream children;  // Group only
 
   Token() = default;
+  // A leaf with its text built in place. Assigning the text afterwards
+  // builds, moves and destroys a temporary, each a call in an unoptimised
+  // build; the builders below and the wire decoder make tokens this way.
+  Token(TokenKind leaf_kind, Str leaf_text, SpanId leaf_span)
+      : kind(leaf_kind), span(leaf_span), text(leaf_text) {}
   Token(const Token& other)
       : kind(other.kind),
         raw(other.raw),

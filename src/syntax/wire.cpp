@@ -121,11 +121,10 @@ class Decoder {
   }
 
   bool ident() {
-    Token token;
-    token.kind = TokenKind::Ident;
+    SpanId span;
     std::uint8_t raw;
     Str text;
-    if (!read_span(token.span)) return false;
+    if (!read_span(span)) return false;
     if (!reader_.u8(raw) || !reader_.text(text)) {
       return fail("token buffer: truncated identifier");
     }
@@ -133,16 +132,16 @@ class Decoder {
     // Unicode version may well be newer than any table here). Only what the
     // engine itself relies on is checked, and a fault points at this token.
     if (raw > 1) {
-      return fail("token buffer: bad raw flag on identifier", token.span);
+      return fail("token buffer: bad raw flag on identifier", span);
     }
     if (text.empty()) {
-      return fail("token buffer: empty identifier", token.span);
+      return fail("token buffer: empty identifier", span);
     }
     if (!is_valid_utf8(text)) {
-      return fail("token buffer: identifier is not valid UTF-8", token.span);
+      return fail("token buffer: identifier is not valid UTF-8", span);
     }
+    Token token(TokenKind::Ident, text, span);
     token.raw = raw == 1;
-    token.text = text;
     return push(std::move(token));
   }
 
@@ -215,9 +214,11 @@ class Decoder {
     return push(std::move(group));
   }
 
-  bool push(Token token) {
+  // By reference and straight to emplace_back: each move of a token is a
+  // few calls in an unoptimised build, and this runs per token.
+  bool push(Token&& token) {
     last_good_ = token.span;
-    current_.push_back(std::move(token));
+    current_.emplace_back(std::move(token));
     return true;
   }
 

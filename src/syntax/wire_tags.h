@@ -2,11 +2,12 @@
 // (the layout is described in wire.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "syntax/byte_writer.h"
 #include "syntax/error.h"
-#include "syntax/str.h"
 #include "syntax/token.h"
 
 namespace tarnvec {
@@ -20,40 +21,43 @@ enum WireTag : std::uint8_t {
   kText = 5,
 };
 
-inline void write_text_field(ByteWriter& out, Str text) {
-  if (text.size() > 0xFFFFFFFFu)
-    internal_error("token text too long to encode");
-  out.u32(static_cast<std::uint32_t>(text.size()));
-  out.bytes(text);
-}
-
-// One token's record; for a group only its Open record.
+// One token's record; for a group only its Open record. The record's room
+// is claimed once and its fields stored through a pointer, with the text
+// read once: in an unoptimised build every writer call and accessor stays a
+// call, and this runs per token.
 inline void write_record(ByteWriter& out, const Token& token) {
   switch (token.kind) {
     case TokenKind::Ident:
-      out.u8(kIdent);
-      out.u32(token.span);
-      out.u8(token.raw ? 1 : 0);
-      write_text_field(out, token.text);
+    case TokenKind::Literal: {
+      const bool ident = token.kind == TokenKind::Ident;
+      const std::size_t size = token.text.size();
+      if (size > 0xFFFFFFFFu) internal_error("token text too long to encode");
+      // tag, span, for an identifier raw, length, text
+      std::uint8_t* p = out.claim((ident ? 10 : 9) + size);
+      *p++ = ident ? kIdent : kLiteral;
+      p = put_u32(p, token.span);
+      if (ident) *p++ = token.raw ? 1 : 0;
+      p = put_u32(p, static_cast<std::uint32_t>(size));
+      if (size != 0) std::memcpy(p, token.text.data(), size);
       break;
-    case TokenKind::Punct:
+    }
+    case TokenKind::Punct: {
       if (token.text.size() != 1)
         internal_error("punct token without one character");
-      out.u8(kPunct);
-      out.u32(token.span);
-      out.u8(static_cast<std::uint8_t>(token.text[0]));
-      out.u8(token.spacing == Spacing::Joint ? 1 : 0);
+      std::uint8_t* p = out.claim(7);  // tag, span, char, spacing
+      p[0] = kPunct;
+      put_u32(p + 1, token.span);
+      p[5] = static_cast<std::uint8_t>(token.text[0]);
+      p[6] = token.spacing == Spacing::Joint ? 1 : 0;
       break;
-    case TokenKind::Literal:
-      out.u8(kLiteral);
-      out.u32(token.span);
-      write_text_field(out, token.text);
+    }
+    case TokenKind::Group: {
+      std::uint8_t* p = out.claim(6);  // tag, span, delimiter
+      p[0] = kOpen;
+      put_u32(p + 1, token.span);
+      p[5] = static_cast<std::uint8_t>(token.delimiter);
       break;
-    case TokenKind::Group:
-      out.u8(kOpen);
-      out.u32(token.span);
-      out.u8(static_cast<std::uint8_t>(token.delimiter));
-      break;
+    }
   }
 }
 

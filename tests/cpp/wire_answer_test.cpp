@@ -109,6 +109,51 @@ TEST(WireAnswer, LongCallSiteRunsBecomeText) {
             (Bytes{0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 'a'}));
 }
 
+// The answer's exact bytes: a Text record's source and its length, which
+// the writer counts before writing, and where runs end and records begin.
+TEST(WireAnswer, WritesTheExpectedBytes) {
+  auto text = [](const std::string& source) {
+    Bytes bytes{5};
+    const std::uint32_t size = static_cast<std::uint32_t>(source.size());
+    for (int shift = 0; shift < 32; shift += 8) {
+      bytes.push_back(static_cast<std::uint8_t>(size >> shift));
+    }
+    for (char c : source) bytes.push_back(static_cast<std::uint8_t>(c));
+    return bytes;
+  };
+  auto concat = [](Bytes a, const Bytes& b) {
+    for (std::uint8_t byte : b) a.push_back(byte);
+    return a;
+  };
+  const Bytes ident_x_span_1{0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 'X'};
+  const Bytes raw_ident_h{0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 'h'};
+
+  TokenStream split = lex_with_span("a b c d e f", kCallSite);
+  split.push_back(spanned(make_ident("X"), 1));
+  split.push_back(make_ident("h"));
+  split.back().raw = true;
+
+  const struct {
+    const char* name;
+    TokenStream tokens;
+    Bytes expected;
+  } cases[] = {
+      // Joint and alone puncts, groups, a leading space before `#`.
+      {"whole run", lex_with_span("# [a] fn f () { x :: y } r#type", kCallSite),
+       text(" # [a ] fn f () {x :: y } r#type ")},
+      // A literal alone weighs enough for text.
+      {"literal", lex_with_span("1", kCallSite), text("1 ")},
+      // Six tokens go out as text; the spanned one and the lone raw one
+      // after it as records.
+      {"split run", split,
+       concat(concat(text("a b c d e f "), ident_x_span_1), raw_ident_h)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(answer_of(c.tokens), c.expected);
+  }
+}
+
 TEST(WireAnswer, RealExpansionsReadBack) {
   const char* items[] = {
       "#[derive(Copy, Clone, PartialEq, Eq, PartialOrd, Ord)]\n"
