@@ -155,8 +155,9 @@ fn encode(stream: TokenStream, spans: &mut Vec<Span>) -> Vec<u8> {
                 let text = ident.to_string();
                 let raw = text.starts_with("r#");
                 let name = if raw { &text[2..] } else { &text[..] };
-                out.extend_from_slice(&[TAG_IDENT, id[0], id[1], id[2], id[3], raw as u8]);
-                out.extend_from_slice(&text_len(name).to_le_bytes());
+                let [n0, n1, n2, n3] = text_len(name).to_le_bytes();
+                let [i0, i1, i2, i3] = id;
+                out.extend_from_slice(&[TAG_IDENT, i0, i1, i2, i3, raw as u8, n0, n1, n2, n3]);
                 out.extend_from_slice(name.as_bytes());
             }
             TokenTree::Punct(punct) => {
@@ -170,8 +171,9 @@ fn encode(stream: TokenStream, spans: &mut Vec<Span>) -> Vec<u8> {
             }
             TokenTree::Literal(literal) => {
                 let text = literal.to_string();
-                out.extend_from_slice(&[TAG_LITERAL, id[0], id[1], id[2], id[3]]);
-                out.extend_from_slice(&text_len(&text).to_le_bytes());
+                let [n0, n1, n2, n3] = text_len(&text).to_le_bytes();
+                let [i0, i1, i2, i3] = id;
+                out.extend_from_slice(&[TAG_LITERAL, i0, i1, i2, i3, n0, n1, n2, n3]);
                 out.extend_from_slice(text.as_bytes());
             }
             TokenTree::Group(group) => {
@@ -292,6 +294,9 @@ fn truncated() -> ! {
     panic!("internal error: truncated token buffer from the expansion");
 }
 
+// The small readers below are `inline(always)`, which holds at opt-level 0
+// too, where a proc-macro is built by default: they run for every record.
+#[inline(always)]
 fn u32_at(bytes: &[u8], at: usize) -> u32 {
     bytes[at] as u32
         | (bytes[at + 1] as u32) << 8
@@ -301,6 +306,7 @@ fn u32_at(bytes: &[u8], at: usize) -> u32 {
 
 /// Where the text field whose length is at `at` ends, checked against the
 /// buffer's end.
+#[inline(always)]
 fn text_end(bytes: &[u8], at: usize) -> usize {
     let len = u32_at(bytes, at) as usize;
     if bytes.len() - at - 4 < len {
@@ -409,6 +415,7 @@ impl<'a> Records<'a> {
     }
 
     /// The span whose id is at `at`; an id past the table is the call site.
+    #[inline(always)]
     fn span(&self, at: usize) -> Span {
         let id = u32_at(self.bytes, at) as usize;
         if id < self.spans.len() {

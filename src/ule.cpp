@@ -37,22 +37,20 @@ TokenStream derive_impl(const DeriveInput& input) {
       utils::FieldInfo::make_list(input.fields.fields);
   auto [validators, end] = generate_ule_validators(fields);
   // The validator relies on the layout that the macro saw: no padding, so the
-  // fields' sizes add up to the struct's. The two constants check that in
-  // every profile against what the compiler finally laid out (another
-  // attribute may have changed the struct), and refuse a zero-sized struct,
-  // whose values could not be counted in bytes. The sum is the validators'
-  // chain of offset constants: one expression `0 + a + b + ...` over every
-  // field would nest as deep as the struct is wide, and the compiler's stack
-  // overflows on one of ten thousand terms.
+  // fields' sizes add up to the struct's. One constant checks that in every
+  // profile against what the compiler finally laid out (another attribute
+  // may have changed the struct), and refuses a zero-sized struct, whose
+  // values could not be counted in bytes. It is one assertion for both
+  // because each costs the compiler a chain of macro expansions in every
+  // derive. The sum is the validators' chain of offset constants: one
+  // expression `0 + a + b + ...` over every field would nest as deep as the
+  // struct is wide, and the compiler's stack overflows on one of ten
+  // thousand terms.
   return quote(R"rust(
       unsafe impl tarnvec::ule::ULE for $name {
           #[inline]
           fn validate_bytes(bytes_all: &[u8]) -> ::core::result::Result<(), tarnvec::ule::UleError> {
               const __TARNVEC_SIZE: usize = ::core::mem::size_of::<$name>();
-              const _: () = ::core::assert!(
-                  __TARNVEC_SIZE != 0,
-                  "derive(ULE) cannot be applied to a zero-sized struct: a ULE type must have a size"
-              );
               #[expect(clippy::modulo_one)]
               if bytes_all.len() % __TARNVEC_SIZE != 0 {
                   return ::core::result::Result::Err(tarnvec::ule::UleError::length::<Self>(bytes_all.len()));
@@ -61,8 +59,8 @@ TokenStream derive_impl(const DeriveInput& input) {
               for bytes_one in bytes_all.chunks_exact(__TARNVEC_SIZE) {
                   $validators
                   const _: () = ::core::assert!(
-                      $end == __TARNVEC_SIZE,
-                      "derive(ULE) requires a struct without padding: its size must be the sum of its fields' sizes"
+                      __TARNVEC_SIZE != 0 && $end == __TARNVEC_SIZE,
+                      "derive(ULE) requires a struct without padding and with a size: its size must be the sum of its fields' sizes, and not zero"
                   );
                   ::core::debug_assert_eq!($end, __TARNVEC_SIZE);
               }

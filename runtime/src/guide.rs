@@ -97,8 +97,7 @@
 //!
 //! | Message | Way out |
 //! |---|---|
-//! | `evaluation panicked: derive(ULE) requires a struct without padding: its size must be the sum of its fields' sizes` | the struct's layout is not the one the derive saw (another attribute changed it): derive on the final struct |
-//! | `evaluation panicked: derive(ULE) cannot be applied to a zero-sized struct: a ULE type must have a size` | give it a field with bytes; values that take no bytes cannot be counted in a byte slice |
+//! | `evaluation panicked: derive(ULE) requires a struct without padding and with a size: its size must be the sum of its fields' sizes, and not zero` | the struct's layout is not the one the derive saw (another attribute changed it): derive on the final struct; or it takes no bytes, and values that take none cannot be counted in a byte slice: give it a field with bytes |
 //!
 //! A field whose type is not a byte form is accepted by the macro and fails
 //! where the generated code names it: ``the trait bound `u16: ULE` is not

@@ -12,6 +12,8 @@
 #include <new>
 #include <utility>
 
+#include "syntax/always_inline.h"
+
 namespace tarnvec {
 
 // Untyped storage: `capacity_` slots of one element size, the first `size_`
@@ -72,20 +74,20 @@ class Array : private ArrayStorage {
   }
   ~Array() { clear(); }
 
-  std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
+  TARNVEC_ALWAYS_INLINE std::size_t size() const { return size_; }
+  TARNVEC_ALWAYS_INLINE bool empty() const { return size_ == 0; }
   std::size_t capacity() const { return capacity_; }
 
-  T* data() { return static_cast<T*>(data_); }
-  const T* data() const { return static_cast<const T*>(data_); }
-  T* begin() { return data(); }
-  T* end() { return data() + size_; }
-  const T* begin() const { return data(); }
-  const T* end() const { return data() + size_; }
+  TARNVEC_ALWAYS_INLINE T* data() { return static_cast<T*>(data_); }
+  TARNVEC_ALWAYS_INLINE const T* data() const { return static_cast<const T*>(data_); }
+  TARNVEC_ALWAYS_INLINE T* begin() { return data(); }
+  TARNVEC_ALWAYS_INLINE T* end() { return data() + size_; }
+  TARNVEC_ALWAYS_INLINE const T* begin() const { return data(); }
+  TARNVEC_ALWAYS_INLINE const T* end() const { return data() + size_; }
   const T* cbegin() const { return data(); }
   const T* cend() const { return data() + size_; }
-  T& operator[](std::size_t i) { return data()[i]; }
-  const T& operator[](std::size_t i) const { return data()[i]; }
+  TARNVEC_ALWAYS_INLINE T& operator[](std::size_t i) { return data()[i]; }
+  TARNVEC_ALWAYS_INLINE const T& operator[](std::size_t i) const { return data()[i]; }
   T& front() { return data()[0]; }
   const T& front() const { return data()[0]; }
   T& back() { return data()[size_ - 1]; }

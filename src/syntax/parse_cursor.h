@@ -34,8 +34,8 @@ class Cursor {
   ParseState& state() const { return *state_; }
   const TokenStream& tokens() const { return *tokens_; }
   std::size_t pos() const { return pos_; }
-  bool at_end() const { return pos_ >= size_; }
-  const Token* peek(std::size_t ahead = 0) const {
+  TARNVEC_ALWAYS_INLINE bool at_end() const { return pos_ >= size_; }
+  TARNVEC_ALWAYS_INLINE const Token* peek(std::size_t ahead = 0) const {
     return pos_ + ahead < size_ ? first_ + pos_ + ahead : nullptr;
   }
   const Token& bump() {

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <utility>
 
+#include "syntax/always_inline.h"
+
 namespace tarnvec {
 
 class Str {
@@ -22,7 +24,7 @@ class Str {
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
   constexpr Str() = default;
-  constexpr Str(const char* data, std::size_t size)
+  TARNVEC_ALWAYS_INLINE constexpr Str(const char* data, std::size_t size)
       : data_(data), size_(size) {}
   constexpr Str(const char* text)  // NOLINT: implicit
       : data_(text), size_(__builtin_strlen(text)) {}
@@ -31,7 +33,7 @@ class Str {
     static_cast<const char*>(s.data());
     static_cast<std::size_t>(s.size());
   }
-  constexpr Str(const S& s)  // NOLINT: implicit
+  TARNVEC_ALWAYS_INLINE constexpr Str(const S& s)  // NOLINT: implicit
       : data_(s.data()), size_(s.size()) {}
 
   // To std::string or std::string_view, for code outside the engine.
@@ -41,14 +43,14 @@ class Str {
     return S(data_, size_);
   }
 
-  constexpr const char* data() const { return data_; }
-  constexpr std::size_t size() const { return size_; }
-  constexpr bool empty() const { return size_ == 0; }
-  constexpr const char* begin() const { return data_; }
-  constexpr const char* end() const { return data_ + size_; }
-  constexpr char operator[](std::size_t i) const { return data_[i]; }
-  constexpr char front() const { return data_[0]; }
-  constexpr char back() const { return data_[size_ - 1]; }
+  TARNVEC_ALWAYS_INLINE constexpr const char* data() const { return data_; }
+  TARNVEC_ALWAYS_INLINE constexpr std::size_t size() const { return size_; }
+  TARNVEC_ALWAYS_INLINE constexpr bool empty() const { return size_ == 0; }
+  TARNVEC_ALWAYS_INLINE constexpr const char* begin() const { return data_; }
+  TARNVEC_ALWAYS_INLINE constexpr const char* end() const { return data_ + size_; }
+  TARNVEC_ALWAYS_INLINE constexpr char operator[](std::size_t i) const { return data_[i]; }
+  TARNVEC_ALWAYS_INLINE constexpr char front() const { return data_[0]; }
+  TARNVEC_ALWAYS_INLINE constexpr char back() const { return data_[size_ - 1]; }
 
   // The bytes from `pos` (at most the size), at most `count` of them.
   constexpr Str substr(std::size_t pos, std::size_t count = npos) const {

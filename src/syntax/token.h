@@ -79,18 +79,18 @@ class TokenText {
 
   // The accessors read the members directly, not through one another: in an
   // unoptimised build every call stays a call, and these run per token.
-  const char* data() const {
+  TARNVEC_ALWAYS_INLINE const char* data() const {
     return rep_.size > kInline ? reinterpret_cast<char*>(rep_.block + 1)
                                : rep_.chars;
   }
-  std::size_t size() const { return rep_.size; }
-  bool empty() const { return rep_.size == 0; }
-  char operator[](std::size_t i) const {
+  TARNVEC_ALWAYS_INLINE std::size_t size() const { return rep_.size; }
+  TARNVEC_ALWAYS_INLINE bool empty() const { return rep_.size == 0; }
+  TARNVEC_ALWAYS_INLINE char operator[](std::size_t i) const {
     return rep_.size > kInline ? reinterpret_cast<char*>(rep_.block + 1)[i]
                                : rep_.chars[i];
   }
   // True when the text is the single character `c`.
-  bool is_char(char c) const { return rep_.size == 1 && rep_.chars[0] == c; }
+  TARNVEC_ALWAYS_INLINE bool is_char(char c) const { return rep_.size == 1 && rep_.chars[0] == c; }
   Str view() const { return {data(), rep_.size}; }
   // Byte-wise equality without a conversion to Str.
   bool equals(const char* text, std::size_t size) const {
@@ -171,16 +171,16 @@ class TokenStream {
     if (block_ != nullptr && --block_->refs == 0) destroy();
   }
 
-  std::size_t size() const { return block_ ? block_->size : 0; }
-  bool empty() const { return block_ == nullptr || block_->size == 0; }
+  TARNVEC_ALWAYS_INLINE std::size_t size() const { return block_ ? block_->size : 0; }
+  TARNVEC_ALWAYS_INLINE bool empty() const { return block_ == nullptr || block_->size == 0; }
   std::size_t capacity() const { return block_ ? block_->capacity : 0; }
 
   // Like TokenText's, the accessors below use the members directly.
-  const Token* begin() const;
-  const Token* end() const;
+  TARNVEC_ALWAYS_INLINE const Token* begin() const;
+  TARNVEC_ALWAYS_INLINE const Token* end() const;
   const Token* cbegin() const;
   const Token* cend() const;
-  const Token& operator[](std::size_t i) const;
+  TARNVEC_ALWAYS_INLINE const Token& operator[](std::size_t i) const;
   const Token& front() const;
   const Token& back() const;
 
@@ -266,20 +266,20 @@ struct Token {
   Token& operator=(Token&&) = default;
   ~Token() {}
 
-  bool is_ident() const { return kind == TokenKind::Ident; }
-  bool is_literal() const { return kind == TokenKind::Literal; }
-  bool is_group() const { return kind == TokenKind::Group; }
+  TARNVEC_ALWAYS_INLINE bool is_ident() const { return kind == TokenKind::Ident; }
+  TARNVEC_ALWAYS_INLINE bool is_literal() const { return kind == TokenKind::Literal; }
+  TARNVEC_ALWAYS_INLINE bool is_group() const { return kind == TokenKind::Group; }
   bool is_ident(Str name) const {
     return kind == TokenKind::Ident && !raw &&
            text.equals(name.data(), name.size());
   }
-  bool is_punct(char c) const {
+  TARNVEC_ALWAYS_INLINE bool is_punct(char c) const {
     return kind == TokenKind::Punct && text.is_char(c);
   }
-  bool is_group(Delimiter d) const {
+  TARNVEC_ALWAYS_INLINE bool is_group(Delimiter d) const {
     return kind == TokenKind::Group && delimiter == d;
   }
-  char punct() const { return kind == TokenKind::Punct ? text[0] : '\0'; }
+  TARNVEC_ALWAYS_INLINE char punct() const { return kind == TokenKind::Punct ? text[0] : '\0'; }
 };
 
 inline const Token* TokenStream::begin() const {

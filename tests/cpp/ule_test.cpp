@@ -24,10 +24,6 @@ TEST(UleDeriveTest, TwoFieldStructExpandsToTheValidator) {
           #[inline]
           fn validate_bytes(bytes_all: &[u8]) -> ::core::result::Result<(), tarnvec::ule::UleError> {
               const __TARNVEC_SIZE: usize = ::core::mem::size_of::<S>();
-              const _: () = ::core::assert!(
-                  __TARNVEC_SIZE != 0,
-                  "derive(ULE) cannot be applied to a zero-sized struct: a ULE type must have a size"
-              );
               #[expect(clippy::modulo_one)]
               if bytes_all.len() % __TARNVEC_SIZE != 0 {
                   return ::core::result::Result::Err(tarnvec::ule::UleError::length::<Self>(bytes_all.len()));
@@ -54,8 +50,8 @@ TEST(UleDeriveTest, TwoFieldStructExpandsToTheValidator) {
                   }
                   ;
                   const _: () = ::core::assert!(
-                      __TARNVEC_OFFSET_1 == __TARNVEC_SIZE,
-                      "derive(ULE) requires a struct without padding: its size must be the sum of its fields' sizes"
+                      __TARNVEC_SIZE != 0 && __TARNVEC_OFFSET_1 == __TARNVEC_SIZE,
+                      "derive(ULE) requires a struct without padding and with a size: its size must be the sum of its fields' sizes, and not zero"
                   );
                   ::core::debug_assert_eq!(__TARNVEC_OFFSET_1, __TARNVEC_SIZE);
               }
@@ -120,10 +116,6 @@ TEST(UleDeriveTest, TransparentAndTupleStructsValidateByPosition) {
           #[inline]
           fn validate_bytes(bytes_all: &[u8]) -> ::core::result::Result<(), tarnvec::ule::UleError> {
               const __TARNVEC_SIZE: usize = ::core::mem::size_of::<W>();
-              const _: () = ::core::assert!(
-                  __TARNVEC_SIZE != 0,
-                  "derive(ULE) cannot be applied to a zero-sized struct: a ULE type must have a size"
-              );
               #[expect(clippy::modulo_one)]
               if bytes_all.len() % __TARNVEC_SIZE != 0 {
                   return ::core::result::Result::Err(tarnvec::ule::UleError::length::<Self>(bytes_all.len()));
@@ -141,8 +133,8 @@ TEST(UleDeriveTest, TransparentAndTupleStructsValidateByPosition) {
                   }
                   ;
                   const _: () = ::core::assert!(
-                      __TARNVEC_OFFSET_0 == __TARNVEC_SIZE,
-                      "derive(ULE) requires a struct without padding: its size must be the sum of its fields' sizes"
+                      __TARNVEC_SIZE != 0 && __TARNVEC_OFFSET_0 == __TARNVEC_SIZE,
+                      "derive(ULE) requires a struct without padding and with a size: its size must be the sum of its fields' sizes, and not zero"
                   );
                   ::core::debug_assert_eq!(__TARNVEC_OFFSET_0, __TARNVEC_SIZE);
               }

@@ -104,10 +104,6 @@ fn derive_ule_impl(input: &DeriveInput) -> TokenStream2 {
             #[inline]
             fn validate_bytes(bytes_all: &[u8]) -> ::core::result::Result<(), tarnvec::ule::UleError> {
                 const __TARNVEC_SIZE: usize = ::core::mem::size_of::<#name>();
-                const _: () = ::core::assert!(
-                    __TARNVEC_SIZE != 0,
-                    "derive(ULE) cannot be applied to a zero-sized struct: a ULE type must have a size"
-                );
                 #[expect(clippy::modulo_one)]
                 if bytes_all.len() % __TARNVEC_SIZE != 0 {
                     return ::core::result::Result::Err(tarnvec::ule::UleError::length::<Self>(bytes_all.len()));
@@ -116,8 +112,8 @@ fn derive_ule_impl(input: &DeriveInput) -> TokenStream2 {
                 for bytes_one in bytes_all.chunks_exact(__TARNVEC_SIZE) {
                     #validators
                     const _: () = ::core::assert!(
-                        #end == __TARNVEC_SIZE,
-                        "derive(ULE) requires a struct without padding: its size must be the sum of its fields' sizes"
+                        __TARNVEC_SIZE != 0 && #end == __TARNVEC_SIZE,
+                        "derive(ULE) requires a struct without padding and with a size: its size must be the sum of its fields' sizes, and not zero"
                     );
                     ::core::debug_assert_eq!(#end, __TARNVEC_SIZE);
                 }
