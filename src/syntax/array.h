@@ -79,7 +79,9 @@ class Array : private ArrayStorage {
   std::size_t capacity() const { return capacity_; }
 
   TARNVEC_ALWAYS_INLINE T* data() { return static_cast<T*>(data_); }
-  TARNVEC_ALWAYS_INLINE const T* data() const { return static_cast<const T*>(data_); }
+  TARNVEC_ALWAYS_INLINE const T* data() const {
+    return static_cast<const T*>(data_);
+  }
   TARNVEC_ALWAYS_INLINE T* begin() { return data(); }
   TARNVEC_ALWAYS_INLINE T* end() { return data() + size_; }
   TARNVEC_ALWAYS_INLINE const T* begin() const { return data(); }
@@ -87,7 +89,9 @@ class Array : private ArrayStorage {
   const T* cbegin() const { return data(); }
   const T* cend() const { return data() + size_; }
   TARNVEC_ALWAYS_INLINE T& operator[](std::size_t i) { return data()[i]; }
-  TARNVEC_ALWAYS_INLINE const T& operator[](std::size_t i) const { return data()[i]; }
+  TARNVEC_ALWAYS_INLINE const T& operator[](std::size_t i) const {
+    return data()[i];
+  }
   T& front() { return data()[0]; }
   const T& front() const { return data()[0]; }
   T& back() { return data()[size_ - 1]; }

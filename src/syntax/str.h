@@ -47,8 +47,12 @@ class Str {
   TARNVEC_ALWAYS_INLINE constexpr std::size_t size() const { return size_; }
   TARNVEC_ALWAYS_INLINE constexpr bool empty() const { return size_ == 0; }
   TARNVEC_ALWAYS_INLINE constexpr const char* begin() const { return data_; }
-  TARNVEC_ALWAYS_INLINE constexpr const char* end() const { return data_ + size_; }
-  TARNVEC_ALWAYS_INLINE constexpr char operator[](std::size_t i) const { return data_[i]; }
+  TARNVEC_ALWAYS_INLINE constexpr const char* end() const {
+    return data_ + size_;
+  }
+  TARNVEC_ALWAYS_INLINE constexpr char operator[](std::size_t i) const {
+    return data_[i];
+  }
   TARNVEC_ALWAYS_INLINE constexpr char front() const { return data_[0]; }
   TARNVEC_ALWAYS_INLINE constexpr char back() const { return data_[size_ - 1]; }
 

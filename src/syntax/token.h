@@ -90,7 +90,9 @@ class TokenText {
                                : rep_.chars[i];
   }
   // True when the text is the single character `c`.
-  TARNVEC_ALWAYS_INLINE bool is_char(char c) const { return rep_.size == 1 && rep_.chars[0] == c; }
+  TARNVEC_ALWAYS_INLINE bool is_char(char c) const {
+    return rep_.size == 1 && rep_.chars[0] == c;
+  }
   Str view() const { return {data(), rep_.size}; }
   // Byte-wise equality without a conversion to Str.
   bool equals(const char* text, std::size_t size) const {
@@ -171,8 +173,12 @@ class TokenStream {
     if (block_ != nullptr && --block_->refs == 0) destroy();
   }
 
-  TARNVEC_ALWAYS_INLINE std::size_t size() const { return block_ ? block_->size : 0; }
-  TARNVEC_ALWAYS_INLINE bool empty() const { return block_ == nullptr || block_->size == 0; }
+  TARNVEC_ALWAYS_INLINE std::size_t size() const {
+    return block_ ? block_->size : 0;
+  }
+  TARNVEC_ALWAYS_INLINE bool empty() const {
+    return block_ == nullptr || block_->size == 0;
+  }
   std::size_t capacity() const { return block_ ? block_->capacity : 0; }
 
   // Like TokenText's, the accessors below use the members directly.
@@ -266,9 +272,15 @@ struct Token {
   Token& operator=(Token&&) = default;
   ~Token() {}
 
-  TARNVEC_ALWAYS_INLINE bool is_ident() const { return kind == TokenKind::Ident; }
-  TARNVEC_ALWAYS_INLINE bool is_literal() const { return kind == TokenKind::Literal; }
-  TARNVEC_ALWAYS_INLINE bool is_group() const { return kind == TokenKind::Group; }
+  TARNVEC_ALWAYS_INLINE bool is_ident() const {
+    return kind == TokenKind::Ident;
+  }
+  TARNVEC_ALWAYS_INLINE bool is_literal() const {
+    return kind == TokenKind::Literal;
+  }
+  TARNVEC_ALWAYS_INLINE bool is_group() const {
+    return kind == TokenKind::Group;
+  }
   bool is_ident(Str name) const {
     return kind == TokenKind::Ident && !raw &&
            text.equals(name.data(), name.size());
@@ -279,7 +291,9 @@ struct Token {
   TARNVEC_ALWAYS_INLINE bool is_group(Delimiter d) const {
     return kind == TokenKind::Group && delimiter == d;
   }
-  TARNVEC_ALWAYS_INLINE char punct() const { return kind == TokenKind::Punct ? text[0] : '\0'; }
+  TARNVEC_ALWAYS_INLINE char punct() const {
+    return kind == TokenKind::Punct ? text[0] : '\0';
+  }
 };
 
 inline const Token* TokenStream::begin() const {
