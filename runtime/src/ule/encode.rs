@@ -38,6 +38,11 @@ use alloc::vec::Vec;
 ///
 /// Code that relies on this trusts the written bytes without validating
 /// them in release builds.
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` cannot be encoded as `{T}`: it does not implement `EncodeAsVarULE<{T}>`",
+    label = "cannot be encoded as `{T}`",
+    note = "a struct `Foo` with `#[make_varule(FooULE)]` encodes as `FooULE`; strings encode as `str`, slices and vectors of `T` as `[T]` or `TarnSlice<T>`"
+)]
 pub unsafe trait EncodeAsVarULE<T: VarULE + ?Sized> {
     /// Calls `cb` with byte slices that, concatenated, are the encoding.
     fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R;
