@@ -120,4 +120,8 @@ Expected<TarnVecAttrs> extract_attributes_common(Array<Attribute>& attrs,
                                                  SpanRange span, bool is_var);
 Expected<Optional<Token>> extract_field_attributes(Array<Attribute>& attrs);
 
+// The word of `accepted` within two edits of `word` (ASCII case ignored),
+// the nearest one first in `accepted` order; nothing if none is that near.
+Optional<Str> closest_word(Str word, const Str* accepted, std::size_t count);
+
 }  // namespace tarnvec::utils
