@@ -38,12 +38,18 @@ std::pair<TokenStream, TokenStream> conversion_inits(
 
 }  // namespace
 
-TokenStream make_ule_struct_impl(const Token& name, const Token& ule_name,
-                                 const DeriveInput& input, const Fields& fields,
-                                 const utils::TarnVecAttrs& attrs) {
+Expected<TokenStream> make_ule_struct_impl(const Token& name,
+                                           const Token& ule_name,
+                                           const DeriveInput& input,
+                                           const Fields& fields,
+                                           const utils::TarnVecAttrs& attrs) {
   if (fields.kind == FieldsKind::Unit || fields.fields.empty()) {
-    return to_compile_error(
-        {"#[make_ule] must be applied to a non-empty struct", input.span});
+    return Error{"#[make_ule] must be applied to a non-empty struct",
+                 input.span};
+  }
+  if (Optional<Error> error = utils::find_variable_length_field(
+          fields, "#[make_ule]", utils::written_name(ule_name))) {
+    return std::move(*error);
   }
 
   Array<utils::FieldInfo> infos = utils::FieldInfo::make_list(fields.fields);

@@ -32,6 +32,10 @@ TokenStream derive_impl(const DeriveInput& input) {
     return error_tokens("derive(ULE) must be applied to a non-empty struct",
                         input.span);
   }
+  if (Optional<Error> error = utils::find_variable_length_field(
+          input.fields, "derive(ULE)", "...")) {
+    return to_compile_error(*error);
+  }
 
   Array<utils::FieldInfo> fields =
       utils::FieldInfo::make_list(input.fields.fields);

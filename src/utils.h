@@ -120,6 +120,13 @@ Expected<TarnVecAttrs> extract_attributes_common(Array<Attribute>& attrs,
                                                  SpanRange span, bool is_var);
 Expected<Optional<Token>> extract_field_attributes(Array<Attribute>& attrs);
 
+// The first field whose type is one of the standard variable-length forms
+// (`String`, `Vec<..>`, `Box<..>`, `Cow<..>`, a reference, `str`, `[T]`),
+// as an error at its type for `macro_name` (`#[make_ule]`, `derive(ULE)`)
+// that points to `#[make_varule(varule_name)]`.
+Optional<Error> find_variable_length_field(const Fields& fields, Str macro_name,
+                                           Str varule_name);
+
 // The word of `accepted` within two edits of `word` (ASCII case ignored),
 // the nearest one first in `accepted` order; nothing if none is that near.
 Optional<Str> closest_word(Str word, const Str* accepted, std::size_t count);

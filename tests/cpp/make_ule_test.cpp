@@ -88,6 +88,17 @@ constexpr const char* kKvImpl = R"rust(
     }
 )rust";
 
+// The map binding beside a generator's error: it holds only where `Foo` has
+// the AsULE that the error left out, so it does not report that again.
+constexpr const char* kKvImplAfterError = R"rust(
+    impl<'a> tarnvec::maps::TarnMapKV<'a> for Foo where for<'__tarnvec> Foo: tarnvec::ule::AsULE {
+        type Container = tarnvec::TarnVec<'a, Foo>;
+        type Slice = tarnvec::TarnSlice<Foo>;
+        type GetType = FooULE;
+        type OwnedType = Foo;
+    }
+)rust";
+
 constexpr const char* kDebugImpl = R"rust(
     impl ::core::fmt::Debug for FooULE {
         fn fmt(&self, f: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
@@ -307,7 +318,8 @@ TEST(MakeUleEnum, CompanionValidatorConversionAndConstructor) {
 }
 
 // Which token of the item an error is expected to point at.
-enum class At { Item, Generics, Variant, Discriminant };
+// FieldType: the type of field number `variant`.
+enum class At { Item, Generics, Variant, Discriminant, FieldType };
 
 struct ErrorCase {
   const char* source;  // the item, after its option attributes
@@ -344,6 +356,14 @@ const ErrorCase kErrorCases[] = {
      At::Item, 0, true},
     {"struct Foo();", "#[make_ule] must be applied to a non-empty struct",
      At::Item, 0, true},
+    {"struct Foo { a: u8, b: String, c: Vec<u8> }",
+     "#[make_ule] cannot store `String`: it has no fixed-size byte form. A "
+     "struct with variable-length fields takes #[make_varule(FooULE)]",
+     At::FieldType, 1, true},
+    {"struct Foo(&'static str);",
+     "#[make_ule] cannot store `&'static str`: it has no fixed-size byte "
+     "form. A struct with variable-length fields takes #[make_varule(FooULE)]",
+     At::FieldType, 0, true},
     {"enum Foo { A = 0 }",
      "#[make_ule] can only be applied to #[repr(u8)] enums", At::Item, 0, true},
     {"#[repr(u16)] enum Foo { A = 0 }",
@@ -401,6 +421,9 @@ TEST(MakeUleErrors, MessagesSpansAndWhatIsStillEmitted) {
     if (c.at == At::Discriminant) {
       span = span_of(input.variants[c.variant].discriminant);
     }
+    if (c.at == At::FieldType) {
+      span = span_of(input.fields.fields[c.variant].ty.tokens);
+    }
     TokenStream out = expand(item);
     if (!c.item_kept) {
       EXPECT_TRUE(IsCompileError(out, c.message, span));
@@ -411,7 +434,7 @@ TEST(MakeUleErrors, MessagesSpansAndWhatIsStillEmitted) {
     utils::extract_tarnvec_attributes(stripped.attrs);
     TokenStream expected = to_tokens(stripped);
     append(expected, to_compile_error({c.message, span}));
-    append(expected, lex_with_span(kKvImpl));
+    append(expected, lex_with_span(kKvImplAfterError));
     EXPECT_EQ(test::first_difference(out, expected), "");
     std::size_t error_at = to_tokens(stripped).size();
     std::size_t error_size = to_compile_error({c.message, span}).size();
@@ -432,7 +455,7 @@ TEST(MakeUleErrors, OptionalImplsSurroundGeneratorError) {
          to_compile_error(
              {"#[make_ule] must be applied to a non-empty struct", {}}));
   append(expected, lex_with_span(kDebugImpl));
-  append(expected, lex_with_span(kKvImpl));
+  append(expected, lex_with_span(kKvImplAfterError));
   EXPECT_EQ(test::first_difference(out, expected), "");
 }
 

@@ -209,6 +209,59 @@ TEST(UleDeriveTest, RejectsInCheckOrderWithSpans) {
   }
 }
 
+// The standard variable-length types are refused by name at the first such
+// field's type, after the structural checks; other names are left to the
+// compiler, which knows whether they are byte forms.
+TEST(UleDeriveTest, VariableLengthFieldTypesAreRefusedAtTheType) {
+  struct Case {
+    const char* type;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"String", true},
+      {"std::string::String", true},
+      {"Vec<u8>", true},
+      {"alloc::vec::Vec<u8>", true},
+      {"Box<[u8]>", true},
+      {"Cow<'static, str>", true},
+      {"std::borrow::Cow<'static, [u8]>", true},
+      {"&'static str", true},
+      {"&'static mut [u8]", true},
+      {"str", true},
+      {"[u8]", true},
+      {"(str)", true},
+      // Not the standard types, or sized.
+      {"my::String", false},
+      {"::String", false},
+      {"String<u8>", false},
+      {"Vec", false},
+      {"Boxed<u8>", false},
+      {"[u8; 4]", false},
+      {"<u32 as tarnvec::ule::AsULE>::ULE", false},
+      {"RawBytesULE<4>", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    ParsedItem item =
+        parse_item(std::string("#[repr(C, packed)] struct S { a: u8, b: ") +
+                   c.type + " }");
+    ASSERT_TRUE(item.ok);
+    TokenStream out = ule::derive_impl(item.input);
+    const Field& field = item.input.fields.fields[1];
+    std::string message = std::string("derive(ULE) cannot store `") +
+                          std::string(to_string(field.ty.tokens)) +
+                          "`: it has no fixed-size byte form. A struct with "
+                          "variable-length fields takes #[make_varule(...)]";
+    if (c.refused) {
+      EXPECT_TRUE(test::IsCompileError(out, message, span_of(field.ty.tokens)));
+    } else {
+      EXPECT_FALSE(
+          test::IsCompileError(out, message, span_of(field.ty.tokens)));
+      EXPECT_TRUE(out.front().is_ident("unsafe")) << to_string(out);
+    }
+  }
+}
+
 TEST(UleValidatorsTest, NoFieldsGiveOnlyZero) {
   auto [code, end] = ule::generate_ule_validators({});
   EXPECT_TRUE(TokensAre(code, "const __TARNVEC_ZERO: usize = 0;"));
