@@ -425,6 +425,58 @@ TEST(MakeVaruleDriver, ChecksInOrderWithTheirSpans) {
   }
 }
 
+// A `&mut` field cannot be converted back; the items that would need it are
+// refused at the field's type, naming each and the option that leaves it out.
+TEST(MakeVaruleDriver, MutableFieldRefusedOnlyWhereConvertedBack) {
+  const std::string head =
+      "#[make_varule] cannot convert the companion back into a struct with a "
+      "`&mut` field: a mutable reference cannot be made from the companion's "
+      "shared bytes, and ";
+  const std::string write =
+      " that conversion. Write the field as `&'a str`, `&'a [T]` or "
+      "`Cow<'a, ..>`, or leave out what converts back";
+  struct Case {
+    const char* options;
+    std::string message;  // empty: expands
+  };
+  const Case cases[] = {
+      {"", head + "the ordering and `From` need" + write +
+               " with #[tarnvec::skip_derive(Ord, From)]"},
+      {"#[tarnvec::skip_derive(Ord)]",
+       head + "`From` needs" + write + " with #[tarnvec::skip_derive(From)]"},
+      {"#[tarnvec::skip_derive(Ord, From)] #[tarnvec::derive(Debug, Hash)]",
+       head + "`Debug` needs" + write +
+           " by removing Debug from #[tarnvec::derive(..)]"},
+      {"#[tarnvec::skip_derive(From)] #[tarnvec::derive(Serialize, Debug)]",
+       head + "the ordering, `Debug` and `Serialize` need" + write +
+           " with #[tarnvec::skip_derive(Ord)] and by removing Debug and "
+           "Serialize from #[tarnvec::derive(..)]"},
+      // Nothing converts back: no conversion and no error.
+      {"#[tarnvec::skip_derive(Ord, From)]", ""},
+      {"#[tarnvec::skip_derive(Ord, From)] #[tarnvec::derive(Deserialize, "
+       "Hash)]",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    test::ParsedItem item = parse_item(
+        std::string(c.options) +
+        " struct Foo<'a> { a: u8, b: &'a mut str, c: &'a mut [u8] }");
+    ASSERT_TRUE(item.ok);
+    SpanRange type = span_of(item.input.fields.fields[1].ty.tokens);
+    TokenStream out = expand(item);
+    if (c.message.empty()) {
+      ASSERT_FALSE(out.empty());
+      EXPECT_TRUE(out[0].is_ident("struct")) << to_string(out);
+      for (const Token& token : out) {
+        EXPECT_FALSE(token.is_ident("compile_error")) << to_string(out);
+      }
+    } else {
+      EXPECT_TRUE(IsCompileError(out, c.message, type));
+    }
+  }
+}
+
 // The heads of the output's items, `impl ... for X` and `struct X`, in order.
 Array<std::string> item_heads(const TokenStream& out) {
   Array<std::string> heads;
