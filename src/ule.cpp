@@ -84,12 +84,17 @@ std::pair<TokenStream, Token> generate_ule_validators(
     return quote(
         R"rust(
         if let ::core::option::Option::Some(bytes) = bytes_one.get($prev..$prev + $size) {
-            <$ty as tarnvec::ule::ULE>::validate_bytes(bytes)?;
+            if let ::core::result::Result::Err(cause) = <$ty as tarnvec::ule::ULE>::validate_bytes(bytes) {
+                return ::core::result::Result::Err(tarnvec::ule::UleError::in_field::<Self, $ty>($field, cause));
+            }
         } else {
             return ::core::result::Result::Err(tarnvec::ule::UleError::parse::<Self>());
         }
     )rust",
-        {{"prev", prev}, {"size", size}, {"ty", field.field->ty.tokens}});
+        {{"prev", prev},
+         {"size", size},
+         {"ty", field.field->ty.tokens},
+         {"field", field.name_literal()}});
   };
   return utils::generate_per_field_offsets(fields, false, validator);
 }

@@ -84,6 +84,11 @@ String FieldInfo::getter_doc_name() const {
   return "tuple struct field #" + decimal(index);
 }
 
+Token FieldInfo::name_literal() const {
+  if (field->named) return make_string_literal(field->ident.text.view());
+  return make_string_literal(decimal(index));
+}
+
 String FieldInfo::debug_string() const {
   String field_text;
   if (field != nullptr) {

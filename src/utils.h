@@ -67,6 +67,9 @@ struct FieldInfo {
   TokenStream getter() const;
   TokenStream setter() const;
   String getter_doc_name() const;
+  // The field's name (without `r#`) or its position, as a string literal
+  // for validation errors.
+  Token name_literal() const;
   // `FieldInfo { accessor: ..., field: ..., index: ... }`, for messages.
   String debug_string() const;
 };

@@ -63,10 +63,15 @@ TokenStream derive_impl(const DeriveInput& input,
 
   TokenStream default_tail_validator;
   if (!tail_validator) {
-    default_tail_validator = quote(R"rust(
-        <$last_ty as tarnvec::ule::VarULE>::validate_bytes(last_field_bytes)?;
+    utils::FieldInfo last =
+        utils::FieldInfo::new_for_field(all_fields.back(), sized_count);
+    default_tail_validator =
+        quote(R"rust(
+        if let ::core::result::Result::Err(cause) = <$last_ty as tarnvec::ule::VarULE>::validate_bytes(last_field_bytes) {
+            return ::core::result::Result::Err(tarnvec::ule::UleError::in_field::<Self, $last_ty>($field, cause));
+        }
     )rust",
-                                   {{"last_ty", last_ty}});
+              {{"last_ty", last_ty}, {"field", last.name_literal()}});
   }
   const TokenStream& tail =
       tail_validator ? *tail_validator : default_tail_validator;

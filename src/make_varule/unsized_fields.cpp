@@ -68,8 +68,15 @@ Optional<TokenStream> UnsizedFields::varule_validator() const {
   if (!is_multi()) return kNone;
   TokenStream checks;
   for (std::size_t k = 0; k < fields_.size(); ++k) {
-    quote_into(checks, R"rust(multi.validate_field::<$vty>($k)?;)rust",
-               {{"vty", fields_[k].kind.varule_ty()}, {"k", usize_literal(k)}});
+    TokenStream vty = fields_[k].kind.varule_ty();
+    quote_into(checks, R"rust(
+        if let ::core::result::Result::Err(cause) = multi.validate_field::<$vty>($k) {
+            return ::core::result::Result::Err(tarnvec::ule::UleError::in_field::<Self, $vty>($field, cause));
+        }
+    )rust",
+               {{"vty", vty},
+                {"k", usize_literal(k)},
+                {"field", fields_[k].field.name_literal()}});
   }
   return quote(
       R"rust(

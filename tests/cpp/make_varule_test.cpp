@@ -229,12 +229,21 @@ TEST(UnsizedFields, MultiTailNamed) {
   EXPECT_TRUE(TokensAre(u.varule_setter(), "unsized_fields:"));
   EXPECT_TRUE(TokensAre(u.varule_vis(), ""));
   ASSERT_TRUE(u.varule_validator());
-  EXPECT_TRUE(TokensAre(
-      *u.varule_validator(),
-      std::string("let multi = ") + multi +
-          "::parse_bytes(last_field_bytes)?; unsafe {"
-          " multi.validate_field::<str>(0usize)?;"
-          " multi.validate_field::<tarnvec::TarnSlice<u16>>(1usize)?; }"));
+  EXPECT_TRUE(
+      TokensAre(*u.varule_validator(),
+                std::string("let multi = ") + multi +
+                    "::parse_bytes(last_field_bytes)?; unsafe {"
+                    " if let ::core::result::Result::Err(cause) = "
+                    "multi.validate_field::<str>(0usize) {"
+                    " return "
+                    "::core::result::Result::Err(tarnvec::ule::UleError::in_"
+                    "field::<Self, str>(\"b\", cause)); }"
+                    " if let ::core::result::Result::Err(cause) = "
+                    "multi.validate_field::<tarnvec::TarnSlice<u16>>(1usize) {"
+                    " return "
+                    "::core::result::Result::Err(tarnvec::ule::UleError::in_"
+                    "field::<Self, tarnvec::TarnSlice<u16>>(\"c\", cause)); }"
+                    " }"));
   std::string b_len =
       "<str as tarnvec::ule::EncodeAsVarULE<str>>::encode_var_ule_len("
       "&*self.b, )";
@@ -309,8 +318,17 @@ TEST(UnsizedFields, OwnedFieldMakesGroupUnborrowableAndIndicesCountInGroup) {
       *later.fields->varule_validator(),
       "let multi = tarnvec::ule::MultiFieldsULE::<2usize, "
       "tarnvec::vecs::Index16>::parse_bytes(last_field_bytes)?; unsafe {"
-      " multi.validate_field::<str>(0usize)?;"
-      " multi.validate_field::<str>(1usize)?; }"));
+      " if let ::core::result::Result::Err(cause) = "
+      "multi.validate_field::<str>(0usize) {"
+      " return "
+      "::core::result::Result::Err(tarnvec::ule::UleError::in_field::<Self, "
+      "str>(\"c\", cause)); }"
+      " if let ::core::result::Result::Err(cause) = "
+      "multi.validate_field::<str>(1usize) {"
+      " return "
+      "::core::result::Result::Err(tarnvec::ule::UleError::in_field::<Self, "
+      "str>(\"d\", cause)); }"
+      " }"));
 }
 
 TokenStream expand(const test::ParsedItem& item) {

@@ -35,7 +35,9 @@ TEST(UleDeriveTest, TwoFieldStructExpandsToTheValidator) {
                   const __TARNVEC_SIZE_0: usize = ::core::mem::size_of::<A>();
                   const __TARNVEC_OFFSET_0: usize = __TARNVEC_ZERO + __TARNVEC_SIZE_0;
                   if let ::core::option::Option::Some(bytes) = bytes_one.get(__TARNVEC_ZERO..__TARNVEC_ZERO + __TARNVEC_SIZE_0) {
-                      <A as tarnvec::ule::ULE>::validate_bytes(bytes)?;
+                      if let ::core::result::Result::Err(cause) = <A as tarnvec::ule::ULE>::validate_bytes(bytes) {
+                          return ::core::result::Result::Err(tarnvec::ule::UleError::in_field::<Self, A>("a", cause));
+                      }
                   } else {
                       return ::core::result::Result::Err(tarnvec::ule::UleError::parse::<Self>());
                   }
@@ -44,7 +46,9 @@ TEST(UleDeriveTest, TwoFieldStructExpandsToTheValidator) {
                   const __TARNVEC_SIZE_1: usize = ::core::mem::size_of::<B>();
                   const __TARNVEC_OFFSET_1: usize = __TARNVEC_OFFSET_0 + __TARNVEC_SIZE_1;
                   if let ::core::option::Option::Some(bytes) = bytes_one.get(__TARNVEC_OFFSET_0..__TARNVEC_OFFSET_0 + __TARNVEC_SIZE_1) {
-                      <B as tarnvec::ule::ULE>::validate_bytes(bytes)?;
+                      if let ::core::result::Result::Err(cause) = <B as tarnvec::ule::ULE>::validate_bytes(bytes) {
+                          return ::core::result::Result::Err(tarnvec::ule::UleError::in_field::<Self, B>("b", cause));
+                      }
                   } else {
                       return ::core::result::Result::Err(tarnvec::ule::UleError::parse::<Self>());
                   }
@@ -100,9 +104,9 @@ TEST(UleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
       ++copied_type_tokens;
     }
   }
-  // Each type is copied twice (size and validator): `[u8; 3]` is the group
-  // and three tokens, `inner::B` four.
-  EXPECT_EQ(copied_type_tokens, 2u * (4 + 4));
+  // Each type is copied three times (size, validator and the field's error):
+  // `[u8; 3]` is the group and three tokens, `inner::B` four.
+  EXPECT_EQ(copied_type_tokens, 3u * (4 + 4));
   EXPECT_EQ(fields[1].span.first, test::input_span(item.source, "#", 1));
   // The implemented type and its size, which the layout checks use.
   EXPECT_EQ(test::spans_of(out, "S"), (Array<SpanId>{name, name}));
@@ -127,7 +131,9 @@ TEST(UleDeriveTest, TransparentAndTupleStructsValidateByPosition) {
                   const __TARNVEC_SIZE_0: usize = ::core::mem::size_of::<Inner>();
                   const __TARNVEC_OFFSET_0: usize = __TARNVEC_ZERO + __TARNVEC_SIZE_0;
                   if let ::core::option::Option::Some(bytes) = bytes_one.get(__TARNVEC_ZERO..__TARNVEC_ZERO + __TARNVEC_SIZE_0) {
-                      <Inner as tarnvec::ule::ULE>::validate_bytes(bytes)?;
+                      if let ::core::result::Result::Err(cause) = <Inner as tarnvec::ule::ULE>::validate_bytes(bytes) {
+                          return ::core::result::Result::Err(tarnvec::ule::UleError::in_field::<Self, Inner>("0", cause));
+                      }
                   } else {
                       return ::core::result::Result::Err(tarnvec::ule::UleError::parse::<Self>());
                   }

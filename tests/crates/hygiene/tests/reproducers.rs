@@ -52,7 +52,10 @@ mod user_zero {
 #[test]
 fn a_user_zero_constant_keeps_its_value_in_field_types() {
     use user_zero::Flags;
-    assert_eq!(Flags::validate_bytes(&[5]), Err(UleError::parse::<bool>()));
+    assert_eq!(
+        Flags::validate_bytes(&[5]).map_err(|e| e.root_cause().clone()),
+        Err(UleError::parse::<bool>())
+    );
     assert_eq!(Flags::parse_bytes_to_slice(&[1, 0]).unwrap().len(), 2);
 }
 
