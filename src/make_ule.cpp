@@ -45,7 +45,7 @@ TokenStream make_ule_impl(Token ule_name, DeriveInput input) {
     quote_into(output, R"rust(
         impl ::core::fmt::Debug for $ule_name {
             fn fmt(&self, f: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-                let this = <$name as tarnvec::ule::AsULE>::from_unaligned(*self);
+                let this = <$name as ::tarnvec::ule::AsULE>::from_unaligned(*self);
                 <$name as ::core::fmt::Debug>::fmt(&this, f)
             }
         }
@@ -61,13 +61,13 @@ TokenStream make_ule_impl(Token ule_name, DeriveInput input) {
     TokenStream bound;
     if (!specific) {
       bound =
-          quote(R"rust(where for<'__tarnvec> $name: tarnvec::ule::AsULE)rust",
+          quote(R"rust(where for<'__tarnvec> $name: ::tarnvec::ule::AsULE)rust",
                 {{"name", name}});
     }
     quote_into(output, R"rust(
-        impl<'a> tarnvec::maps::TarnMapKV<'a> for $name $bound {
-            type Container = tarnvec::TarnVec<'a, $name>;
-            type Slice = tarnvec::TarnSlice<$name>;
+        impl<'a> ::tarnvec::maps::TarnMapKV<'a> for $name $bound {
+            type Container = ::tarnvec::TarnVec<'a, $name>;
+            type Slice = ::tarnvec::TarnSlice<$name>;
             type GetType = $ule_name;
             type OwnedType = $name;
         }

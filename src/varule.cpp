@@ -67,8 +67,8 @@ TokenStream derive_impl(const DeriveInput& input,
         utils::FieldInfo::new_for_field(all_fields.back(), sized_count);
     default_tail_validator =
         quote(R"rust(
-        if let ::core::result::Result::Err(cause) = <$last_ty as tarnvec::ule::VarULE>::validate_bytes(last_field_bytes) {
-            return ::core::result::Result::Err(tarnvec::ule::UleError::in_field::<Self, $last_ty>($field, cause));
+        if let ::core::result::Result::Err(cause) = <$last_ty as ::tarnvec::ule::VarULE>::validate_bytes(last_field_bytes) {
+            return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, $last_ty>($field, cause));
         }
     )rust",
               {{"last_ty", last_ty}, {"field", last.name_literal()}});
@@ -87,12 +87,12 @@ TokenStream derive_impl(const DeriveInput& input,
   // `__TARNVEC_FatPtr` is declared in a body where the tail type is resolved,
   // hence the reserved prefix.
   quote_into(out, R"rust(
-      unsafe impl tarnvec::ule::VarULE for $name {
+      unsafe impl ::tarnvec::ule::VarULE for $name {
           #[inline]
-          fn validate_bytes(bytes_one: &[u8]) -> ::core::result::Result<(), tarnvec::ule::UleError> {
+          fn validate_bytes(bytes_one: &[u8]) -> ::core::result::Result<(), ::tarnvec::ule::UleError> {
               ::core::debug_assert_eq!($remaining_offset, $ule_size);
               let ::core::option::Option::Some(last_field_bytes) = bytes_one.get($remaining_offset..) else {
-                  return ::core::result::Result::Err(tarnvec::ule::UleError::parse::<Self>());
+                  return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
               };
               $validators
               $tail_validator
@@ -111,7 +111,7 @@ TokenStream derive_impl(const DeriveInput& input,
                   ::core::assert!(::core::mem::align_of::<__TARNVEC_FatPtr>() == ::core::mem::align_of::<&$last_ty>());
               }
               let unsized_bytes = bytes.get_unchecked($ule_size..);
-              let unsized_ref = <$last_ty as tarnvec::ule::VarULE>::from_bytes_unchecked(unsized_bytes);
+              let unsized_ref = <$last_ty as ::tarnvec::ule::VarULE>::from_bytes_unchecked(unsized_bytes);
               let __TARNVEC_FatPtr { metadata, .. } = ::core::mem::transmute::<&$last_ty, __TARNVEC_FatPtr>(unsized_ref);
               let entire_struct_as_slice: *const [u8] = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), metadata);
               &*(entire_struct_as_slice as *const Self)

@@ -35,12 +35,12 @@ struct Expansion {
 std::string expected_text(const Expansion& e) {
   std::string text = R"rust(
       const __IMPL_VarULE_FOR_@name_ULE_SIZE: usize = 0 @size_terms;
-      unsafe impl tarnvec::ule::VarULE for @name {
+      unsafe impl ::tarnvec::ule::VarULE for @name {
           #[inline]
-          fn validate_bytes(bytes_one: &[u8]) -> ::core::result::Result<(), tarnvec::ule::UleError> {
+          fn validate_bytes(bytes_one: &[u8]) -> ::core::result::Result<(), ::tarnvec::ule::UleError> {
               ::core::debug_assert_eq!(@remaining, __IMPL_VarULE_FOR_@name_ULE_SIZE);
               let ::core::option::Option::Some(last_field_bytes) = bytes_one.get(@remaining..) else {
-                  return ::core::result::Result::Err(tarnvec::ule::UleError::parse::<Self>());
+                  return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
               };
               @validators
               @tail_validator
@@ -59,7 +59,7 @@ std::string expected_text(const Expansion& e) {
                   ::core::assert!(::core::mem::align_of::<__TARNVEC_FatPtr>() == ::core::mem::align_of::<&@last_ty>());
               }
               let unsized_bytes = bytes.get_unchecked(__IMPL_VarULE_FOR_@name_ULE_SIZE..);
-              let unsized_ref = <@last_ty as tarnvec::ule::VarULE>::from_bytes_unchecked(unsized_bytes);
+              let unsized_ref = <@last_ty as ::tarnvec::ule::VarULE>::from_bytes_unchecked(unsized_bytes);
               let __TARNVEC_FatPtr { metadata, .. } = ::core::mem::transmute::<&@last_ty, __TARNVEC_FatPtr>(unsized_ref);
               let entire_struct_as_slice: *const [u8] = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), metadata);
               &*(entire_struct_as_slice as *const Self)
@@ -69,8 +69,8 @@ std::string expected_text(const Expansion& e) {
   std::string tail = e.tail_validator;
   if (tail.empty()) {
     tail = R"rust(
-        if let ::core::result::Result::Err(cause) = <@last_ty as tarnvec::ule::VarULE>::validate_bytes(last_field_bytes) {
-            return ::core::result::Result::Err(tarnvec::ule::UleError::in_field::<Self, @last_ty>("@tail_field", cause));
+        if let ::core::result::Result::Err(cause) = <@last_ty as ::tarnvec::ule::VarULE>::validate_bytes(last_field_bytes) {
+            return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, @last_ty>("@tail_field", cause));
         }
     )rust";
   }
@@ -91,11 +91,11 @@ constexpr const char* kValidatorOfA = R"rust(
     const __TARNVEC_SIZE_0: usize = ::core::mem::size_of::<A>();
     const __TARNVEC_OFFSET_0: usize = __TARNVEC_ZERO + __TARNVEC_SIZE_0;
     if let ::core::option::Option::Some(bytes) = bytes_one.get(__TARNVEC_ZERO..__TARNVEC_ZERO + __TARNVEC_SIZE_0) {
-        if let ::core::result::Result::Err(cause) = <A as tarnvec::ule::ULE>::validate_bytes(bytes) {
-                          return ::core::result::Result::Err(tarnvec::ule::UleError::in_field::<Self, A>("@first_field", cause));
+        if let ::core::result::Result::Err(cause) = <A as ::tarnvec::ule::ULE>::validate_bytes(bytes) {
+                          return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, A>("@first_field", cause));
                       }
     } else {
-        return ::core::result::Result::Err(tarnvec::ule::UleError::parse::<Self>());
+        return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
     }
     ;
 )rust";
@@ -132,22 +132,22 @@ TEST(VarUleDeriveTest, ExpandsStructsToSizeConstantAndImplementation) {
             const __TARNVEC_SIZE_0: usize = ::core::mem::size_of::<u8>();
             const __TARNVEC_OFFSET_0: usize = __TARNVEC_ZERO + __TARNVEC_SIZE_0;
             if let ::core::option::Option::Some(bytes) = bytes_one.get(__TARNVEC_ZERO..__TARNVEC_ZERO + __TARNVEC_SIZE_0) {
-                if let ::core::result::Result::Err(cause) = <u8 as tarnvec::ule::ULE>::validate_bytes(bytes) {
-                          return ::core::result::Result::Err(tarnvec::ule::UleError::in_field::<Self, u8>("a", cause));
+                if let ::core::result::Result::Err(cause) = <u8 as ::tarnvec::ule::ULE>::validate_bytes(bytes) {
+                          return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, u8>("a", cause));
                       }
             } else {
-                return ::core::result::Result::Err(tarnvec::ule::UleError::parse::<Self>());
+                return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
             }
             ;
             ;
             const __TARNVEC_SIZE_1: usize = ::core::mem::size_of::<[u16; 2]>();
             const __TARNVEC_OFFSET_1: usize = __TARNVEC_OFFSET_0 + __TARNVEC_SIZE_1;
             if let ::core::option::Option::Some(bytes) = bytes_one.get(__TARNVEC_OFFSET_0..__TARNVEC_OFFSET_0 + __TARNVEC_SIZE_1) {
-                if let ::core::result::Result::Err(cause) = <[u16; 2] as tarnvec::ule::ULE>::validate_bytes(bytes) {
-                          return ::core::result::Result::Err(tarnvec::ule::UleError::in_field::<Self, [u16; 2]>("b", cause));
+                if let ::core::result::Result::Err(cause) = <[u16; 2] as ::tarnvec::ule::ULE>::validate_bytes(bytes) {
+                          return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, [u16; 2]>("b", cause));
                       }
             } else {
-                return ::core::result::Result::Err(tarnvec::ule::UleError::parse::<Self>());
+                return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
             }
             ;
         )rust",
