@@ -55,6 +55,10 @@ struct IdentListAttribute {
   static Expected<IdentListAttribute> parse(const Attribute& attr);
 };
 
+// The span that tokens written for a field's type, or for a bound on it,
+// carry: that of the type's first token.
+SpanId type_span(const Type& ty);
+
 struct FieldInfo {
   TokenStream accessor;
   const Field* field = nullptr;

@@ -65,13 +65,18 @@ TokenStream derive_impl(const DeriveInput& input,
   if (!tail_validator) {
     utils::FieldInfo last =
         utils::FieldInfo::new_for_field(all_fields.back(), sized_count);
-    default_tail_validator =
-        quote(R"rust(
-        if let ::core::result::Result::Err(cause) = <$last_ty as ::tarnvec::ule::VarULE>::validate_bytes(last_field_bytes) {
+    TokenStream validate = quote_at(
+        utils::type_span(all_fields.back().ty),
+        R"rust(<$last_ty as ::tarnvec::ule::VarULE>::validate_bytes)rust",
+        {{"last_ty", last_ty}});
+    default_tail_validator = quote(R"rust(
+        if let ::core::result::Result::Err(cause) = $validate(last_field_bytes) {
             return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, $last_ty>($field, cause));
         }
     )rust",
-              {{"last_ty", last_ty}, {"field", last.name_literal()}});
+                                   {{"validate", std::move(validate)},
+                                    {"last_ty", last_ty},
+                                    {"field", last.name_literal()}});
   }
   const TokenStream& tail =
       tail_validator ? *tail_validator : default_tail_validator;

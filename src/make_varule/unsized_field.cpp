@@ -233,13 +233,16 @@ std::pair<TokenStream, TokenStream> UnsizedField::encodeable_tokens() const {
 TokenStream UnsizedField::encode_func(TokenStream method,
                                       TokenStream extra) const {
   auto [encodeable_ty, encodeable_value] = encodeable_tokens();
-  return quote(
-      R"rust(<$ety as ::tarnvec::ule::EncodeAsVarULE<$vty>>::$method($ev, $extra))rust",
+  TokenStream function = quote_at(
+      utils::type_span(field.field->ty),
+      R"rust(<$ety as ::tarnvec::ule::EncodeAsVarULE<$vty>>::$method)rust",
       {{"ety", std::move(encodeable_ty)},
        {"vty", kind.varule_ty()},
-       {"method", std::move(method)},
-       {"ev", std::move(encodeable_value)},
-       {"extra", std::move(extra)}});
+       {"method", std::move(method)}});
+  return quote(R"rust($function($ev, $extra))rust",
+               {{"function", std::move(function)},
+                {"ev", std::move(encodeable_value)},
+                {"extra", std::move(extra)}});
 }
 
 String UnsizedField::debug_string() const {

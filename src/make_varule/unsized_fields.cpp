@@ -154,13 +154,16 @@ void UnsizedFields::push_tf_setters(const TokenStream& lt,
                                             {{"getter", info.getter()}})
                                     : quote(R"rust(&other.$accessor)rust",
                                             {{"accessor", info.accessor}});
-    inits.push_back(quote(
-        R"rust($setter <$ty as ::tarnvec::__tarnvec_internal_reexport::TarnFrom<$lt, $vty>>::tarn_from($source))rust",
-        {{"setter", info.setter()},
-         {"ty", info.field->ty.tokens},
+    TokenStream tarn_from = quote_at(
+        utils::type_span(info.field->ty),
+        R"rust(<$ty as ::tarnvec::__tarnvec_internal_reexport::TarnFrom<$lt, $vty>>::tarn_from)rust",
+        {{"ty", info.field->ty.tokens},
          {"lt", lt},
-         {"vty", field.kind.varule_ty()},
-         {"source", std::move(source)}}));
+         {"vty", field.kind.varule_ty()}});
+    inits.push_back(quote(R"rust($setter $tarn_from($source))rust",
+                          {{"setter", info.setter()},
+                           {"tarn_from", std::move(tarn_from)},
+                           {"source", std::move(source)}}));
   }
 }
 

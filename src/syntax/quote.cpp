@@ -281,6 +281,23 @@ TokenStream quote(Str tmpl, std::initializer_list<Hole> holes) {
   return out;
 }
 
+namespace {
+
+void respan_call_site(TokenStream& tokens, SpanId span) {
+  for (Token& token : tokens) {
+    if (token.span == kCallSite) token.span = span;
+    if (token.is_group()) respan_call_site(token.children, span);
+  }
+}
+
+}  // namespace
+
+TokenStream quote_at(SpanId span, Str tmpl, std::initializer_list<Hole> holes) {
+  TokenStream out = quote(tmpl, holes);
+  if (span != kCallSite) respan_call_site(out, span);
+  return out;
+}
+
 void quote_into(TokenStream& out, Str tmpl, std::initializer_list<Hole> holes) {
   const CachedTemplate& compiled = lexed_template(tmpl);
   // Room for the template's top level and each hole once, so that the

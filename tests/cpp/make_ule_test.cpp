@@ -212,11 +212,22 @@ TEST(MakeUleStruct, SpansOfCopiedAndWrittenTokens) {
     EXPECT_TRUE(span == input_span(item.source, "pub", 0) ||
                 span == input_span(item.source, "pub", 1));
   }
+  // The runtime is named at the call site, or at the field whose type the
+  // path is written for (its byte form, conversions and validator), so that
+  // an unmet bound is reported at the field.
+  SpanId alpha = input_span(item.source, "u32");
+  SpanId beta = input_span(item.source, "char");
+  std::size_t at_alpha = 0, at_beta = 0, at_call_site = 0;
   for (SpanId span : test::spans_of(out, "tarnvec")) {
-    EXPECT_EQ(span, kCallSite);
+    EXPECT_TRUE(span == kCallSite || span == alpha || span == beta) << span;
+    at_alpha += span == alpha;
+    at_beta += span == beta;
+    at_call_site += span == kCallSite;
   }
+  EXPECT_EQ(at_alpha, at_beta);
+  EXPECT_GT(at_alpha, 0u);
+  EXPECT_GT(at_call_site, 0u);
   EXPECT_FALSE(test::spans_of(out, "FooULE").empty());
-  EXPECT_FALSE(test::spans_of(out, "tarnvec").empty());
 }
 
 // The four enum items for a companion `FooULE` of a private or `vis` enum.

@@ -229,21 +229,21 @@ TEST(UnsizedFields, MultiTailNamed) {
   EXPECT_TRUE(TokensAre(u.varule_setter(), "unsized_fields:"));
   EXPECT_TRUE(TokensAre(u.varule_vis(), ""));
   ASSERT_TRUE(u.varule_validator());
-  EXPECT_TRUE(
-      TokensAre(*u.varule_validator(),
-                std::string("let multi = ") + multi +
-                    "::parse_bytes(last_field_bytes)?; unsafe {"
-                    " if let ::core::result::Result::Err(cause) = "
-                    "multi.validate_field::<str>(0usize) {"
-                    " return "
-                    "::core::result::Result::Err(::tarnvec::ule::UleError::in_"
-                    "field::<Self, str>(\"b\", cause)); }"
-                    " if let ::core::result::Result::Err(cause) = "
-                    "multi.validate_field::<::tarnvec::TarnSlice<u16>>(1usize) {"
-                    " return "
-                    "::core::result::Result::Err(::tarnvec::ule::UleError::in_"
-                    "field::<Self, ::tarnvec::TarnSlice<u16>>(\"c\", cause)); }"
-                    " }"));
+  EXPECT_TRUE(TokensAre(
+      *u.varule_validator(),
+      std::string("let multi = ") + multi +
+          "::parse_bytes(last_field_bytes)?; unsafe {"
+          " if let ::core::result::Result::Err(cause) = "
+          "multi.validate_field::<str>(0usize) {"
+          " return "
+          "::core::result::Result::Err(::tarnvec::ule::UleError::in_"
+          "field::<Self, str>(\"b\", cause)); }"
+          " if let ::core::result::Result::Err(cause) = "
+          "multi.validate_field::<::tarnvec::TarnSlice<u16>>(1usize) {"
+          " return "
+          "::core::result::Result::Err(::tarnvec::ule::UleError::in_"
+          "field::<Self, ::tarnvec::TarnSlice<u16>>(\"c\", cause)); }"
+          " }"));
   std::string b_len =
       "<str as ::tarnvec::ule::EncodeAsVarULE<str>>::encode_var_ule_len("
       "&*self.b, )";
@@ -789,7 +789,19 @@ TEST(MakeVaruleDriver, SpansOfCopiedAndWrittenTokens) {
   for (SpanId span : test::spans_of(out, "u16")) {
     EXPECT_EQ(span, test::input_span(item.source, "u16"));
   }
-  for (SpanId span : test::spans_of(out, "tarnvec")) EXPECT_EQ(span, kCallSite);
+  // The runtime is named at the call site, or at the field whose type a
+  // bound is about: the sized field's conversions and the tail's encoder
+  // and conversion back.
+  SpanId count = test::input_span(item.source, "u16");
+  SpanId text = test::input_span(item.source, "Cow");
+  std::size_t at_count = 0, at_text = 0;
+  for (SpanId span : test::spans_of(out, "tarnvec")) {
+    EXPECT_TRUE(span == kCallSite || span == count || span == text) << span;
+    at_count += span == count;
+    at_text += span == text;
+  }
+  EXPECT_GT(at_count, 0u);
+  EXPECT_GT(at_text, 0u);
 }
 
 TEST(MakeVaruleDriver, SameInputSameOutput) {

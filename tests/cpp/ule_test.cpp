@@ -82,6 +82,7 @@ TEST(UleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
     type_tokens.push_back(token);
   }
   std::size_t copied_type_tokens = 0;
+  std::size_t written_at_type[2] = {0, 0};
   for (const Token* token : test::flatten(out)) {
     SCOPED_TRACE(test::describe(*token));
     std::string_view t = token->text;
@@ -93,6 +94,8 @@ TEST(UleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
       EXPECT_EQ(token->span, fields[1].span.first);
     } else if (token->span != kCallSite) {
       // Anything else from the input is a token of a field type, unchanged.
+      // The path and brackets of a bound on a field's type carry the span
+      // of that type's first token.
       bool from_a_type = false;
       for (const Token* input : type_tokens) {
         if (input->span == token->span && input->kind == token->kind &&
@@ -100,10 +103,20 @@ TEST(UleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
           from_a_type = true;
         }
       }
-      EXPECT_TRUE(from_a_type);
-      ++copied_type_tokens;
+      if (from_a_type) {
+        ++copied_type_tokens;
+      } else {
+        bool at_first = token->span == fields[0].ty.tokens[0].span;
+        bool at_second = token->span == fields[1].ty.tokens[0].span;
+        EXPECT_TRUE(at_first || at_second);
+        written_at_type[at_first ? 0 : 1] += 1;
+      }
     }
   }
+  // `< as ::tarnvec::ule::ULE>::validate_bytes` of each field, `::` being
+  // two puncts.
+  EXPECT_EQ(written_at_type[0], 15u);
+  EXPECT_EQ(written_at_type[1], 15u);
   // Each type is copied three times (size, validator and the field's error):
   // `[u8; 3]` is the group and three tokens, `inner::B` four.
   EXPECT_EQ(copied_type_tokens, 3u * (4 + 4));

@@ -191,8 +191,11 @@ TEST(VarUleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
                token->children[0].is_ident("Elem")) {
       EXPECT_EQ(token->span, fields[1].ty.tokens[0].span);
     } else if (!token->is_group()) {
-      // The size constant's name and `__TARNVEC_ZERO` are written here too.
-      EXPECT_EQ(token->span, kCallSite);
+      // The size constant's name and `__TARNVEC_ZERO` are written here too;
+      // a bound on a field's type is written at that type.
+      EXPECT_TRUE(token->span == kCallSite ||
+                  token->span == fields[0].ty.tokens[0].span ||
+                  token->span == fields[1].ty.tokens[0].span);
     }
   }
   EXPECT_EQ(fields[0].span.first, test::input_span(item.source, "#", 1));
