@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "syntax/printer.h"
 #include "syntax/quote.h"
 #include "syntax/str.h"
 #include "ule.h"
@@ -15,6 +16,24 @@ namespace {
 
 TokenStream error_tokens(const char* message, SpanRange span) {
   return to_compile_error({message, span});
+}
+
+// Whether `ty` is plainly unsized: `str`, a slice or a trait object.
+bool is_plainly_unsized(const Type& ty) {
+  switch (ty.kind) {
+    case Type::Kind::Slice:
+    case Type::Kind::TraitObject:
+      return true;
+    case Type::Kind::Paren:
+      return is_plainly_unsized(ty.elems[0]);
+    case Type::Kind::Path:
+      return ty.qself.empty() && !ty.path.leading_colon &&
+             ty.path.segments.size() == 1 &&
+             ty.path.segments[0].args_kind == PathSegment::Args::None &&
+             ty.path.segments[0].ident.is_ident("str");
+    default:
+      return false;
+  }
 }
 
 // `__IMPL_VarULE_FOR_Foo_ULE_SIZE`. A raw name such as `r#type` contributes
@@ -49,6 +68,18 @@ TokenStream derive_impl(const DeriveInput& input,
   if (all_fields.empty()) {
     return error_tokens("derive(VarULE) must be applied to a non-empty struct",
                         input.span);
+  }
+  // The compiler refuses such a struct too, but the generated code would
+  // add an error for each field out of place.
+  for (std::size_t i = 0; i + 1 < all_fields.size(); ++i) {
+    const Type& ty = all_fields[i].ty;
+    if (!is_plainly_unsized(ty)) continue;
+    String message = "derive(VarULE) needs the unsized field last: `";
+    message += to_string(ty.tokens);
+    message +=
+        "` has no fixed size, so it must be the struct's last field, after "
+        "the fixed-size ones";
+    return to_compile_error({std::move(message), span_of(ty.tokens)});
   }
 
   std::size_t sized_count = all_fields.size() - 1;

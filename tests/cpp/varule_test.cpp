@@ -273,6 +273,43 @@ TEST(VarUleDeriveTest, RejectsInCheckOrderWithSpans) {
   }
 }
 
+// A field before the last that is plainly unsized is refused at its type;
+// other types are left to the compiler.
+TEST(VarUleDeriveTest, PlainlyUnsizedFieldBeforeTheLastIsRefused) {
+  struct Case {
+    const char* fields;
+    const char* type;  // the refused type, or null
+  };
+  const Case cases[] = {
+      {"a: str, b: u8", "str"},
+      {"a: u8, b: [u16], c: str", "[u16]"},
+      {"a: (dyn Send), b: [u8]", "(dyn Send)"},
+      {"a: [u8; 2], b: str", nullptr},
+      {"a: Inner, b: str", nullptr},
+      {"a: my::str, b: str", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields);
+    ParsedItem item = parse_item(
+        std::string("#[repr(C, packed)] struct Foo { ") + c.fields + " }");
+    ASSERT_TRUE(item.ok);
+    TokenStream out = varule::derive_impl(item.input, kNone);
+    if (c.type == nullptr) {
+      EXPECT_TRUE(test::read_compile_error(out).message.empty());
+      continue;
+    }
+    std::size_t at = std::string(c.fields).starts_with("a: u8") ? 1 : 0;
+    const TokenStream& ty = item.input.fields.fields[at].ty.tokens;
+    EXPECT_EQ(std::string(to_string(ty)), c.type);
+    EXPECT_TRUE(test::IsCompileError(
+        out,
+        std::string("derive(VarULE) needs the unsized field last: `") + c.type +
+            "` has no fixed size, so it must be the struct's last field, "
+            "after the fixed-size ones",
+        span_of(ty)));
+  }
+}
+
 TEST(VarUleDeriveTest, WhereClauseAloneIsAccepted) {
   ParsedItem item = parse_item(
       "#[repr(C, packed)] struct Foo where u8: Copy { a: u8, b: str }");
