@@ -651,11 +651,15 @@
 //!   so no `TarnFrom` (and no `From`) is generated. The default `Ord` of
 //!   `FooULE`, `derive(Debug)` and the human-readable serialization are
 //!   written through that conversion, so they fail to compile
-//!   (``the trait bound `Foo: TarnFrom<'_, FooULE>` is not satisfied``). Add
+//!   (``Foo` cannot be built by borrowing from `FooULE`: it does not
+//!   implement `TarnFrom<'_, FooULE>``). Add
 //!   `#[tarnvec::skip_derive(Ord)]` (and leave out `derive(Debug)`), write
 //!   `impl<'a> TarnFrom<'a, FooULE> for Foo` by hand, or use
 //!   `Cow<'a, str>` / `Cow<'a, [T]>` instead, which borrow when read back
-//!   and own when built.
+//!   and own when built. A `&mut` field is refused by the macro itself, at
+//!   the field, unless `skip_derive(Ord, From)` leaves out every item that
+//!   converts back (and `derive(...)` asks for neither `Debug` nor
+//!   `Serialize`).
 //! - **The runtime's name.** The generated code names `tarnvec::...`, so the
 //!   runtime must be a dependency called `tarnvec` in the crate that uses the
 //!   macros (not renamed with `package = ...`, not only a dependency of
