@@ -11,5 +11,8 @@ pub struct Pair<T> {
 }
 
 pub fn swap(pair: Pair<u8>) -> Pair<u8> {
-    Pair { first: pair.second, second: pair.first }
+    Pair {
+        first: pair.second,
+        second: pair.first,
+    }
 }
