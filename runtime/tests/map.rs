@@ -145,7 +145,7 @@ fn fixed_keys_sort_by_value() {
     assert_eq!(map.get_copied(&256), Some(2));
     assert_eq!(map.get_copied(&2), None);
     assert_eq!(
-        map.values().rev().map(|v| *v).collect::<Vec<u8>>(),
+        map.values().rev().copied().collect::<Vec<u8>>(),
         [3, 2, 1]
     );
 }

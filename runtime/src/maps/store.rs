@@ -31,6 +31,11 @@ pub trait MapStore<'a>: Sized + Default + Clone + sealed::Sealed {
     /// The number of elements.
     fn len(&self) -> usize;
 
+    /// Whether there are no elements.
+    fn is_empty(&self) -> bool {
+        self.len() == 0
+    }
+
     /// The stored form of the element at `index`.
     fn stored(&self, index: usize) -> Option<&Self::Stored>;
 
