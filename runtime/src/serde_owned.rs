@@ -5,7 +5,7 @@
 //! an input that lives at least as long (`'de: 'a`): `serde_json::from_str`
 //! or `bincode::deserialize` over a buffer the caller keeps. That makes a
 //! `TarnVec<'static, T>` deserializable only from `'static` input, and never
-//! [`DeserializeOwned`](serde::de::DeserializeOwned): `serde_json::from_reader`
+//! [`DeserializeOwned`]: `serde_json::from_reader`
 //! and a config struct that owns its data cannot use them directly.
 //!
 //! For those, this module deserializes the `'static` containers by copying

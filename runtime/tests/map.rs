@@ -144,10 +144,7 @@ fn fixed_keys_sort_by_value() {
     assert_eq!(keys, [1, 256, 65536]);
     assert_eq!(map.get_copied(&256), Some(2));
     assert_eq!(map.get_copied(&2), None);
-    assert_eq!(
-        map.values().rev().copied().collect::<Vec<u8>>(),
-        [3, 2, 1]
-    );
+    assert_eq!(map.values().rev().copied().collect::<Vec<u8>>(), [3, 2, 1]);
 }
 
 /// Opening borrows both containers from the input; the owned variant and

@@ -18,7 +18,7 @@
 //! `V::Container`: for a fixed-size type the stored forms of the elements
 //! one after the other; for an unsized type the element count, the start
 //! offset of each element and the elements' bytes (see
-//! [`VarTarnSlice`](crate::VarTarnSlice)). An empty map is four zero bytes.
+//! [`VarTarnSlice`]). An empty map is four zero bytes.
 //!
 //! Opening checks everything that lookups rely on: the length prefix fits
 //! the input, both containers are valid, they hold the same number of
