@@ -33,7 +33,7 @@
 //! for example `serde_json::Deserializer::from_reader`.
 
 use crate::fixed::{TarnSlice, TarnVec};
-use crate::maps::{MapEncode, TarnMap, TarnMapKV};
+use crate::maps::{MapEncode, MapItem, TarnMap};
 use crate::ule::{AsULE, VarULE};
 use crate::var_vec::{VarTarnSlice, VarTarnVec};
 use crate::vecs::VarTarnVecFormat;
@@ -118,8 +118,8 @@ where
 
 impl<K, V> DeserializeOwnedContainer for TarnMap<'static, K, V>
 where
-    K: TarnMapKV<'static> + ?Sized + Ord,
-    V: TarnMapKV<'static> + ?Sized,
+    K: MapItem<'static> + ?Sized + Ord,
+    V: MapItem<'static> + ?Sized,
     K::OwnedType: DeserializeOwned + MapEncode<K::Container>,
     V::OwnedType: DeserializeOwned + MapEncode<V::Container>,
 {

@@ -1,5 +1,5 @@
 use super::store::{MapEncode, MapStore};
-use super::TarnMapKV;
+use super::{MapItem, TarnMapKV};
 use crate::ule::UleError;
 use crate::vecs::IndexOverflowError;
 use alloc::vec::Vec;
@@ -11,7 +11,8 @@ use core::iter::FusedIterator;
 /// pairs.
 ///
 /// The keys live in `K::Container` and the values in `V::Container`, at the
-/// same index; [`TarnMapKV`] names both. Fixed-size types (primitives,
+/// same index; [`TarnMapKV`] names both, and [`MapItem`] holds for every
+/// binding whose containers the map can read. Fixed-size types (primitives,
 /// `char`, `#[make_ule]` types) and unsized ones (`str`, `[u8]`,
 /// `#[make_varule]` companions) work as keys and as values.
 ///
@@ -48,12 +49,12 @@ use core::iter::FusedIterator;
 /// assert_eq!(map.remove(&1).as_deref(), Some("one"));
 /// assert_eq!(format!("{map:?}"), r#"{2: "two", 3: "drei"}"#);
 /// ```
-pub struct TarnMap<'a, K: TarnMapKV<'a> + ?Sized, V: TarnMapKV<'a> + ?Sized> {
+pub struct TarnMap<'a, K: MapItem<'a> + ?Sized, V: MapItem<'a> + ?Sized> {
     keys: K::Container,
     values: V::Container,
 }
 
-impl<'a, K: TarnMapKV<'a> + ?Sized, V: TarnMapKV<'a> + ?Sized> TarnMap<'a, K, V> {
+impl<'a, K: MapItem<'a> + ?Sized, V: MapItem<'a> + ?Sized> TarnMap<'a, K, V> {
     /// An empty map; it does not allocate.
     #[inline]
     pub fn new() -> Self {
@@ -330,14 +331,14 @@ fn split_bytes<M>(bytes: &[u8]) -> Result<(&[u8], &[u8]), UleError> {
     Ok(rest.split_at(keys_len))
 }
 
-impl<'a, K: TarnMapKV<'a> + ?Sized, V: TarnMapKV<'a> + ?Sized> Default for TarnMap<'a, K, V> {
+impl<'a, K: MapItem<'a> + ?Sized, V: MapItem<'a> + ?Sized> Default for TarnMap<'a, K, V> {
     #[inline]
     fn default() -> Self {
         Self::new()
     }
 }
 
-impl<'a, K: TarnMapKV<'a> + ?Sized, V: TarnMapKV<'a> + ?Sized> Clone for TarnMap<'a, K, V> {
+impl<'a, K: MapItem<'a> + ?Sized, V: MapItem<'a> + ?Sized> Clone for TarnMap<'a, K, V> {
     fn clone(&self) -> Self {
         TarnMap {
             keys: self.keys.clone(),
@@ -348,20 +349,20 @@ impl<'a, K: TarnMapKV<'a> + ?Sized, V: TarnMapKV<'a> + ?Sized> Clone for TarnMap
 
 /// Equal when both hold the same bytes: the same keys with the same stored
 /// values.
-impl<'a, K: TarnMapKV<'a> + ?Sized, V: TarnMapKV<'a> + ?Sized> PartialEq for TarnMap<'a, K, V> {
+impl<'a, K: MapItem<'a> + ?Sized, V: MapItem<'a> + ?Sized> PartialEq for TarnMap<'a, K, V> {
     fn eq(&self, other: &Self) -> bool {
         self.keys.as_bytes() == other.keys.as_bytes()
             && self.values.as_bytes() == other.values.as_bytes()
     }
 }
 
-impl<'a, K: TarnMapKV<'a> + ?Sized, V: TarnMapKV<'a> + ?Sized> Eq for TarnMap<'a, K, V> {}
+impl<'a, K: MapItem<'a> + ?Sized, V: MapItem<'a> + ?Sized> Eq for TarnMap<'a, K, V> {}
 
 /// Shows the entries as the caller's types: `{1: "one", 2: "two"}`.
 impl<'a, K, V> fmt::Debug for TarnMap<'a, K, V>
 where
-    K: TarnMapKV<'a> + ?Sized + fmt::Debug,
-    V: TarnMapKV<'a> + ?Sized + fmt::Debug,
+    K: MapItem<'a> + ?Sized + fmt::Debug,
+    V: MapItem<'a> + ?Sized + fmt::Debug,
 {
     fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
         struct Element<'c, C>(&'c C, usize);
@@ -384,8 +385,8 @@ where
 /// the entries (see [`TarnMap::try_from_pairs`]).
 impl<'a, K, V, KA, VA> FromIterator<(KA, VA)> for TarnMap<'a, K, V>
 where
-    K: TarnMapKV<'a> + ?Sized + Ord,
-    V: TarnMapKV<'a> + ?Sized,
+    K: MapItem<'a> + ?Sized + Ord,
+    V: MapItem<'a> + ?Sized,
     KA: MapEncode<K::Container>,
     VA: MapEncode<V::Container>,
 {
@@ -395,7 +396,7 @@ where
     }
 }
 
-impl<'m, 'a, K: TarnMapKV<'a> + ?Sized, V: TarnMapKV<'a> + ?Sized> IntoIterator
+impl<'m, 'a, K: MapItem<'a> + ?Sized, V: MapItem<'a> + ?Sized> IntoIterator
     for &'m TarnMap<'a, K, V>
 {
     type Item = (&'m K::GetType, &'m V::GetType);
@@ -408,13 +409,13 @@ impl<'m, 'a, K: TarnMapKV<'a> + ?Sized, V: TarnMapKV<'a> + ?Sized> IntoIterator
 
 /// The iterator of [`TarnMap::iter`]: the stored key and value of each
 /// entry, in key order.
-pub struct TarnMapIter<'m, 'a, K: TarnMapKV<'a> + ?Sized, V: TarnMapKV<'a> + ?Sized> {
+pub struct TarnMapIter<'m, 'a, K: MapItem<'a> + ?Sized, V: MapItem<'a> + ?Sized> {
     map: &'m TarnMap<'a, K, V>,
     front: usize,
     back: usize,
 }
 
-impl<'m, 'a, K: TarnMapKV<'a> + ?Sized, V: TarnMapKV<'a> + ?Sized> TarnMapIter<'m, 'a, K, V> {
+impl<'m, 'a, K: MapItem<'a> + ?Sized, V: MapItem<'a> + ?Sized> TarnMapIter<'m, 'a, K, V> {
     fn entry(&self, index: usize) -> (&'m K::GetType, &'m V::GetType) {
         let map = self.map;
         // Both containers hold `len` elements (checked when the map was
@@ -428,7 +429,7 @@ impl<'m, 'a, K: TarnMapKV<'a> + ?Sized, V: TarnMapKV<'a> + ?Sized> TarnMapIter<'
     }
 }
 
-impl<'m, 'a, K: TarnMapKV<'a> + ?Sized, V: TarnMapKV<'a> + ?Sized> Iterator
+impl<'m, 'a, K: MapItem<'a> + ?Sized, V: MapItem<'a> + ?Sized> Iterator
     for TarnMapIter<'m, 'a, K, V>
 {
     type Item = (&'m K::GetType, &'m V::GetType);
@@ -448,7 +449,7 @@ impl<'m, 'a, K: TarnMapKV<'a> + ?Sized, V: TarnMapKV<'a> + ?Sized> Iterator
     }
 }
 
-impl<'a, K: TarnMapKV<'a> + ?Sized, V: TarnMapKV<'a> + ?Sized> DoubleEndedIterator
+impl<'a, K: MapItem<'a> + ?Sized, V: MapItem<'a> + ?Sized> DoubleEndedIterator
     for TarnMapIter<'_, 'a, K, V>
 {
     #[inline]
@@ -460,17 +461,17 @@ impl<'a, K: TarnMapKV<'a> + ?Sized, V: TarnMapKV<'a> + ?Sized> DoubleEndedIterat
     }
 }
 
-impl<'a, K: TarnMapKV<'a> + ?Sized, V: TarnMapKV<'a> + ?Sized> ExactSizeIterator
+impl<'a, K: MapItem<'a> + ?Sized, V: MapItem<'a> + ?Sized> ExactSizeIterator
     for TarnMapIter<'_, 'a, K, V>
 {
 }
 
-impl<'a, K: TarnMapKV<'a> + ?Sized, V: TarnMapKV<'a> + ?Sized> FusedIterator
+impl<'a, K: MapItem<'a> + ?Sized, V: MapItem<'a> + ?Sized> FusedIterator
     for TarnMapIter<'_, 'a, K, V>
 {
 }
 
-impl<'a, K: TarnMapKV<'a> + ?Sized, V: TarnMapKV<'a> + ?Sized> Clone for TarnMapIter<'_, 'a, K, V> {
+impl<'a, K: MapItem<'a> + ?Sized, V: MapItem<'a> + ?Sized> Clone for TarnMapIter<'_, 'a, K, V> {
     fn clone(&self) -> Self {
         TarnMapIter { ..*self }
     }

@@ -68,7 +68,7 @@ use alloc::boxed::Box;
 pub trait TarnMapKV<'a> {
     /// The possibly borrowed, growable container that holds many values
     /// (for example `TarnVec<'a, T>`).
-    type Container: MapStore<'a, Element = Self, Stored = Self::GetType, Owned = Self::OwnedType>;
+    type Container;
     /// The borrowed slice form of `Container` (for example `TarnSlice<T>`).
     type Slice: ?Sized;
     /// What a lookup returns a reference to: the stored byte form of one
@@ -78,6 +78,31 @@ pub trait TarnMapKV<'a> {
     /// itself for a fixed-size type, a box of the byte form for an unsized
     /// one).
     type OwnedType;
+}
+
+/// A [`TarnMapKV`] type whose container a [`TarnMap`] can read: one that
+/// implements [`MapStore`] for this type, with the binding's stored and
+/// owned forms. Every binding that `#[make_ule]` and `#[make_varule]`
+/// generate, and those of this crate, are such types; it is implemented
+/// for all of them.
+pub trait MapItem<'a>:
+    TarnMapKV<
+    'a,
+    Container: MapStore<
+        'a,
+        Element = Self,
+        Stored = <Self as TarnMapKV<'a>>::GetType,
+        Owned = <Self as TarnMapKV<'a>>::OwnedType,
+    >,
+>
+{
+}
+
+impl<'a, T> MapItem<'a> for T
+where
+    T: TarnMapKV<'a> + ?Sized,
+    T::Container: MapStore<'a, Element = T, Stored = T::GetType, Owned = T::OwnedType>,
+{
 }
 
 macro_rules! fixed_kv {

@@ -5,7 +5,7 @@
 //! copying when the format lends its input out.
 
 use super::store::{MapEncode, MapStore};
-use super::{TarnMap, TarnMapKV};
+use super::{MapItem, TarnMap};
 use alloc::vec::Vec;
 use core::fmt;
 use core::marker::PhantomData;
@@ -26,8 +26,8 @@ where
 
 impl<'a, K, V> Serialize for TarnMap<'a, K, V>
 where
-    K: TarnMapKV<'a> + ?Sized + Serialize,
-    V: TarnMapKV<'a> + ?Sized + Serialize,
+    K: MapItem<'a> + ?Sized + Serialize,
+    V: MapItem<'a> + ?Sized + Serialize,
 {
     fn serialize<S: Serializer>(&self, serializer: S) -> Result<S::Ok, S::Error> {
         if serializer.is_human_readable() {
@@ -63,8 +63,8 @@ pub(crate) fn deserialize_entries<'de, 'a, K, V, D>(
     deserializer: D,
 ) -> Result<TarnMap<'a, K, V>, D::Error>
 where
-    K: TarnMapKV<'a> + ?Sized + Ord,
-    V: TarnMapKV<'a> + ?Sized,
+    K: MapItem<'a> + ?Sized + Ord,
+    V: MapItem<'a> + ?Sized,
     K::OwnedType: Deserialize<'de> + MapEncode<K::Container>,
     V::OwnedType: Deserialize<'de> + MapEncode<V::Container>,
     D: Deserializer<'de>,
@@ -82,8 +82,8 @@ struct BytesVisitor<'a, K: ?Sized, V: ?Sized>(
 
 impl<'de: 'a, 'a, K, V> Visitor<'de> for BytesVisitor<'a, K, V>
 where
-    K: TarnMapKV<'a> + ?Sized + Ord,
-    V: TarnMapKV<'a> + ?Sized,
+    K: MapItem<'a> + ?Sized + Ord,
+    V: MapItem<'a> + ?Sized,
 {
     type Value = TarnMap<'a, K, V>;
 
@@ -106,8 +106,8 @@ where
 /// [`serde_owned`](crate::serde_owned).
 impl<'de: 'a, 'a, K, V> Deserialize<'de> for TarnMap<'a, K, V>
 where
-    K: TarnMapKV<'a> + ?Sized + Ord,
-    V: TarnMapKV<'a> + ?Sized,
+    K: MapItem<'a> + ?Sized + Ord,
+    V: MapItem<'a> + ?Sized,
     K::OwnedType: Deserialize<'de> + MapEncode<K::Container>,
     V::OwnedType: Deserialize<'de> + MapEncode<V::Container>,
 {
