@@ -45,7 +45,7 @@ use core::iter::FusedIterator;
 ///     .collect();
 /// assert_eq!(map.len(), 2);
 /// assert_eq!(map.get(&3), Some("drei")); // a later duplicate wins
-/// assert_eq!(map.insert(2u32, "two"), None);
+/// assert_eq!(map.insert(2, "two"), None);
 /// assert_eq!(map.remove(&1).as_deref(), Some("one"));
 /// assert_eq!(format!("{map:?}"), r#"{2: "two", 3: "drei"}"#);
 /// ```
