@@ -37,6 +37,13 @@ use core::iter::FusedIterator;
 /// a borrowed map is copied into an owned one first. Build a large map with
 /// [`FromIterator`], which sorts once.
 ///
+/// # Lifetime
+///
+/// The containers are named through `TarnMapKV<'a>`, so a map is invariant
+/// in `'a`: a `TarnMap<'static, K, V>` does not shorten to a
+/// `TarnMap<'a, K, V>`. Give functions that build maps a lifetime parameter
+/// (`fn table<'a>() -> TarnMap<'a, u32, str>`) rather than `'static`.
+///
 /// ```
 /// use tarnvec::TarnMap;
 ///
