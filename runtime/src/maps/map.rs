@@ -190,14 +190,14 @@ impl<'a, K: MapItem<'a> + ?Sized, V: MapItem<'a> + ?Sized> TarnMap<'a, K, V> {
         match found {
             Ok(index) => {
                 let old = self.values.owned(index);
-                self.values.put(index, true, &value, 0)?;
+                self.values.replace_from(index, &value, 0)?;
                 Ok(old)
             }
             Err(index) => {
                 // Insert the value first: if the key's container then
                 // overflows, the value is taken out again.
-                self.values.put(index, false, &value, 0)?;
-                if let Err(error) = self.keys.put(index, false, &key, 0) {
+                self.values.insert_from(index, &value, 0)?;
+                if let Err(error) = self.keys.insert_from(index, &key, 0) {
                     self.values.remove(index);
                     return Err(error);
                 }

@@ -72,12 +72,33 @@ pub trait MapStore<'a>: Sized + Default + Clone + sealed::Sealed {
     /// A new owned container of the elements at `order`, in that order.
     fn select(&self, order: &[usize]) -> Self;
 
-    /// Puts element `from_index` of `from` at `index`, shifting the tail
-    /// (`replace` false) or in place of the element there (`replace` true).
-    fn put(
+    /// Inserts element `from_index` of `from` at `index`, shifting the tail.
+    fn insert_from(
         &mut self,
         index: usize,
-        replace: bool,
+        from: &Self,
+        from_index: usize,
+    ) -> Result<(), IndexOverflowError> {
+        self.splice_from(index, 0, from, from_index)
+    }
+
+    /// Puts element `from_index` of `from` in place of the one at `index`.
+    fn replace_from(
+        &mut self,
+        index: usize,
+        from: &Self,
+        from_index: usize,
+    ) -> Result<(), IndexOverflowError> {
+        self.splice_from(index, 1, from, from_index)
+    }
+
+    /// Replaces the `removed` (0 or 1) elements at `index` with element
+    /// `from_index` of `from`.
+    #[doc(hidden)]
+    fn splice_from(
+        &mut self,
+        index: usize,
+        removed: usize,
         from: &Self,
         from_index: usize,
     ) -> Result<(), IndexOverflowError>;
@@ -181,20 +202,15 @@ impl<'a, T: AsULE + 'a> MapStore<'a> for TarnVec<'a, T> {
         TarnVec::new_owned(order.iter().map(|&index| ule[index]).collect())
     }
 
-    fn put(
+    fn splice_from(
         &mut self,
         index: usize,
-        replace: bool,
+        removed: usize,
         from: &Self,
         from_index: usize,
     ) -> Result<(), IndexOverflowError> {
         let value = from.as_ule_slice()[from_index];
-        let vec = self.to_mut();
-        if replace {
-            vec[index] = value;
-        } else {
-            vec.insert(index, value);
-        }
+        self.to_mut().splice(index..index + removed, [value]);
         Ok(())
     }
 
@@ -336,22 +352,21 @@ impl<'a, T: VarULE + ?Sized, F: VarTarnVecFormat> MapStore<'a> for VarTarnVec<'a
             .expect("a selection of a container fits its format")
     }
 
-    fn put(
+    fn splice_from(
         &mut self,
         index: usize,
-        replace: bool,
+        removed: usize,
         from: &Self,
         from_index: usize,
     ) -> Result<(), IndexOverflowError> {
         let slice = self.as_slice();
         let value = from.get(from_index);
-        let skip = usize::from(replace);
         let pick = slice
             .iter()
             .take(index)
             .map(Some)
             .chain(core::iter::once(value))
-            .chain(slice.iter().skip(index + skip).map(Some));
+            .chain(slice.iter().skip(index + removed).map(Some));
         *self = reencode(pick)?;
         Ok(())
     }
