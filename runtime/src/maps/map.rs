@@ -365,6 +365,14 @@ impl<'a, K: MapItem<'a> + ?Sized, V: MapItem<'a> + ?Sized> PartialEq for TarnMap
 
 impl<'a, K: MapItem<'a> + ?Sized, V: MapItem<'a> + ?Sized> Eq for TarnMap<'a, K, V> {}
 
+/// Hashes the bytes that equality compares.
+impl<'a, K: MapItem<'a> + ?Sized, V: MapItem<'a> + ?Sized> core::hash::Hash for TarnMap<'a, K, V> {
+    fn hash<H: core::hash::Hasher>(&self, state: &mut H) {
+        self.keys.as_bytes().hash(state);
+        self.values.as_bytes().hash(state);
+    }
+}
+
 /// Shows the entries as the caller's types: `{1: "one", 2: "two"}`.
 impl<'a, K, V> fmt::Debug for TarnMap<'a, K, V>
 where
