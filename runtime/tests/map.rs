@@ -102,37 +102,59 @@ proptest! {
     /// Damaged bytes never panic; what opens is a valid map: keys strictly
     /// increase and every key's lookup finds its own value.
     #[test]
-    fn damaged_bytes_open_only_as_valid_maps(
+    fn damaged_str_maps_open_only_as_valid_maps(
         pairs in vec((".{0,3}", ".{0,3}"), 0..6),
-        damage in vec((any::<prop::sample::Index>(), any::<u8>()), 1..4),
-        cut in any::<prop::sample::Index>(),
+        flips in vec((any::<prop::sample::Index>(), 0..8u8), 0..3),
+        cut in proptest::option::of(any::<prop::sample::Index>()),
     ) {
         let map: TarnMap<str, str> = pairs.iter().map(|(k, v)| (k.as_str(), v.as_str())).collect();
-        let mut bytes = map.to_bytes();
-        for (at, byte) in damage {
-            let at = at.index(bytes.len());
-            bytes[at] = byte;
-        }
-        let bytes = &bytes[..cut.index(bytes.len() + 1)];
+        let bytes = damage(map.to_bytes(), &flips, cut);
         for opened in [
-            TarnMap::<str, str>::parse_bytes(bytes).ok(),
-            TarnMap::<str, str>::parse_bytes_owned(bytes).ok(),
+            TarnMap::<str, str>::parse_bytes(&bytes).ok(),
+            TarnMap::<str, str>::parse_bytes_owned(&bytes).ok(),
         ].into_iter().flatten() {
             let keys: Vec<&str> = opened.keys().collect();
             prop_assert!(keys.windows(2).all(|w| w[0] < w[1]), "unsorted keys {:?}", keys);
+            prop_assert_eq!(opened.values().count(), keys.len());
             for (key, value) in &opened {
                 prop_assert_eq!(opened.get(key), Some(value));
             }
         }
-        // A fixed-size key container reads the same bytes differently.
-        if let Ok(opened) = TarnMap::<u16, str>::parse_bytes(bytes) {
+    }
+
+    #[test]
+    fn damaged_fixed_key_maps_open_only_as_valid_maps(
+        pairs in vec((any::<u16>(), ".{0,3}"), 0..6),
+        flips in vec((any::<prop::sample::Index>(), 0..8u8), 0..3),
+        cut in proptest::option::of(any::<prop::sample::Index>()),
+    ) {
+        let map: TarnMap<u16, str> = pairs.iter().map(|(k, v)| (*k, v.as_str())).collect();
+        let bytes = damage(map.to_bytes(), &flips, cut);
+        if let Ok(opened) = TarnMap::<u16, str>::parse_bytes(&bytes) {
             let keys: Vec<u16> = opened.keys().map(|k| u16::from_unaligned(*k)).collect();
             prop_assert!(keys.windows(2).all(|w| w[0] < w[1]), "unsorted keys {:?}", keys);
+            prop_assert_eq!(opened.values().count(), keys.len());
             for (key, value) in keys.iter().zip(opened.values()) {
                 prop_assert_eq!(opened.get(key), Some(value));
             }
         }
     }
+}
+
+/// `bytes` with the given bits flipped, then cut short.
+fn damage(
+    mut bytes: Vec<u8>,
+    flips: &[(prop::sample::Index, u8)],
+    cut: Option<prop::sample::Index>,
+) -> Vec<u8> {
+    for (at, bit) in flips {
+        let at = at.index(bytes.len());
+        bytes[at] ^= 1 << bit;
+    }
+    if let Some(cut) = cut {
+        bytes.truncate(cut.index(bytes.len() + 1));
+    }
+    bytes
 }
 
 /// Keys sort by value, not by their little-endian bytes: 256 is stored as
