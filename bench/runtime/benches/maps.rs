@@ -39,7 +39,12 @@ fn calibrate(f: &mut dyn FnMut()) -> u32 {
 
 /// Times `ours` and each baseline in interleaved rounds and prints the
 /// median ratio of ours to each baseline.
-fn compare(title: &str, rounds: usize, ours: &mut dyn FnMut(), baselines: &mut [(&str, &mut dyn FnMut())]) {
+fn compare(
+    title: &str,
+    rounds: usize,
+    ours: &mut dyn FnMut(),
+    baselines: &mut [(&str, &mut dyn FnMut())],
+) {
     println!("  {title}");
     let n_ours = calibrate(ours);
     let n_base: Vec<u32> = baselines.iter_mut().map(|(_, f)| calibrate(*f)).collect();
@@ -74,7 +79,10 @@ struct Lcg(u64);
 
 impl Lcg {
     fn next(&mut self) -> u64 {
-        self.0 = self.0.wrapping_mul(6364136223846793005).wrapping_add(1442695040888963407);
+        self.0 = self
+            .0
+            .wrapping_mul(6364136223846793005)
+            .wrapping_add(1442695040888963407);
         self.0 >> 33
     }
 }
@@ -104,7 +112,9 @@ fn main() {
     }
     let u32_vec: Vec<(u32, String)> = u32_model.iter().map(|(k, v)| (*k, v.clone())).collect();
     let u32_keys: Vec<u32> = u32_model.keys().copied().collect();
-    let u32_present: Vec<u32> = (0..PROBES).map(|_| u32_keys[rng.next() as usize % ENTRIES]).collect();
+    let u32_present: Vec<u32> = (0..PROBES)
+        .map(|_| u32_keys[rng.next() as usize % ENTRIES])
+        .collect();
     let u32_absent: Vec<u32> = u32_present.iter().map(|k| k | 1).collect();
     let u32_ours: TarnMap<u32, str> = u32_model.iter().map(|(k, v)| (*k, v.as_str())).collect();
     let map_bytes = u32_ours.to_bytes();
@@ -112,33 +122,39 @@ fn main() {
     let opened = TarnMap::<u32, str>::parse_bytes(&map_bytes).unwrap();
 
     // str keys: the values above as keys; absent keys end in '!'.
-    let str_model: BTreeMap<String, String> =
-        u32_model.iter().map(|(k, v)| (format!("{v}:{k}"), v.clone())).collect();
+    let str_model: BTreeMap<String, String> = u32_model
+        .iter()
+        .map(|(k, v)| (format!("{v}:{k}"), v.clone()))
+        .collect();
     let str_vec: Vec<(String, String)> = str_model.clone().into_iter().collect();
     let str_keys: Vec<&String> = str_model.keys().collect();
-    let str_present: Vec<String> =
-        (0..PROBES).map(|_| str_keys[rng.next() as usize % ENTRIES].clone()).collect();
+    let str_present: Vec<String> = (0..PROBES)
+        .map(|_| str_keys[rng.next() as usize % ENTRIES].clone())
+        .collect();
     let str_absent: Vec<String> = str_present.iter().map(|k| format!("{k}!")).collect();
-    let str_ours: TarnMap<str, str> =
-        str_model.iter().map(|(k, v)| (k.as_str(), v.as_str())).collect();
+    let str_ours: TarnMap<str, str> = str_model
+        .iter()
+        .map(|(k, v)| (k.as_str(), v.as_str()))
+        .collect();
     let str_bytes = str_ours.to_bytes();
     let str_opened = TarnMap::<str, str>::parse_bytes(&str_bytes).unwrap();
     assert_eq!(opened.len(), ENTRIES);
     assert_eq!(str_opened.len(), ENTRIES);
 
-    println!("TarnMap, release, ratio tarnvec / baseline (interleaved batches, median of the rounds):");
+    println!(
+        "TarnMap, release, ratio tarnvec / baseline (interleaved batches, median of the rounds):"
+    );
     compare(
         "open a 100,000-entry u32 -> str map from bytes",
         rounds,
         &mut || {
             black_box(TarnMap::<u32, str>::parse_bytes(black_box(&map_bytes)).unwrap());
         },
-        &mut [(
-            "bincode::deserialize BTreeMap<u32, String>",
-            &mut || {
-                black_box(bincode::deserialize::<BTreeMap<u32, String>>(black_box(&bincode_bytes)).unwrap());
-            },
-        )],
+        &mut [("bincode::deserialize BTreeMap<u32, String>", &mut || {
+            black_box(
+                bincode::deserialize::<BTreeMap<u32, String>>(black_box(&bincode_bytes)).unwrap(),
+            );
+        })],
     );
 
     for (what, probes) in [("present", &u32_present), ("absent", &u32_absent)] {
@@ -158,7 +174,11 @@ fn main() {
                 }),
                 ("binary search of Vec<(u32, String)>", &mut || {
                     for key in probes {
-                        black_box(u32_vec.binary_search_by_key(black_box(key), |(k, _)| *k).ok());
+                        black_box(
+                            u32_vec
+                                .binary_search_by_key(black_box(key), |(k, _)| *k)
+                                .ok(),
+                        );
                     }
                 }),
             ],
