@@ -544,9 +544,9 @@
 //!   `#[tarnvec::skip_derive(Ord)]`, which then also rules out the companion
 //!   as a key).
 //!
-//! Opening checks the order with the same `Ord`, so bytes written by a
-//! build whose `Ord` differs (a reordered field, a new hand-written `Ord`)
-//! are refused rather than searched wrongly.
+//! Opening checks the order with the same `Ord`, so keys that are out of
+//! it (bytes written by a build whose `Ord` differed: a reordered field, a
+//! new hand-written `Ord`) are refused rather than searched wrongly.
 //!
 //! For a `#[make_ule]` enum the companion `FooULE` derives its `Ord` from
 //! its byte, the discriminant, while the map sorts by the enum's `Ord`. A
