@@ -47,7 +47,7 @@ cargo_tests() {
   # re-exports the macros from the runtime, which the README's examples use.
   if grep -q '^serde *=' runtime/Cargo.toml; then
     scripts/cargo-offline.sh test --workspace -j "$jobs" \
-      --features tarnvec/serde,tarnvec/derive,tarnvec-make-varule/serde,tarnvec-deny-warnings/serde,tarnvec-hygiene/serde ||
+      --features tarnvec/serde,tarnvec/derive,tarnvec-make-varule/serde,tarnvec-deny-warnings/serde,tarnvec-hygiene/serde,tarnvec-maps/serde ||
       return 1
   fi
 }
