@@ -424,5 +424,34 @@ TEST(Lexer, SourceLayout) {
             "const C: [u8; 2] = [0; 2];\n");
 }
 
+// The spacing of one line as rustfmt writes it, from tokens whose spacing
+// the engine's templates leave as the lexer made it (every punct before a
+// word alone), and which must lex back unchanged.
+TEST(Lexer, SourceSpacingReadsLikeRustfmt) {
+  const Array<LexCase> cases = {
+      {"f ( bytes : & [ u8 ] ) -> Result < ( ) , E < T > >;",
+       "f(bytes: &[u8]) -> Result<(), E<T> >;\n"},
+      {"size_of::< Pair > ( ) ;", "size_of::<Pair>();\n"},
+      {"let :: a = b ; return :: a ; x as :: a ;",
+       "let ::a = b;\nreturn ::a;\nx as ::a;\n"},
+      {"if a != 0 && * p || ! q { }", "if a != 0 && *p || !q {}\n"},
+      {"a & b ; c = & d ; e * f ; - 1 - g ;",
+       "a & b;\nc = &d;\ne * f;\n-1 - g;\n"},
+      {"if < T as X >:: Y { } impl < 'a > S < 'a > { }",
+       "if <T as X>::Y {}\nimpl<'a> S<'a> {}\n"},
+      {"a < b && c > d ;", "a < b && c > d;\n"},
+      {"assert ! ( x ) ; vec ! [ 1 ] ; m ! { }",
+       "assert!(x);\nvec![1];\nm!{}\n"},
+      {"for x in y { } :: f ( ) ;", "for x in y {}\n::f();\n"},
+  };
+  for (const LexCase& c : cases) {
+    const LexedSource lexed = lex_ok(c.source);
+    const std::string printed = to_source(lexed.tokens);
+    EXPECT_EQ(printed, c.expected) << c.source;
+    EXPECT_EQ(describe(lex_ok(printed).tokens), describe(lexed.tokens))
+        << c.source;
+  }
+}
+
 }  // namespace
 }  // namespace tarnvec
