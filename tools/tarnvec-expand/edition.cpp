@@ -107,6 +107,12 @@ bool inherited_edition(const std::string& package_dir, const Manifest& package,
 
 }  // namespace
 
+std::string directory_of(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string_view::npos) return ".";
+  return slash == 0 ? "/" : std::string(path.substr(0, slash));
+}
+
 std::optional<Edition> edition_from_name(std::string_view name) {
   if (name == "2015") return Edition::Rust2015;
   if (name == "2018") return Edition::Rust2018;

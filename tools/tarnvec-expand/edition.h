@@ -31,4 +31,7 @@ struct EditionChoice {
 bool find_edition(const std::string& dir, EditionChoice& choice,
                   std::string& problem);
 
+// The directory part of a file's path (`.` when it has none).
+std::string directory_of(std::string_view path);
+
 }  // namespace tarnvec::tool

@@ -4,8 +4,9 @@
 //
 // Exit status: 0 when no expansion produced an error, 1 when one did (an
 // internal error of the engine counts as such an error: it is reported at the
-// invocation and stands in the output as a `compile_error!`), 2 for bad usage
-// or a file that cannot be read or lexed.
+// invocation and stands in the output as a `compile_error!`), 2 for bad usage,
+// a file that cannot be read or lexed, or an edition that its Cargo.toml does
+// not tell.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -132,17 +133,10 @@ int run(int argc, char** argv) {
     return 2;
   }
   if (!edition) {
-    std::string dir = ".";
-    if (path) {
-      const std::string_view p = path;
-      const std::size_t slash = p.find_last_of('/');
-      if (slash != std::string_view::npos) {
-        dir = slash == 0 ? "/" : std::string(p.substr(0, slash));
-      }
-    }
     tool::EditionChoice choice;
     std::string problem;
-    if (!tool::find_edition(dir, choice, problem)) {
+    if (!tool::find_edition(path ? tool::directory_of(path) : ".", choice,
+                            problem)) {
       std::fprintf(stderr, "tarnvec-expand: %s\n", problem.c_str());
       return 2;
     }

@@ -228,12 +228,9 @@ int split_by_edition(const std::string& files_path, const std::string& dir) {
   std::string lists[4];
   int problems = 0;
   for (const std::string& file : read_lines(files_path)) {
-    const std::size_t slash = file.find_last_of('/');
     tool::EditionChoice choice;
     std::string problem;
-    if (!tool::find_edition(
-            slash == std::string::npos ? "." : file.substr(0, slash), choice,
-            problem)) {
+    if (!tool::find_edition(tool::directory_of(file), choice, problem)) {
       std::cout << "EDITION " << file << ": " << problem << "\n";
       ++problems;
       continue;
