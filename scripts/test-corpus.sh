@@ -7,6 +7,7 @@
 # crate (as tarnvec-expand finds it), by both: the proc macro is compiled
 # once per edition, since `from_str` lexes in the edition of the macro's own
 # crate, and the files that give positions are compiled at their edition.
+# The files of tests/crates/lexer-corpus/editions are read the same way.
 # Then checks the lexer's identifier classes against the compiler's, and runs
 # #[make_ule] and derive(ULE) on every struct and enum (no parse errors).
 #
@@ -26,6 +27,9 @@ mkdir -p "$out"
 cmake --build "$build" -j "${TARNVEC_JOBS:-6}" --target tarnvec-corpus
 find "$registry" -name '*.rs' -type f | LC_ALL=C sort >"$out/files.txt"
 echo "corpus: $(wc -l <"$out/files.txt") files under $registry"
+# With a few files of our own whose tokens differ by edition, since the
+# registry may hold no crate of some edition.
+find "$crate/editions" -name '*.rs' -type f | LC_ALL=C sort >>"$out/files.txt"
 "$build/tarnvec-corpus" editions "$out/files.txt" "$out"
 
 # The oracle at one edition, built with rustc directly (it has no
