@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "make_varule/copied_types.h"
 #include "make_varule/generators.h"
 #include "make_varule/unsized_fields.h"
 #include "syntax/array.h"
@@ -159,6 +160,10 @@ TokenStream make_varule_impl(Token ule_name, DeriveInput input) {
 
   Expected<FieldSplit> split = split_fields(input.fields.fields);
   if (!split) return to_compile_error(split.error());
+  if (Optional<Error> error =
+          check_copied_types(split->unsized, attrs->var_format)) {
+    return to_compile_error(*error);
+  }
 
   Optional<TokenStream> lt;
   TokenStream lt_bound;
