@@ -584,7 +584,9 @@
 //!   (or a similar message, depending on the compiler). For a runtime
 //!   renamed with `package = ...` or re-exported by another crate, write
 //!   `#[tarnvec(crate = "renamed")]` or `#[tarnvec(crate = "other::tarnvec")]`
-//!   on the item.
+//!   on the item. The path must name the runtime itself or a re-export of
+//!   all of it: the generated `unsafe` code trusts the traits it finds
+//!   there, as it trusts `::tarnvec` without the option.
 //!
 //!   This changed: the generated paths used to be `tarnvec::...` without
 //!   the leading `::`, so `use renamed as tarnvec;` (or a module named
