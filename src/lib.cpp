@@ -24,6 +24,9 @@ TokenStream with_runtime_option(DeriveInput& input, Expand expand) {
   Expected<Optional<TokenStream>> path =
       utils::extract_runtime_path(input.attrs);
   if (!path) return to_compile_error(path.error());
+  if (Optional<Error> error = utils::find_misplaced_runtime_path(input)) {
+    return to_compile_error(*error);
+  }
   TokenStream out = expand();
   if (*path) return utils::with_runtime_path(out, **path);
   return out;

@@ -127,6 +127,9 @@ Expected<Optional<Token>> extract_field_attributes(Array<Attribute>& attrs);
 // when there is none; an error at the option when it is malformed or given
 // twice.
 Expected<Optional<TokenStream>> extract_runtime_path(Array<Attribute>& attrs);
+// The error at the first `#[tarnvec(...)]` on a field or variant, where it
+// would do nothing.
+Optional<Error> find_misplaced_runtime_path(const DeriveInput& input);
 // `tokens` with every generated `::tarnvec` path root replaced by `path`.
 TokenStream with_runtime_path(const TokenStream& tokens,
                               const TokenStream& path);

@@ -21,6 +21,9 @@ constexpr const char* kMalformed =
 constexpr const char* kNotAPath =
     "#[tarnvec(crate = \"..\")] needs a path such as \"path::to::tarnvec\" "
     "or \"::renamed\", without generic arguments";
+constexpr const char* kMisplaced =
+    "#[tarnvec(crate = \"..\")] belongs on the item, not on a field or "
+    "variant";
 constexpr const char* kRepeated =
     "#[tarnvec(crate = \"..\")] is given more than once: keep one";
 
@@ -173,6 +176,27 @@ Expected<Optional<TokenStream>> extract_runtime_path(Array<Attribute>& attrs) {
   attrs.resize(kept);
   if (error) return std::move(*error);
   return path;
+}
+
+Optional<Error> find_misplaced_runtime_path(const DeriveInput& input) {
+  auto check = [](const Array<Attribute>& attrs) -> Optional<Error> {
+    for (const Attribute& attr : attrs) {
+      if (attr.path_is("tarnvec") && !attr.leading_colon) {
+        return Error{kMisplaced, attr.span};
+      }
+    }
+    return kNone;
+  };
+  for (const Field& field : input.fields.fields) {
+    if (Optional<Error> error = check(field.attrs)) return error;
+  }
+  for (const Variant& variant : input.variants) {
+    if (Optional<Error> error = check(variant.attrs)) return error;
+    for (const Field& field : variant.fields.fields) {
+      if (Optional<Error> error = check(field.attrs)) return error;
+    }
+  }
+  return kNone;
 }
 
 TokenStream with_runtime_path(const TokenStream& tokens,

@@ -562,6 +562,7 @@
 //! | `#[tarnvec(..)] takes the runtime's path as a string: #[tarnvec(crate = "path::to::tarnvec")]` | the attribute, or the value that is not a string | `crate = "..."` and nothing else; also under both derives |
 //! | `#[tarnvec(crate = "..")] needs a path such as "path::to::tarnvec" or "::renamed", without generic arguments` | the string | identifiers joined by `::`, optionally starting with `::`, `crate`, `self` or `super` |
 //! | `#[tarnvec(crate = "..")] is given more than once: keep one` | the second `crate` | keep one |
+//! | `#[tarnvec(crate = "..")] belongs on the item, not on a field or variant` | the attribute | move it to the struct or enum |
 //!
 //! # Traps
 //!

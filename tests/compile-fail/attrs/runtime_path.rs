@@ -37,3 +37,18 @@ struct TwoAttributes<'a> {
     a: u8,
     b: &'a str,
 }
+
+#[derive(ULE, Clone, Copy)]
+#[repr(C, packed)]
+struct OnAField {
+    #[tarnvec(crate = "tarnvec")]
+    a: u8,
+}
+
+#[make_ule(OnAVariantULE)]
+#[derive(Clone, Copy, PartialEq, Eq, PartialOrd, Ord)]
+#[repr(u8)]
+enum OnAVariant {
+    #[tarnvec(crate = "tarnvec")]
+    A = 1,
+}
