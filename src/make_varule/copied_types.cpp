@@ -59,9 +59,12 @@ Optional<Error> check_copied_types(const Array<UnsizedField>& unsized,
                    found->span};
     }
   }
+  // The byte-form type is what the companion holds: the declared type's
+  // element (`T` of `VarTarnVec<'a, T>`, of `Vec<T>`, ...) as written. A
+  // `#[tarnvec::varule(..)]` field puts only that name there; its declared
+  // type goes into the struct's own impls alone.
   for (const UnsizedField& field : unsized) {
-    if (Optional<Found> found =
-            find_self_or_macro(field.field.field->ty.tokens)) {
+    if (Optional<Found> found = find_self_or_macro(field.kind.varule_ty())) {
       return Error{found->is_macro ? kMacroInField : kSelfInField, found->span};
     }
   }

@@ -12,7 +12,8 @@ namespace tarnvec::make_varule {
 // VarULE impl, where `Self` is the companion, and into the struct's encoder,
 // where `Self` is the struct: one type must mean the same in both. The
 // error at the first `Self`, or macro call that could expand to one, in the
-// format and then in each unsized field's type. Sized fields need no check:
+// format and then in each unsized field's byte-form type (the part of its
+// type that the companion holds). Sized fields need no check:
 // their types also stand in constants inside the impls' functions, where
 // the compiler refuses `Self`.
 Optional<Error> check_copied_types(const Array<UnsizedField>& unsized,
