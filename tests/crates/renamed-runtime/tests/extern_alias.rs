@@ -41,7 +41,10 @@ struct Person<'a> {
 #[test]
 fn every_macro_finds_the_aliased_runtime() {
     assert!(Pixel::validate_bytes(&[1, 9]).is_ok());
-    assert_eq!(Pixel::validate_bytes(&[2, 9]), Err(UleError::parse::<bool>()));
+    assert_eq!(
+        Pixel::validate_bytes(&[2, 9]),
+        Err(UleError::parse::<bool>())
+    );
     assert_eq!(&Run::parse_bytes(&[0, b'o', b'k']).unwrap().text, "ok");
     assert!(Run::parse_bytes(&[2, b'o', b'k']).is_err());
 
