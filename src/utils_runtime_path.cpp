@@ -129,14 +129,48 @@ bool is_runtime_root(const TokenStream& tokens, std::size_t i) {
          tokens[i + 3].is_punct(':') && tokens[i + 3].span == kCallSite;
 }
 
-bool holds_runtime_root(const TokenStream& tokens) {
+// Fills `out` with `tokens` rewritten and returns true when `tokens` holds
+// a root at any depth; returns false, leaving `out` alone, when it holds
+// none, so that an unchanged group keeps sharing its tokens. The tokens
+// between changes are copied in runs.
+bool rewrite_roots(const TokenStream& tokens, const TokenStream& path,
+                   TokenStream& out) {
+  bool changed = false;
+  std::size_t run = 0;  // the first token not yet copied to `out`
+  auto flush = [&](std::size_t end) {
+    if (!changed) {
+      // Room for every token and a few paths, claimed once.
+      out.reserve(tokens.size() + 4 * path.size());
+      changed = true;
+    }
+    out.insert(out.end(), tokens.begin() + run, tokens.begin() + end);
+  };
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (is_runtime_root(tokens, i)) return true;
-    if (tokens[i].is_group() && holds_runtime_root(tokens[i].children)) {
-      return true;
+    if (is_runtime_root(tokens, i)) {
+      flush(i);
+      // `<::tarnvec` lexed `<` as joint with the `:` that goes away.
+      if (!out.empty() && out.back().kind == TokenKind::Punct &&
+          !path.front().is_punct(':')) {
+        out.back().spacing = Spacing::Alone;
+      }
+      append(out, path);
+      i += 2;
+      run = i + 1;
+      continue;
+    }
+    if (tokens[i].is_group()) {
+      TokenStream children;
+      if (rewrite_roots(tokens[i].children, path, children)) {
+        flush(i);
+        Token group = tokens[i];
+        group.children = std::move(children);
+        out.push_back(std::move(group));
+        run = i + 1;
+      }
     }
   }
-  return false;
+  if (changed) flush(tokens.size());
+  return changed;
 }
 
 }  // namespace
@@ -201,28 +235,8 @@ Optional<Error> find_misplaced_runtime_path(const DeriveInput& input) {
 
 TokenStream with_runtime_path(const TokenStream& tokens,
                               const TokenStream& path) {
-  if (!holds_runtime_root(tokens)) return tokens;
   TokenStream out;
-  out.reserve(tokens.size() + path.size());
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (is_runtime_root(tokens, i)) {
-      // `<::tarnvec` lexed `<` as joint with the `:` that goes away.
-      if (!out.empty() && out.back().kind == TokenKind::Punct &&
-          !path.front().is_punct(':')) {
-        out.back().spacing = Spacing::Alone;
-      }
-      append(out, path);
-      i += 2;
-      continue;
-    }
-    if (tokens[i].is_group()) {
-      Token group = tokens[i];
-      group.children = with_runtime_path(group.children, path);
-      out.push_back(std::move(group));
-    } else {
-      out.push_back(tokens[i]);
-    }
-  }
+  if (!rewrite_roots(tokens, path, out)) return tokens;
   return out;
 }
 
