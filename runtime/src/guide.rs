@@ -683,9 +683,8 @@
 //!   called `tarnvec` in the crate that uses the macros, or be renamed back
 //!   with `extern crate renamed as tarnvec;` at that crate's root. Otherwise
 //!   every generated path fails with
-//!   ``failed to resolve: could not find `tarnvec` in the list of imported crates``
-//!   (or a similar message, depending on the compiler). For a runtime
-//!   renamed with `package = ...` or re-exported by another crate, write
+//!   ``cannot find `tarnvec` in the crate root`` (rustc 1.95). For a
+//!   runtime renamed with `package = ...` or re-exported by another crate, write
 //!   `#[tarnvec(crate = "renamed")]` or `#[tarnvec(crate = "other::tarnvec")]`
 //!   on the item. The path must name the runtime itself or a re-export of
 //!   all of it: the generated `unsafe` code trusts the traits it finds
