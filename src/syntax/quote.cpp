@@ -283,10 +283,28 @@ TokenStream quote(Str tmpl, std::initializer_list<Hole> holes) {
 
 namespace {
 
+// `::tarnvec:`, the start of a path to the runtime as templates write it.
+bool starts_runtime_root(const TokenStream& tokens, std::size_t i) {
+  return i + 3 < tokens.size() && tokens[i].is_punct(':') &&
+         tokens[i + 1].is_punct(':') && tokens[i + 2].is_ident("tarnvec") &&
+         tokens[i + 3].is_punct(':') && tokens[i].span == kCallSite &&
+         tokens[i + 1].span == kCallSite && tokens[i + 2].span == kCallSite &&
+         tokens[i + 3].span == kCallSite;
+}
+
+// The root of a runtime path keeps the call-site span: that is how the
+// runtime path option tells the roots the expansion wrote from the user's.
 void respan_call_site(TokenStream& tokens, SpanId span) {
-  for (Token& token : tokens) {
+  std::size_t i = 0;
+  while (i < tokens.size()) {
+    if (starts_runtime_root(tokens, i)) {
+      i += 4;
+      continue;
+    }
+    Token& token = tokens[i];
     if (token.span == kCallSite) token.span = span;
     if (token.is_group()) respan_call_site(token.children, span);
+    ++i;
   }
 }
 

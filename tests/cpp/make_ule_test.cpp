@@ -212,13 +212,17 @@ TEST(MakeUleStruct, SpansOfCopiedAndWrittenTokens) {
     EXPECT_TRUE(span == input_span(item.source, "pub", 0) ||
                 span == input_span(item.source, "pub", 1));
   }
-  // The runtime is named at the call site, or at the field whose type the
-  // path is written for (its byte form, conversions and validator), so that
-  // an unmet bound is reported at the field.
+  // The runtime's root is always at the call site, where the runtime path
+  // option finds it. The rest of a path written for a field's type (its
+  // byte form, conversions and validator) is at that type, so that an unmet
+  // bound is reported at the field.
+  for (SpanId span : test::spans_of(out, "tarnvec")) {
+    EXPECT_EQ(span, kCallSite);
+  }
   SpanId alpha = input_span(item.source, "u32");
   SpanId beta = input_span(item.source, "char");
   std::size_t at_alpha = 0, at_beta = 0, at_call_site = 0;
-  for (SpanId span : test::spans_of(out, "tarnvec")) {
+  for (SpanId span : test::spans_of(out, "AsULE")) {
     EXPECT_TRUE(span == kCallSite || span == alpha || span == beta) << span;
     at_alpha += span == alpha;
     at_beta += span == beta;
@@ -582,7 +586,17 @@ TEST(GetExprInt, LiteralsRadixesSuffixesAndRejections) {
       {"1.0", kNone},
       {"1f32", kNone},
       {"'a'", kNone},
-      {"b'a'", kNone},
+      // Byte literals are u8 values too.
+      {"b'a'", 97},
+      {"b' '", 32},
+      {"b'\\n'", 10},
+      {"b'\\0'", 0},
+      {"b'\\''", 39},
+      {"b'\\\\'", 92},
+      {"b'\\x7f'", 127},
+      {"b'\\xFF'", 255},
+      {"b\"a\"", kNone},
+      {"-b'a'", kNone},
       {"\"1\"", kNone},
       {"true", kNone},
       {"1 2", kNone},

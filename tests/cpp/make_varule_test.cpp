@@ -789,13 +789,14 @@ TEST(MakeVaruleDriver, SpansOfCopiedAndWrittenTokens) {
   for (SpanId span : test::spans_of(out, "u16")) {
     EXPECT_EQ(span, test::input_span(item.source, "u16"));
   }
-  // The runtime is named at the call site, or at the field whose type a
-  // bound is about: the sized field's conversions and the tail's encoder
-  // and conversion back.
+  // The runtime's root is at the call site; the rest of a path about a
+  // field's type is at that type: the sized field's conversions (`ule`),
+  // the tail's encoder and conversion back.
+  for (SpanId span : test::spans_of(out, "tarnvec")) EXPECT_EQ(span, kCallSite);
   SpanId count = test::input_span(item.source, "u16");
   SpanId text = test::input_span(item.source, "Cow");
   std::size_t at_count = 0, at_text = 0;
-  for (SpanId span : test::spans_of(out, "tarnvec")) {
+  for (SpanId span : test::spans_of(out, "ule")) {
     EXPECT_TRUE(span == kCallSite || span == count || span == text) << span;
     at_count += span == count;
     at_text += span == text;

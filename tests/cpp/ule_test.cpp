@@ -57,7 +57,6 @@ TEST(UleDeriveTest, TwoFieldStructExpandsToTheValidator) {
                       __TARNVEC_SIZE != 0 && __TARNVEC_OFFSET_1 == __TARNVEC_SIZE,
                       "derive(ULE) requires a struct without padding and with a size: its size must be the sum of its fields' sizes, and not zero"
                   );
-                  ::core::debug_assert_eq!(__TARNVEC_OFFSET_1, __TARNVEC_SIZE);
               }
               ::core::result::Result::Ok(())
           }
@@ -114,9 +113,10 @@ TEST(UleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
     }
   }
   // `< as ::tarnvec::ule::ULE>::validate_bytes` of each field, `::` being
-  // two puncts.
-  EXPECT_EQ(written_at_type[0], 15u);
-  EXPECT_EQ(written_at_type[1], 15u);
+  // two puncts, less the runtime's root `::tarnvec:`, which stays at the
+  // call site for the runtime path option.
+  EXPECT_EQ(written_at_type[0], 11u);
+  EXPECT_EQ(written_at_type[1], 11u);
   // Each type is copied three times (size, validator and the field's error):
   // `[u8; 3]` is the group and three tokens, `inner::B` four.
   EXPECT_EQ(copied_type_tokens, 3u * (4 + 4));
@@ -155,7 +155,6 @@ TEST(UleDeriveTest, TransparentAndTupleStructsValidateByPosition) {
                       __TARNVEC_SIZE != 0 && __TARNVEC_OFFSET_0 == __TARNVEC_SIZE,
                       "derive(ULE) requires a struct without padding and with a size: its size must be the sum of its fields' sizes, and not zero"
                   );
-                  ::core::debug_assert_eq!(__TARNVEC_OFFSET_0, __TARNVEC_SIZE);
               }
               ::core::result::Result::Ok(())
           }
