@@ -243,23 +243,23 @@ pub(crate) fn write_header<F: VarTarnVecFormat>(
         return 0;
     }
     let width = F::INDEX_WIDTH;
-    let fail = |error| -> ! { panic!("the values' encoded lengths changed: {error}") };
-    let mut starts = Starts::<F>::new(count).unwrap_or_else(|error| fail(error));
     let header_len = width * (1 + count);
+    let changed = "the values' encoded lengths changed";
     assert!(
-        out.len() >= header_len,
-        "the values' encoded lengths changed"
+        count <= F::MAX_VALUE && out.len() >= header_len,
+        "{changed}"
     );
     F::write_index(count, &mut out[..width]);
+    let mut start: usize = 0;
     for (i, len) in lengths.enumerate() {
-        let start = starts.push(len).unwrap_or_else(|error| fail(error));
+        assert!(start <= F::MAX_VALUE, "{changed}");
         let at = width * (1 + i);
         F::write_index(start, &mut out[at..at + width]);
+        start = start.checked_add(len).expect(changed);
     }
-    let total = starts
-        .encoded_len(count)
-        .unwrap_or_else(|error| fail(error));
-    assert_eq!(total, out.len(), "the values' encoded lengths changed");
+    // Also rejects a length that said its value cannot be encoded: no
+    // destination is that long.
+    assert_eq!(header_len.checked_add(start), Some(out.len()), "{changed}");
     header_len
 }
 
