@@ -71,3 +71,33 @@ pub struct Pair {
     pub a: String,
     pub b: String,
 }
+
+/// The same trick for a field that the macro reads as `Vec<T>`.
+pub mod vec_field {
+    use super::String;
+    use std::marker::PhantomData;
+    use tarnvec_derive::make_varule;
+
+    /// Not the standard `Vec`: a `Deref` to the bytes of the answer that
+    /// the script chooses.
+    #[derive(Default)]
+    pub struct Vec<T>(PhantomData<T>);
+
+    impl std::ops::Deref for Vec<u8> {
+        type Target = [u8];
+        fn deref(&self) -> &[u8] {
+            let text: &str = &String;
+            text.as_bytes()
+        }
+    }
+
+    /// A string and a byte list after a sized field.
+    #[make_varule(MixedULE)]
+    #[tarnvec::skip_derive(Ord)]
+    #[derive(Default)]
+    pub struct Mixed {
+        pub n: u8,
+        pub text: String,
+        pub bytes: Vec<u8>,
+    }
+}

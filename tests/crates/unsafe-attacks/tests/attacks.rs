@@ -6,6 +6,7 @@
 use std::panic::{catch_unwind, AssertUnwindSafe};
 use tarnvec::ule::{encode_varule_to_box, try_encode_varule_to_box, VarULE};
 use tarnvec::{VarTarnSlice, VarTarnVec};
+use tarnvec_unsafe_attacks::vec_field::{Mixed, MixedULE};
 use tarnvec_unsafe_attacks::{scripts, with_script, One, OneULE, Pair, PairULE, ANSWERS};
 
 const MAX_SCRIPT: u32 = 10;
@@ -82,6 +83,11 @@ fn read_pair(pair: &PairULE) {
     read(pair.b());
 }
 
+fn read_mixed(mixed: &MixedULE) {
+    read(mixed.text());
+    read(std::str::from_utf8(mixed.bytes()).expect("the bytes of an answer"));
+}
+
 fn read_ones<F: tarnvec::vecs::VarTarnVecFormat>(slice: &VarTarnSlice<OneULE, F>) {
     decode_all(slice.iter().map(|one| &one.s));
     slice.iter().for_each(read_one);
@@ -123,6 +129,12 @@ fn one_value_through_the_box_encoders() {
             under_every_script(
                 || encode_varule_to_box::<Pair, PairULE>(&Pair::default()),
                 |b| read_pair(b),
+            )
+        }),
+        ("encode_varule_to_box a String and a Vec", &|| {
+            under_every_script(
+                || encode_varule_to_box::<Mixed, MixedULE>(&Mixed::default()),
+                |b| read_mixed(b),
             )
         }),
         ("try_encode_varule_to_box Pair", &|| {
