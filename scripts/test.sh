@@ -186,5 +186,5 @@ stage "fuzz targets (bounded)" fuzz_targets
 stage "clippy (warnings only)" clippy_check
 stage "generated code under clippy::pedantic" generated_code_lints
 stage "hygiene crate under AddressSanitizer" hygiene_asan
-stage "unsafe-attacks crate, release, under AddressSanitizer" unsafe_attacks_asan
+stage "unsafe-attacks crate under AddressSanitizer" unsafe_attacks_asan
 echo "test.sh: all stages passed (logs in ${log_dir#"$root"/})"
