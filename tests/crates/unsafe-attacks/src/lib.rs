@@ -31,6 +31,12 @@ pub fn with_script<R>(bits: u32, len: u32, f: impl FnOnce() -> R) -> R {
     f()
 }
 
+/// The number of `Deref` calls of [`String`] since the last
+/// [`with_script`].
+pub fn calls() -> u32 {
+    SCRIPT.with(|script| script.get().pos)
+}
+
 /// Every script of one to `max_len` calls.
 pub fn scripts(max_len: u32) -> impl Iterator<Item = (u32, u32)> {
     (1..=max_len).flat_map(|len| (0..1u32 << len).map(move |bits| (bits, len)))

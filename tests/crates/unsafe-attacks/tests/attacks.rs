@@ -7,7 +7,7 @@ use std::panic::{catch_unwind, AssertUnwindSafe};
 use tarnvec::ule::{encode_varule_to_box, try_encode_varule_to_box, VarULE};
 use tarnvec::{VarTarnSlice, VarTarnVec};
 use tarnvec_unsafe_attacks::vec_field::{Mixed, MixedULE};
-use tarnvec_unsafe_attacks::{scripts, with_script, One, OneULE, Pair, PairULE, ANSWERS};
+use tarnvec_unsafe_attacks::{calls, scripts, with_script, One, OneULE, Pair, PairULE, ANSWERS};
 
 const MAX_SCRIPT: u32 = 10;
 
@@ -198,4 +198,30 @@ fn nested_vectors_of_such_values() {
             assert!(VarTarnSlice::<VarTarnSlice<OneULE>>::validate_bytes(v.as_bytes()).is_ok());
         },
     );
+}
+
+#[test]
+fn each_field_is_read_once_for_the_length_and_once_for_the_bytes() {
+    let one = || drop(encode_varule_to_box::<One, OneULE>(&One::default()));
+    let pair = || drop(encode_varule_to_box::<Pair, PairULE>(&Pair::default()));
+    let ones = || {
+        drop(VarTarnVec::<OneULE>::from(
+            &[One::default(), One::default()][..],
+        ))
+    };
+    let pairs = || {
+        drop(VarTarnVec::<PairULE>::from(
+            &[Pair::default(), Pair::default()][..],
+        ))
+    };
+    let cases: [(&str, &dyn Fn(), u32); 4] = [
+        ("one field", &one, 2),
+        ("two fields", &pair, 4),
+        ("a vector of one-field values", &ones, 4),
+        ("a vector of two-field values", &pairs, 8),
+    ];
+    for (name, encode, expected) in cases {
+        with_script(0, 1, encode);
+        assert_eq!(calls(), expected, "{name}");
+    }
 }
