@@ -104,7 +104,7 @@ impl<const LEN: usize, Format: VarTarnVecFormat> MultiFieldsULE<LEN, Format> {
             expected,
             "MultiFieldsULE output has the wrong length"
         );
-        layout::write_header::<Format>(lengths.into_iter(), output);
+        layout::write_accepted_header::<Format>(&lengths, output);
         debug_assert!(<Self as VarULE>::validate_bytes(output).is_ok());
         MultiFieldsWriter {
             bytes: output,

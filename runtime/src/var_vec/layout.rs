@@ -263,6 +263,24 @@ pub(crate) fn write_header<F: VarTarnVecFormat>(
     header_len
 }
 
+/// Writes the count and the start table for `lengths`, which
+/// [`encoded_len`] accepted for exactly this `out`: the lengths are a value
+/// that cannot change in between, so the checks of [`write_header`] are not
+/// repeated (the indexing still is).
+pub(crate) fn write_accepted_header<F: VarTarnVecFormat>(lengths: &[usize], out: &mut [u8]) {
+    let width = F::INDEX_WIDTH;
+    if lengths.is_empty() {
+        return;
+    }
+    F::write_index(lengths.len(), &mut out[..width]);
+    let mut start = 0;
+    for (i, len) in lengths.iter().enumerate() {
+        let at = width * (1 + i);
+        F::write_index(start, &mut out[at..at + width]);
+        start += len;
+    }
+}
+
 /// The range of value `index` of `count` within `bytes`, a whole encoding
 /// whose header [`write_header`] wrote: the slot that the value's encoder
 /// fills.
