@@ -232,16 +232,21 @@ std::pair<TokenStream, TokenStream> UnsizedField::encodeable_tokens() const {
 
 TokenStream UnsizedField::encode_func(TokenStream method,
                                       TokenStream extra) const {
-  auto [encodeable_ty, encodeable_value] = encodeable_tokens();
+  return encode_call(std::move(method), encodeable_tokens().second,
+                     std::move(extra));
+}
+
+TokenStream UnsizedField::encode_call(TokenStream method, TokenStream value,
+                                      TokenStream extra) const {
   TokenStream function = quote_at(
       utils::type_span(field.field->ty),
       R"rust(<$ety as ::tarnvec::ule::EncodeAsVarULE<$vty>>::$method)rust",
-      {{"ety", std::move(encodeable_ty)},
+      {{"ety", kind.encodeable_ty()},
        {"vty", kind.varule_ty()},
        {"method", std::move(method)}});
   return quote(R"rust($function($ev, $extra))rust",
                {{"function", std::move(function)},
-                {"ev", std::move(encodeable_value)},
+                {"ev", std::move(value)},
                 {"extra", std::move(extra)}});
 }
 
