@@ -1,0 +1,148 @@
+//! Runs the compiles of a build script in parallel and, when one fails,
+//! tells a broken engine from a compiler that cannot build C++20.
+
+use std::ffi::OsString;
+use std::fs::{self, File};
+use std::io::Write;
+use std::path::{Path, PathBuf};
+use std::process::{exit, Child, Stdio};
+
+use crate::toolchain::Toolchain;
+
+/// One source file and the object it compiles to.
+pub struct Unit {
+    pub source: PathBuf,
+    pub object: PathBuf,
+}
+
+impl Unit {
+    fn log(&self) -> PathBuf {
+        self.object.with_extension("log")
+    }
+}
+
+/// Compiles every unit, at most `jobs` at a time. Each compiler's output
+/// (MSVC writes its diagnostics to stdout) goes to a log beside its object,
+/// shown only when something failed, so that nothing a compiler prints can
+/// be read by cargo as an instruction. Ends the build on failure.
+pub fn compile_all(toolchain: &Toolchain, flags: &[OsString], units: &[Unit], jobs: usize) {
+    let mut running: Vec<(Child, &Unit)> = Vec::new();
+    let mut failed: Vec<&Unit> = Vec::new();
+    for unit in units {
+        if running.len() == jobs.max(1) {
+            wait_for(running.remove(0), &mut failed);
+        }
+        match spawn(toolchain, flags, unit) {
+            Ok(child) => running.push((child, unit)),
+            Err(e) => {
+                for run in running {
+                    wait_for(run, &mut failed);
+                }
+                no_compiler(
+                    &toolchain.compiler.display(),
+                    &format!("could not be run ({e})"),
+                    None,
+                );
+            }
+        }
+    }
+    for run in running {
+        wait_for(run, &mut failed);
+    }
+    if failed.is_empty() {
+        return;
+    }
+    let dir = units[0].object.parent().unwrap_or(Path::new("."));
+    if let Some(log) = probe_fails(toolchain, flags, dir) {
+        no_compiler(
+            &toolchain.compiler.display(),
+            "did not compile a small C++20 file",
+            Some(&log),
+        );
+    }
+    for unit in &failed {
+        show_log(&unit.log());
+    }
+    fail(&format!(
+        "the C++ sources failed to compile with `{}` ({} of {} compiler runs); see the compiler output above, or set CXX to another C++20 compiler",
+        toolchain.compiler.display(),
+        failed.len(),
+        units.len()
+    ));
+}
+
+fn wait_for<'a>((mut child, unit): (Child, &'a Unit), failed: &mut Vec<&'a Unit>) {
+    if !child.wait().is_ok_and(|s| s.success()) {
+        failed.push(unit);
+    }
+}
+
+fn spawn(toolchain: &Toolchain, flags: &[OsString], unit: &Unit) -> std::io::Result<Child> {
+    let path = unit.log();
+    let log = File::create(&path)
+        .and_then(|log| Ok((log.try_clone()?, log)))
+        .unwrap_or_else(|e| fail(&format!("cannot write {}: {e}", path.display())));
+    toolchain
+        .compile(flags, &unit.source, &unit.object)
+        .stdin(Stdio::null())
+        .stdout(log.0)
+        .stderr(log.1)
+        .spawn()
+}
+
+/// The C++20 that the engine relies on and older compilers lack: a
+/// constrained template and `!=` rewritten from `==`.
+const PROBE: &str = r#"// Written by the build script: can this compiler build C++20?
+template <typename T>
+  requires requires(const T& t) { t.size(); }
+constexpr int size_of(const T& t) { return static_cast<int>(t.size()); }
+struct Text {
+  int n;
+  constexpr int size() const { return n; }
+  constexpr bool operator==(const Text& other) const { return n == other.n; }
+};
+static_assert(size_of(Text{2}) == 2);
+static_assert(Text{1} != Text{2});
+int tarnvec_probe() { return 0; }
+"#;
+
+/// Compiles the probe with the same compiler and flags; returns its log
+/// when it fails.
+fn probe_fails(toolchain: &Toolchain, flags: &[OsString], dir: &Path) -> Option<PathBuf> {
+    let unit = Unit {
+        source: dir.join("cxx20_probe.cpp"),
+        object: dir.join(format!("cxx20_probe.{}", toolchain.object_extension())),
+    };
+    fs::write(&unit.source, PROBE).ok()?;
+    let passed = spawn(toolchain, flags, &unit)
+        .and_then(|mut child| child.wait())
+        .is_ok_and(|s| s.success());
+    (!passed).then(|| unit.log())
+}
+
+fn show_log(log: &Path) {
+    if let Ok(text) = fs::read(log) {
+        let _ = std::io::stderr().write_all(&text);
+    }
+}
+
+/// Ends the build with the one message that says how to get a compiler.
+pub fn no_compiler(compiler: &str, what: &str, log: Option<&Path>) -> ! {
+    if let Some(log) = log {
+        show_log(log);
+    }
+    fail(&format!(
+        "no C++20 compiler found: `{compiler}` {what}. tarnvec_derive compiles its engine with the host's C++ compiler; install one: \
+         on Windows, the Build Tools for Visual Studio (2019 16.11 or later) with the \"Desktop development with C++\" workload, or MinGW-w64 GCC 10 or later for the GNU toolchain; \
+         on macOS, the Xcode Command Line Tools (`xcode-select --install`); \
+         on Linux, `g++` (GCC 10 or later) or `clang` (Clang 10 or later) from the system's packages. \
+         Or set CXX to a C++20 compiler (for example CXX=clang++-14, or CXX=clang-cl on Windows); CXXFLAGS adds flags"
+    ));
+}
+
+/// Ends the build with `message` and no panic backtrace: what matters is the
+/// compiler output printed before it.
+pub fn fail(message: &str) -> ! {
+    eprintln!("error: {message}");
+    exit(1);
+}
