@@ -280,9 +280,14 @@ impl Toolchain {
                 command.arg("-c").arg(source).arg("-o").arg(object);
             }
             Dialect::Msvc => {
+                // `/Tp` names the source as C++ whatever its path looks
+                // like: clang-cl off Windows would read `/home/...` as an
+                // option.
+                let mut input = OsString::from("/Tp");
+                input.push(source);
                 let mut out = OsString::from("/Fo");
                 out.push(object);
-                command.arg("/c").arg(source).arg(out);
+                command.arg("/c").arg(input).arg(out);
             }
         }
         command
