@@ -23,6 +23,9 @@
 mod compile;
 #[path = "engine_build/toolchain.rs"]
 mod toolchain;
+#[cfg(any(windows, feature = "cc"))]
+#[path = "engine_build/windows.rs"]
+mod windows;
 
 use std::env;
 use std::fs;
@@ -42,7 +45,7 @@ const MAX_BATCHES_OTHER: usize = 6;
 
 #[cfg(any(windows, feature = "cc"))]
 fn find_toolchain() -> Toolchain {
-    toolchain::find_cc().unwrap_or_else(|e| {
+    windows::find_cc().unwrap_or_else(|e| {
         compile::no_compiler("C++", &format!("was not found by the cc crate ({e})"), None)
     })
 }
@@ -105,9 +108,8 @@ fn main() {
 
     let library = out.join(toolchain::static_library_file("tarnvec_engine"));
     let _ = fs::remove_file(&library);
-    let objects: Vec<PathBuf> = units.into_iter().map(|unit| unit.object).collect();
     let archived = toolchain
-        .archive(&library, &objects)
+        .archive(&library, &units)
         .stdout(Stdio::null())
         .status();
     if !archived.is_ok_and(|s| s.success()) {
@@ -157,8 +159,14 @@ fn scan(dir: &Path, sources: &mut Vec<PathBuf>) {
 /// Windows path ends up inside a `#include`.
 fn include_name(src: &Path, source: &Path) -> String {
     let relative = source.strip_prefix(src).unwrap_or(source);
-    let parts: Vec<_> = relative.iter().map(|part| part.to_string_lossy()).collect();
-    parts.join("/")
+    let mut name = String::new();
+    for part in relative {
+        if !name.is_empty() {
+            name.push('/');
+        }
+        name.push_str(&part.to_string_lossy());
+    }
+    name
 }
 
 /// Splits the sources into `count` batches of about equal cost (costliest

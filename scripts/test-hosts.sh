@@ -99,7 +99,8 @@ build_fails() { # NAME [VAR=VALUE...] -- [cargo args...]
 
 echo "== the MSVC command lines, through clang-cl in MSVC mode"
 clang_cl=$(command -v clang-cl || command -v clang-cl-14) || fail "clang-cl is not installed"
-build_fails msvc-dialect "CXX=$clang_cl --target=x86_64-pc-windows-msvc" CXXFLAGS=/WX --
+build_fails msvc-dialect "CXX=$clang_cl --target=x86_64-pc-windows-msvc" CXXFLAGS=/WX -- \
+  --features cc
 log=$work/msvc-dialect.log
 grep -q "the C++ sources failed to compile with \`$clang_cl\`" "$log" ||
   { tail -n 20 "$log"; fail "msvc-dialect: not the engine's own failure"; }

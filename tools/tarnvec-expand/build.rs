@@ -12,6 +12,9 @@ mod compile;
 #[allow(dead_code)]
 #[path = "../../engine_build/toolchain.rs"]
 mod toolchain;
+#[cfg(any(windows, feature = "cc"))]
+#[path = "../../engine_build/windows.rs"]
+mod windows;
 
 use std::env;
 use std::fs;
@@ -22,7 +25,7 @@ use toolchain::{Profile, Toolchain};
 
 #[cfg(any(windows, feature = "cc"))]
 fn find_toolchain() -> Toolchain {
-    toolchain::find_cc().unwrap_or_else(|e| {
+    windows::find_cc().unwrap_or_else(|e| {
         compile::no_compiler("C++", &format!("was not found by the cc crate ({e})"), None)
     })
 }
