@@ -27,6 +27,17 @@ fn tool_of(command: &Command) -> Tool {
 /// installation with the `INCLUDE`, `LIB` and `PATH` it needs. `Err` holds
 /// cc's reason.
 pub fn find_cc() -> Result<Toolchain, String> {
+    // cc reads these too, and does not ask cargo to watch them.
+    let target = var("TARGET").unwrap_or_default();
+    for name in ["CXX", "CXXFLAGS", "AR"] {
+        println!("cargo:rerun-if-env-changed={name}_{target}");
+        println!(
+            "cargo:rerun-if-env-changed={name}_{}",
+            target.replace('-', "_")
+        );
+        println!("cargo:rerun-if-env-changed=HOST_{name}");
+    }
+    println!("cargo:rerun-if-env-changed=VCINSTALLDIR");
     // Only discovery is asked of cc: the flags are ours, the same on every
     // path, so no default flags, warnings or cargo output.
     let found = cc::Build::new()
@@ -44,7 +55,6 @@ pub fn find_cc() -> Result<Toolchain, String> {
     } else if ar_set {
         (Dialect::Msvc, archiver_from_env_or("lib.exe"))
     } else {
-        let target = var("TARGET").unwrap_or_default();
         let lib = cc::windows_registry::find(&target, "lib.exe")
             .map(|command| tool_of(&command))
             .unwrap_or_else(|| Tool::new("lib.exe".as_ref()));
