@@ -46,7 +46,7 @@ const MAX_BATCHES_OTHER: usize = 6;
 #[cfg(any(windows, feature = "cc"))]
 fn find_toolchain() -> Toolchain {
     windows::find_cc().unwrap_or_else(|e| {
-        compile::no_compiler("C++", &format!("was not found by the cc crate ({e})"), None)
+        compile::no_compiler("C++", &format!("was not found by the cc crate ({e})"))
     })
 }
 
@@ -58,11 +58,10 @@ fn find_toolchain() -> Toolchain {
 fn main() {
     println!("cargo:rerun-if-changed=build.rs");
     println!("cargo:rerun-if-changed=engine_build");
-    for var in
-        toolchain::ENV_VARS
-            .iter()
-            .chain(&["TARNVEC_CXX_DEBUG", "TARNVEC_UNITY", "TARNVEC_BATCHES"])
-    {
+    for var in toolchain::ENV_VARS {
+        println!("cargo:rerun-if-env-changed={var}");
+    }
+    for var in ["TARNVEC_CXX_DEBUG", "TARNVEC_UNITY", "TARNVEC_BATCHES"] {
         println!("cargo:rerun-if-env-changed={var}");
     }
     let src = PathBuf::from(var("CARGO_MANIFEST_DIR").unwrap()).join("src");
@@ -103,7 +102,7 @@ fn main() {
     let dir = out.join("engine");
     fs::create_dir_all(&dir)
         .unwrap_or_else(|e| fail(&format!("cannot create {}: {e}", dir.display())));
-    let units = write_batches(&src, &sources, batches, &dir, toolchain.object_extension());
+    let units = write_batches(&sources, batches, &dir, toolchain.object_extension());
     compile_all(&toolchain, &flags, &units, jobs);
 
     let library = out.join(toolchain::static_library_file("tarnvec_engine"));
@@ -115,7 +114,7 @@ fn main() {
     if !archived.is_ok_and(|s| s.success()) {
         fail(&format!(
             "`{}` could not build {}; set AR to an archiver",
-            toolchain.archiver_name(),
+            toolchain.archiver.program,
             library.display()
         ));
     }
@@ -154,18 +153,12 @@ fn scan(dir: &Path, sources: &mut Vec<PathBuf>) {
     }
 }
 
-/// `source` as an include below `src` (found through `-I src`), with `/`
-/// between its parts on every host: no drive letter or backslash of a
-/// Windows path ends up inside a `#include`.
-fn include_name(src: &Path, source: &Path) -> String {
-    let relative = source.strip_prefix(src).unwrap_or(source);
-    let mut name = String::new();
-    for part in relative {
-        if !name.is_empty() {
-            name.push('/');
-        }
-        name.push_str(&part.to_string_lossy());
-    }
+/// `source` as an include: its whole path, with `/` between the parts on
+/// Windows too, which MSVC and MinGW-w64 both read.
+fn include_name(source: &Path) -> String {
+    let name = source.display().to_string();
+    #[cfg(windows)]
+    let name = name.replace('\\', "/");
     name
 }
 
@@ -175,13 +168,7 @@ fn include_name(src: &Path, source: &Path) -> String {
 ///
 /// A file's cost is its number of `;`: statements track compile time far
 /// better than bytes, which the Unicode tables would dominate.
-fn write_batches(
-    src: &Path,
-    sources: &[PathBuf],
-    count: usize,
-    dir: &Path,
-    object: &str,
-) -> Vec<Unit> {
+fn write_batches(sources: &[PathBuf], count: usize, dir: &Path, object: &str) -> Vec<Unit> {
     let count = count.min(sources.len());
     let mut sized: Vec<(u64, &PathBuf)> = sources
         .iter()
@@ -195,7 +182,7 @@ fn write_batches(
     for (size, source) in sized {
         let lightest = (0..count).min_by_key(|&k| batches[k].0).unwrap();
         batches[lightest].0 += size;
-        batches[lightest].1 += &format!("#include \"{}\"\n", include_name(src, source));
+        batches[lightest].1 += &format!("#include \"{}\"\n", include_name(source));
     }
     let mut units = Vec::new();
     for (k, (_, includes)) in batches.into_iter().enumerate() {

@@ -1,11 +1,9 @@
 //! Runs the compiles of a build script in parallel and, when one fails,
 //! tells a broken engine from a compiler that cannot build C++20.
 
-use std::ffi::OsString;
 use std::fs::{self, File};
-use std::io::Write;
 use std::path::{Path, PathBuf};
-use std::process::{exit, Child, Stdio};
+use std::process::{exit, Child};
 
 use crate::toolchain::Toolchain;
 
@@ -15,76 +13,75 @@ pub struct Unit {
     pub object: PathBuf,
 }
 
-impl Unit {
-    fn log(&self) -> PathBuf {
-        self.object.with_extension("log")
-    }
-}
-
 /// Compiles every unit, at most `jobs` at a time. Each compiler's output
 /// (MSVC writes its diagnostics to stdout) goes to a log beside its object,
 /// shown only when something failed, so that nothing a compiler prints can
 /// be read by cargo as an instruction. Ends the build on failure.
-pub fn compile_all(toolchain: &Toolchain, flags: &[OsString], units: &[Unit], jobs: usize) {
-    let mut running: Vec<(Child, &Unit)> = Vec::new();
-    let mut failed: Vec<&Unit> = Vec::new();
+pub fn compile_all(toolchain: &Toolchain, flags: &[String], units: &[Unit], jobs: usize) {
+    let mut running: Vec<Child> = Vec::new();
+    let mut failed = 0;
     for unit in units {
         if running.len() == jobs.max(1) {
-            wait_for(running.remove(0), &mut failed);
+            failed += wait_for(running.remove(0));
         }
         match spawn(toolchain, flags, unit) {
-            Ok(child) => running.push((child, unit)),
+            Ok(child) => running.push(child),
             Err(e) => {
-                for run in running {
-                    wait_for(run, &mut failed);
+                for child in running {
+                    wait_for(child);
                 }
                 no_compiler(
-                    &toolchain.compiler.display(),
+                    &toolchain.compiler.program,
                     &format!("could not be run ({e})"),
-                    None,
                 );
             }
         }
     }
-    for run in running {
-        wait_for(run, &mut failed);
+    for child in running {
+        failed += wait_for(child);
     }
-    if failed.is_empty() {
+    if failed == 0 {
         return;
     }
     let dir = units[0].object.parent().unwrap_or(Path::new("."));
-    if let Some(log) = probe_fails(toolchain, flags, dir) {
+    let probe = Unit {
+        source: dir.join("cxx20_probe.cpp"),
+        object: dir.join("cxx20_probe.obj"),
+    };
+    let _ = fs::write(&probe.source, PROBE);
+    let probed = spawn(toolchain, flags, &probe).map(wait_for);
+    if probed.map_or(true, |failures| failures > 0) {
+        show_log(&probe);
         no_compiler(
-            &toolchain.compiler.display(),
+            &toolchain.compiler.program,
             "did not compile a small C++20 file",
-            Some(&log),
         );
     }
-    for unit in &failed {
-        show_log(&unit.log());
+    for unit in units {
+        show_log(unit);
     }
     fail(&format!(
-        "the C++ sources failed to compile with `{}` ({} of {} compiler runs); see the compiler output above, or set CXX to another C++20 compiler",
-        toolchain.compiler.display(),
-        failed.len(),
+        "the C++ sources failed to compile with `{}` ({failed} of {} compiler runs); see the compiler output above, or set CXX to another C++20 compiler",
+        toolchain.compiler.program,
         units.len()
     ));
 }
 
-fn wait_for<'a>((mut child, unit): (Child, &'a Unit), failed: &mut Vec<&'a Unit>) {
-    if !child.wait().is_ok_and(|s| s.success()) {
-        failed.push(unit);
-    }
+fn wait_for(mut child: Child) -> usize {
+    usize::from(!child.wait().is_ok_and(|s| s.success()))
 }
 
-fn spawn(toolchain: &Toolchain, flags: &[OsString], unit: &Unit) -> std::io::Result<Child> {
-    let path = unit.log();
+fn log_of(unit: &Unit) -> PathBuf {
+    unit.object.with_extension("log")
+}
+
+fn spawn(toolchain: &Toolchain, flags: &[String], unit: &Unit) -> std::io::Result<Child> {
+    let path = log_of(unit);
     let log = File::create(&path)
         .and_then(|log| Ok((log.try_clone()?, log)))
         .unwrap_or_else(|e| fail(&format!("cannot write {}: {e}", path.display())));
     toolchain
         .compile(flags, &unit.source, &unit.object)
-        .stdin(Stdio::null())
         .stdout(log.0)
         .stderr(log.1)
         .spawn()
@@ -106,31 +103,14 @@ static_assert(Text{1} != Text{2});
 int tarnvec_probe() { return 0; }
 "#;
 
-/// Compiles the probe with the same compiler and flags; returns its log
-/// when it fails.
-fn probe_fails(toolchain: &Toolchain, flags: &[OsString], dir: &Path) -> Option<PathBuf> {
-    let unit = Unit {
-        source: dir.join("cxx20_probe.cpp"),
-        object: dir.join(format!("cxx20_probe.{}", toolchain.object_extension())),
-    };
-    fs::write(&unit.source, PROBE).ok()?;
-    let passed = spawn(toolchain, flags, &unit)
-        .and_then(|mut child| child.wait())
-        .is_ok_and(|s| s.success());
-    (!passed).then(|| unit.log())
-}
-
-fn show_log(log: &Path) {
-    if let Ok(text) = fs::read(log) {
-        let _ = std::io::stderr().write_all(&text);
+fn show_log(unit: &Unit) {
+    if let Ok(text) = fs::read_to_string(log_of(unit)) {
+        eprint!("{text}");
     }
 }
 
 /// Ends the build with the one message that says how to get a compiler.
-pub fn no_compiler(compiler: &str, what: &str, log: Option<&Path>) -> ! {
-    if let Some(log) = log {
-        show_log(log);
-    }
+pub fn no_compiler(compiler: &str, what: &str) -> ! {
     fail(&format!(
         "no C++20 compiler found: `{compiler}` {what}. tarnvec_derive compiles its engine with the host's C++ compiler; install one: \
          on Windows, the Build Tools for Visual Studio (2019 16.11 or later) with the \"Desktop development with C++\" workload, or MinGW-w64 GCC 10 or later for the GNU toolchain; \

@@ -18,8 +18,7 @@
 //! compiles small).
 
 use std::env;
-use std::ffi::{OsStr, OsString};
-use std::path::{Path, PathBuf};
+use std::path::Path;
 use std::process::Command;
 
 use crate::compile::Unit;
@@ -31,18 +30,22 @@ pub enum Dialect {
     Msvc,
 }
 
-/// A program with the arguments and environment it always needs.
+/// A program with the arguments (and, where cc found it, the environment)
+/// it always needs. Text, not `OsString`: these come from environment
+/// variables and cargo's paths, and the script stays smaller.
 pub struct Tool {
-    pub program: PathBuf,
-    pub args: Vec<OsString>,
-    pub env: Vec<(OsString, OsString)>,
+    pub program: String,
+    pub args: Vec<String>,
+    #[cfg(any(windows, feature = "cc"))]
+    pub env: Vec<(std::ffi::OsString, std::ffi::OsString)>,
 }
 
 impl Tool {
-    pub fn new(program: &OsStr) -> Tool {
+    pub fn new(program: &str) -> Tool {
         Tool {
-            program: PathBuf::from(program),
+            program: program.into(),
             args: Vec::new(),
+            #[cfg(any(windows, feature = "cc"))]
             env: Vec::new(),
         }
     }
@@ -50,18 +53,16 @@ impl Tool {
     pub fn command(&self) -> Command {
         let mut command = Command::new(&self.program);
         command.args(&self.args);
-        command.envs(self.env.iter().map(|(k, v)| (k, v)));
+        #[cfg(any(windows, feature = "cc"))]
+        for (key, value) in &self.env {
+            command.env(key, value);
+        }
         command
-    }
-
-    /// The program as the user would write it in `CXX`, for messages.
-    pub fn display(&self) -> String {
-        self.program.display().to_string()
     }
 
     /// True when the program's file name contains `word`.
     pub fn is_named(&self, word: &str) -> bool {
-        self.program
+        Path::new(&self.program)
             .file_name()
             .is_some_and(|name| name.to_string_lossy().contains(word))
     }
@@ -99,8 +100,8 @@ pub const ENV_VARS: [&str; 4] = ["CXX", "CXXFLAGS", "AR", "CXXSTDLIB"];
 fn from_cxx_variable() -> Option<Tool> {
     let cxx = var("CXX").filter(|c| !c.trim().is_empty())?;
     let mut words = cxx.split_whitespace();
-    let mut tool = Tool::new(words.next().unwrap().as_ref());
-    tool.args.extend(words.map(OsString::from));
+    let mut tool = Tool::new(words.next().unwrap());
+    tool.args.extend(words.map(String::from));
     Some(tool)
 }
 
@@ -110,12 +111,12 @@ fn default_compiler() -> Tool {
     let clang = format!("clang++{}", env::consts::EXE_SUFFIX);
     let on_path = env::var_os("PATH")
         .is_some_and(|path| env::split_paths(&path).any(|dir| dir.join(&clang).is_file()));
-    Tool::new(if on_path { "clang++" } else { "c++" }.as_ref())
+    Tool::new(if on_path { "clang++" } else { "c++" })
 }
 
 pub fn archiver_from_env_or(default: &str) -> Tool {
     let ar = var("AR").filter(|a| !a.trim().is_empty());
-    Tool::new(OsStr::new(ar.as_deref().unwrap_or(default)))
+    Tool::new(ar.as_deref().unwrap_or(default))
 }
 
 /// Finds the toolchain with the standard library only.
@@ -134,20 +135,20 @@ impl Toolchain {
     /// the target has such a switch, cargo's optimisation level, then
     /// `CXXFLAGS` (last, so that they can override) and the include
     /// directories.
-    pub fn flags(&self, profile: &Profile, includes: &[&Path]) -> Vec<OsString> {
+    pub fn flags(&self, profile: &Profile, includes: &[&Path]) -> Vec<String> {
         #[cfg(any(windows, feature = "cc"))]
         if self.dialect == Dialect::Msvc {
             return crate::windows::msvc_flags(self, profile, includes);
         }
         let opt = profile.opt_level.as_str();
-        let mut flags: Vec<OsString> = vec!["-std=c++20".into()];
+        let mut flags: Vec<String> = vec!["-std=c++20".into()];
         // Code on Windows is always position independent; MinGW's
         // compilers have no use for the switch.
         if !target_is("CARGO_CFG_TARGET_OS", "windows") {
             flags.push("-fPIC".into());
         }
         flags.push(match opt {
-            "1" | "2" | "3" | "s" => format!("-O{opt}").into(),
+            "1" | "2" | "3" | "s" => format!("-O{opt}"),
             "z" if !self.compiler.is_named("clang") => "-Os".into(),
             "z" => "-Oz".into(),
             _ => "-O0".into(),
@@ -158,22 +159,22 @@ impl Toolchain {
         self.push_cxxflags(&mut flags);
         for dir in includes {
             flags.push("-I".into());
-            flags.push(dir.as_os_str().to_owned());
+            flags.push(dir.display().to_string());
         }
         flags
     }
 
     /// `CXXFLAGS`, unless the compiler's arguments hold them already.
-    pub fn push_cxxflags(&self, flags: &mut Vec<OsString>) {
+    pub fn push_cxxflags(&self, flags: &mut Vec<String>) {
         if !self.flags_included {
             if let Some(extra) = var("CXXFLAGS") {
-                flags.extend(extra.split_whitespace().map(OsString::from));
+                flags.extend(extra.split_whitespace().map(String::from));
             }
         }
     }
 
     /// One compile of `source` into `object`.
-    pub fn compile(&self, flags: &[OsString], source: &Path, object: &Path) -> Command {
+    pub fn compile(&self, flags: &[String], source: &Path, object: &Path) -> Command {
         let mut command = self.compiler.command();
         command.args(flags);
         #[cfg(any(windows, feature = "cc"))]
@@ -208,10 +209,6 @@ impl Toolchain {
             command.arg(&unit.object);
         }
         command
-    }
-
-    pub fn archiver_name(&self) -> String {
-        self.archiver.display()
     }
 }
 

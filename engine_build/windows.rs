@@ -11,8 +11,11 @@ use crate::toolchain::{archiver_from_env_or, var, Dialect, Profile, Tool, Toolch
 
 /// The program, arguments and environment of a command that cc built.
 fn tool_of(command: &Command) -> Tool {
-    let mut tool = Tool::new(command.get_program());
-    tool.args.extend(command.get_args().map(OsString::from));
+    let mut tool = Tool::new(&command.get_program().to_string_lossy());
+    let args = command
+        .get_args()
+        .map(|arg| arg.to_string_lossy().into_owned());
+    tool.args.extend(args);
     for (key, value) in command.get_envs() {
         if let Some(value) = value {
             tool.env.push((key.into(), value.into()));
@@ -57,7 +60,7 @@ pub fn find_cc() -> Result<Toolchain, String> {
     } else {
         let lib = cc::windows_registry::find(&target, "lib.exe")
             .map(|command| tool_of(&command))
-            .unwrap_or_else(|| Tool::new("lib.exe".as_ref()));
+            .unwrap_or_else(|| Tool::new("lib.exe"));
         (Dialect::Msvc, lib)
     };
     Ok(Toolchain {
@@ -69,8 +72,8 @@ pub fn find_cc() -> Result<Toolchain, String> {
 }
 
 /// The flags of every MSVC compile, in the order of the GCC-like ones.
-pub fn msvc_flags(toolchain: &Toolchain, profile: &Profile, includes: &[&Path]) -> Vec<OsString> {
-    let mut flags: Vec<OsString> = vec![
+pub fn msvc_flags(toolchain: &Toolchain, profile: &Profile, includes: &[&Path]) -> Vec<String> {
+    let mut flags: Vec<String> = vec![
         "/nologo".into(),
         "/std:c++20".into(),
         // C++ exceptions with unwinding, `extern "C"` functions taken not
@@ -97,7 +100,7 @@ pub fn msvc_flags(toolchain: &Toolchain, profile: &Profile, includes: &[&Path]) 
     toolchain.push_cxxflags(&mut flags);
     for dir in includes {
         flags.push("/I".into());
-        flags.push(dir.as_os_str().to_owned());
+        flags.push(dir.display().to_string());
     }
     flags
 }
@@ -116,7 +119,9 @@ pub fn msvc_compile(command: &mut Command, source: &Path, object: &Path) {
 /// returns true, unless the archiver is an `ar` (`llvm-ar` writes COFF
 /// archives too), which takes its own.
 pub fn msvc_archive(toolchain: &Toolchain, command: &mut Command, library: &Path) -> bool {
-    let stem = toolchain.archiver.program.file_stem().unwrap_or_default();
+    let stem = Path::new(&toolchain.archiver.program)
+        .file_stem()
+        .unwrap_or_default();
     let stem = stem.as_encoded_bytes();
     let is_ar = stem.len() >= 2 && stem[stem.len() - 2..].eq_ignore_ascii_case(b"ar");
     if toolchain.dialect != Dialect::Msvc || is_ar {

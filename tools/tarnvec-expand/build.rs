@@ -26,7 +26,7 @@ use toolchain::{Profile, Toolchain};
 #[cfg(any(windows, feature = "cc"))]
 fn find_toolchain() -> Toolchain {
     windows::find_cc().unwrap_or_else(|e| {
-        compile::no_compiler("C++", &format!("was not found by the cc crate ({e})"), None)
+        compile::no_compiler("C++", &format!("was not found by the cc crate ({e})"))
     })
 }
 
