@@ -77,8 +77,9 @@ fn main() {
     let toolchain = find_toolchain();
     // Proc-macros build at opt-level 0 unless the user's profile says
     // otherwise; follow cargo rather than forcing an optimised build.
+    let opt_level = var("OPT_LEVEL").unwrap_or_default();
     let profile = Profile {
-        opt_level: var("OPT_LEVEL").unwrap_or_default(),
+        opt_level: &opt_level,
         debug_info: var("DEBUG").as_deref() == Some("true")
             && var("TARNVEC_CXX_DEBUG").as_deref() == Some("1"),
     };
@@ -105,7 +106,13 @@ fn main() {
     let units = write_batches(&sources, batches, &dir, toolchain.object_extension());
     compile_all(&toolchain, &flags, &units, jobs);
 
-    let library = out.join(toolchain::static_library_file("tarnvec_engine"));
+    // The file that rustc looks for under `static=tarnvec_engine`.
+    let msvc = toolchain::target_is("CARGO_CFG_TARGET_ENV", "msvc");
+    let library = out.join(if msvc {
+        "tarnvec_engine.lib"
+    } else {
+        "libtarnvec_engine.a"
+    });
     let _ = fs::remove_file(&library);
     let archived = toolchain
         .archive(&library, &units)

@@ -49,8 +49,11 @@ pub fn compile_all(toolchain: &Toolchain, flags: &[String], units: &[Unit], jobs
         object: dir.join("cxx20_probe.obj"),
     };
     let _ = fs::write(&probe.source, PROBE);
-    let probed = spawn(toolchain, flags, &probe).map(wait_for);
-    if probed.map_or(true, |failures| failures > 0) {
+    let probe_failed = match spawn(toolchain, flags, &probe) {
+        Ok(child) => wait_for(child) > 0,
+        Err(_) => true,
+    };
+    if probe_failed {
         show_log(&probe);
         no_compiler(
             &toolchain.compiler.program,
@@ -76,14 +79,11 @@ fn log_of(unit: &Unit) -> PathBuf {
 }
 
 fn spawn(toolchain: &Toolchain, flags: &[String], unit: &Unit) -> std::io::Result<Child> {
-    let path = log_of(unit);
-    let log = File::create(&path)
-        .and_then(|log| Ok((log.try_clone()?, log)))
-        .unwrap_or_else(|e| fail(&format!("cannot write {}: {e}", path.display())));
+    let log = File::create(log_of(unit))?;
     toolchain
         .compile(flags, &unit.source, &unit.object)
-        .stdout(log.0)
-        .stderr(log.1)
+        .stdout(log.try_clone()?)
+        .stderr(log)
         .spawn()
 }
 

@@ -23,13 +23,6 @@ use std::process::Command;
 
 use crate::compile::Unit;
 
-#[derive(Clone, Copy, PartialEq, Eq)]
-pub enum Dialect {
-    Gnu,
-    #[cfg(any(windows, feature = "cc"))]
-    Msvc,
-}
-
 /// A program with the arguments (and, where cc found it, the environment)
 /// it always needs. Text, not `OsString`: these come from environment
 /// variables and cargo's paths, and the script stays smaller.
@@ -70,8 +63,9 @@ impl Tool {
 
 pub struct Toolchain {
     pub compiler: Tool,
-    #[cfg_attr(not(any(windows, feature = "cc")), allow(dead_code))]
-    pub dialect: Dialect,
+    /// `cl.exe` or `clang-cl`, which take MSVC's options.
+    #[cfg(any(windows, feature = "cc"))]
+    pub msvc: bool,
     pub archiver: Tool,
     /// Whether `CXXFLAGS` are already among the compiler's arguments (`cc`
     /// puts them there).
@@ -79,9 +73,9 @@ pub struct Toolchain {
 }
 
 /// The build's optimisation and debug settings, from cargo.
-pub struct Profile {
+pub struct Profile<'a> {
     /// cargo's `OPT_LEVEL`: "0" to "3", "s" or "z".
-    pub opt_level: String,
+    pub opt_level: &'a str,
     pub debug_info: bool,
 }
 
@@ -89,7 +83,7 @@ pub fn var(name: &str) -> Option<String> {
     env::var_os(name).map(|v| v.to_string_lossy().into_owned())
 }
 
-fn target_is(key: &str, value: &str) -> bool {
+pub fn target_is(key: &str, value: &str) -> bool {
     var(key).as_deref() == Some(value)
 }
 
@@ -107,10 +101,10 @@ fn from_cxx_variable() -> Option<Tool> {
 
 /// `clang++` when it is on the `PATH` (it compiles the engine's
 /// unoptimised code in about two thirds of GCC's time), else `c++`.
+/// (Not used on Windows hosts, where cc finds the compiler.)
 fn default_compiler() -> Tool {
-    let clang = format!("clang++{}", env::consts::EXE_SUFFIX);
     let on_path = env::var_os("PATH")
-        .is_some_and(|path| env::split_paths(&path).any(|dir| dir.join(&clang).is_file()));
+        .is_some_and(|path| env::split_paths(&path).any(|dir| dir.join("clang++").is_file()));
     Tool::new(if on_path { "clang++" } else { "c++" })
 }
 
@@ -124,7 +118,8 @@ pub fn archiver_from_env_or(default: &str) -> Tool {
 pub fn find_std() -> Toolchain {
     Toolchain {
         compiler: from_cxx_variable().unwrap_or_else(default_compiler),
-        dialect: Dialect::Gnu,
+        #[cfg(any(windows, feature = "cc"))]
+        msvc: false,
         archiver: archiver_from_env_or("ar"),
         flags_included: false,
     }
@@ -137,11 +132,12 @@ impl Toolchain {
     /// directories.
     pub fn flags(&self, profile: &Profile, includes: &[&Path]) -> Vec<String> {
         #[cfg(any(windows, feature = "cc"))]
-        if self.dialect == Dialect::Msvc {
+        if self.msvc {
             return crate::windows::msvc_flags(self, profile, includes);
         }
-        let opt = profile.opt_level.as_str();
-        let mut flags: Vec<String> = vec!["-std=c++20".into()];
+        let opt = profile.opt_level;
+        let mut flags: Vec<String> = Vec::new();
+        flags.push("-std=c++20".into());
         // Code on Windows is always position independent; MinGW's
         // compilers have no use for the switch.
         if !target_is("CARGO_CFG_TARGET_OS", "windows") {
@@ -178,7 +174,7 @@ impl Toolchain {
         let mut command = self.compiler.command();
         command.args(flags);
         #[cfg(any(windows, feature = "cc"))]
-        if self.dialect == Dialect::Msvc {
+        if self.msvc {
             crate::windows::msvc_compile(&mut command, source, object);
             return command;
         }
@@ -188,7 +184,7 @@ impl Toolchain {
 
     pub fn object_extension(&self) -> &'static str {
         #[cfg(any(windows, feature = "cc"))]
-        if self.dialect == Dialect::Msvc {
+        if self.msvc {
             return "obj";
         }
         "o"
@@ -209,15 +205,6 @@ impl Toolchain {
             command.arg(&unit.object);
         }
         command
-    }
-}
-
-/// The file name rustc looks for under `rustc-link-lib=static=NAME`.
-pub fn static_library_file(name: &str) -> String {
-    if target_is("CARGO_CFG_TARGET_ENV", "msvc") {
-        format!("{name}.lib")
-    } else {
-        format!("lib{name}.a")
     }
 }
 

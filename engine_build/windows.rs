@@ -7,7 +7,7 @@ use std::ffi::OsString;
 use std::path::Path;
 use std::process::Command;
 
-use crate::toolchain::{archiver_from_env_or, var, Dialect, Profile, Tool, Toolchain};
+use crate::toolchain::{archiver_from_env_or, var, Profile, Tool, Toolchain};
 
 /// The program, arguments and environment of a command that cc built.
 fn tool_of(command: &Command) -> Tool {
@@ -53,19 +53,19 @@ pub fn find_cc() -> Result<Toolchain, String> {
         .map_err(|e| e.to_string())?;
     let compiler = tool_of(&found.to_command());
     let ar_set = var("AR").is_some_and(|a| !a.trim().is_empty());
-    let (dialect, archiver) = if !found.is_like_msvc() {
-        (Dialect::Gnu, archiver_from_env_or("ar"))
+    let msvc = found.is_like_msvc();
+    let archiver = if !msvc {
+        archiver_from_env_or("ar")
     } else if ar_set {
-        (Dialect::Msvc, archiver_from_env_or("lib.exe"))
+        archiver_from_env_or("lib.exe")
     } else {
-        let lib = cc::windows_registry::find(&target, "lib.exe")
+        cc::windows_registry::find(&target, "lib.exe")
             .map(|command| tool_of(&command))
-            .unwrap_or_else(|| Tool::new("lib.exe"));
-        (Dialect::Msvc, lib)
+            .unwrap_or_else(|| Tool::new("lib.exe"))
     };
     Ok(Toolchain {
         compiler,
-        dialect,
+        msvc,
         archiver,
         flags_included: true,
     })
@@ -87,7 +87,7 @@ pub fn msvc_flags(toolchain: &Toolchain, profile: &Profile, includes: &[&Path]) 
     let crt_static = features.split(',').any(|f| f == "crt-static");
     flags.push(if crt_static { "/MT" } else { "/MD" }.into());
     flags.push(
-        match profile.opt_level.as_str() {
+        match profile.opt_level {
             "1" | "s" | "z" => "/O1",
             "2" | "3" => "/O2",
             _ => "/Od",
@@ -124,7 +124,7 @@ pub fn msvc_archive(toolchain: &Toolchain, command: &mut Command, library: &Path
         .unwrap_or_default();
     let stem = stem.as_encoded_bytes();
     let is_ar = stem.len() >= 2 && stem[stem.len() - 2..].eq_ignore_ascii_case(b"ar");
-    if toolchain.dialect != Dialect::Msvc || is_ar {
+    if !toolchain.msvc || is_ar {
         return false;
     }
     let mut out = OsString::from("/OUT:");

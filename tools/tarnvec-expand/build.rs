@@ -56,7 +56,7 @@ fn main() {
 
     let toolchain = find_toolchain();
     let profile = Profile {
-        opt_level: "2".into(),
+        opt_level: "2",
         debug_info: false,
     };
     let flags = toolchain.flags(&profile, &[&engine, &manifest]);
