@@ -28,13 +28,13 @@ mkdir -p "$out"
 
 scripts/setup.sh
 
-parts=${TARNVEC_BENCH_ONLY:-build,runtime,compiler,scale,engine}
+parts=${TARNVEC_BENCH_ONLY:-build,runtime,maps,compiler,scale,engine}
 for part in ${parts//,/ }; do
   case $part in
-    build | runtime | compiler | scale | engine) ;;
+    build | runtime | maps | compiler | scale | engine) ;;
     *)
       echo "bench.sh: unknown part '$part' in TARNVEC_BENCH_ONLY" \
-        "(build, runtime, compiler, scale, engine)" >&2
+        "(build, runtime, maps, compiler, scale, engine)" >&2
       exit 2
       ;;
   esac
@@ -80,6 +80,11 @@ if wanted runtime; then
   echo "==== runtime: reads against std ===="
   bench/runtime.sh "$out"
   summaries+=("$out/runtime.txt")
+fi
+if wanted maps; then
+  echo "==== maps: TarnMap against BTreeMap and bincode ===="
+  bench/maps.sh "$out"
+  summaries+=("$out/maps.txt")
 fi
 if wanted compiler; then
   echo "==== compiler: per invocation inside the compiler ===="
