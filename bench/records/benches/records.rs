@@ -5,8 +5,9 @@
 //! both alike. Prints the median of the rounds' ratios with their range,
 //! beside its target, and the ratio of the byte sizes.
 //!
-//! `cargo bench --bench records [-- ROUNDS] [-- only=NAME]`: NAME picks the
-//! lines whose label contains it (`only=records open`), for profiling.
+//! `cargo bench --bench records [-- ROUNDS] [only=NAME] [side=ours|rkyv]`:
+//! NAME picks the lines whose label contains it (`only=records open`);
+//! `side` runs only one side's batches, without ratios, for a profiler.
 
 use std::time::{Duration, Instant};
 use tarnvec_records_bench::*;
@@ -39,15 +40,46 @@ fn calibrate(mut f: impl FnMut()) -> u32 {
     }
 }
 
+#[derive(PartialEq)]
+enum Side {
+    Both,
+    Ours,
+    Rkyv,
+}
+
 struct Harness {
     rounds: usize,
     only: Option<String>,
-    summary: Vec<String>,
+    side: Side,
 }
 
 impl Harness {
-    fn paired(&mut self, label: &str, target: Option<f64>, mut ours: impl FnMut(), mut rkyv: impl FnMut()) {
-        if self.only.as_ref().is_some_and(|only| !label.contains(only.as_str())) {
+    fn paired(
+        &mut self,
+        label: &str,
+        target: Option<f64>,
+        mut ours: impl FnMut(),
+        mut rkyv: impl FnMut(),
+    ) {
+        if self
+            .only
+            .as_ref()
+            .is_some_and(|only| !label.contains(only.as_str()))
+        {
+            return;
+        }
+        if self.side != Side::Both {
+            let f: &mut dyn FnMut() = if self.side == Side::Ours {
+                &mut ours
+            } else {
+                &mut rkyv
+            };
+            let n = calibrate(&mut *f);
+            let seconds: f64 = (0..self.rounds).map(|_| batch(n, &mut *f)).sum();
+            println!(
+                "  {label:<28} {:.3} ms per call",
+                seconds / self.rounds as f64 * 1e3
+            );
             return;
         }
         let (n_ours, n_rkyv) = (calibrate(&mut ours), calibrate(&mut rkyv));
@@ -68,7 +100,7 @@ impl Harness {
             Some(target) => format!("target <= {target}  MISSED"),
             None => String::new(),
         };
-        let line = format!(
+        println!(
             "  {label:<28} {median:6.3}  (rounds {:.3}..{:.3}, best {:.3}: {:.2} / {:.2} ms, n={rounds})  {verdict}",
             ratios[0],
             ratios[rounds - 1],
@@ -76,20 +108,20 @@ impl Harness {
             best_ours * 1e3,
             best_rkyv * 1e3,
         );
-        println!("{line}");
-        self.summary.push(line);
     }
 
     fn size(&mut self, label: &str, ours: usize, rkyv: usize) {
-        if self.only.as_ref().is_some_and(|only| !label.contains(only.as_str())) {
+        if self
+            .only
+            .as_ref()
+            .is_some_and(|only| !label.contains(only.as_str()))
+        {
             return;
         }
-        let line = format!(
+        println!(
             "  {label:<28} {:6.3}  ({ours} / {rkyv} bytes)",
             ours as f64 / rkyv as f64
         );
-        println!("{line}");
-        self.summary.push(line);
     }
 }
 
@@ -97,11 +129,17 @@ fn main() {
     let mut harness = Harness {
         rounds: 51,
         only: None,
-        summary: Vec::new(),
+        side: Side::Both,
     };
     for arg in std::env::args().skip(1) {
         if let Some(only) = arg.strip_prefix("only=") {
             harness.only = Some(only.to_owned());
+        } else if let Some(side) = arg.strip_prefix("side=") {
+            harness.side = match side {
+                "ours" => Side::Ours,
+                "rkyv" => Side::Rkyv,
+                _ => panic!("side=ours or side=rkyv, not side={side}"),
+            };
         } else if let Ok(rounds) = arg.parse::<usize>() {
             harness.rounds = rounds.max(1);
         }
@@ -110,7 +148,11 @@ fn main() {
 
     // Both sides must read the same values, or the ratios mean nothing.
     for (what, ours, rkyv) in [
-        ("strings", strings_open(&c.strings), strings_open_r(&c.strings_r)),
+        (
+            "strings",
+            strings_open(&c.strings),
+            strings_open_r(&c.strings_r),
+        ),
         ("records", recs_open(&c.recs), recs_open_r(&c.recs_r)),
         ("tagged", tagged_open(&c.tagged), tagged_open_r(&c.tagged_r)),
         ("series", series_open(&c.series), series_open_r(&c.series_r)),
@@ -127,14 +169,30 @@ fn main() {
     let series_r = open::<Vec<SeriesR>>(&c.series_r);
     let idx = &c.indices[..];
     for (what, ours, rkyv) in [
-        ("strings iter", strings_iter(&strings), strings_iter_r(strings_r)),
+        (
+            "strings iter",
+            strings_iter(&strings),
+            strings_iter_r(strings_r),
+        ),
         ("records iter", recs_iter(&recs), recs_iter_r(recs_r)),
         ("tagged iter", tagged_iter(&tagged), tagged_iter_r(tagged_r)),
         ("series iter", series_iter(&series), series_iter_r(series_r)),
-        ("strings get", strings_get(&strings, idx), strings_get_r(strings_r, idx)),
+        (
+            "strings get",
+            strings_get(&strings, idx),
+            strings_get_r(strings_r, idx),
+        ),
         ("records get", recs_get(&recs, idx), recs_get_r(recs_r, idx)),
-        ("tagged get", tagged_get(&tagged, idx), tagged_get_r(tagged_r, idx)),
-        ("series get", series_get(&series, idx), series_get_r(series_r, idx)),
+        (
+            "tagged get",
+            tagged_get(&tagged, idx),
+            tagged_get_r(tagged_r, idx),
+        ),
+        (
+            "series get",
+            series_get(&series, idx),
+            series_get_r(series_r, idx),
+        ),
     ] {
         assert_eq!(ours, rkyv, "{what}: the two reads disagree");
     }
@@ -144,23 +202,83 @@ fn main() {
          (paired batches, median of the rounds):"
     );
     let h = &mut harness;
-    h.paired("strings open", Some(0.3), || consume(strings_open(&c.strings)), || consume(strings_open_r(&c.strings_r)));
-    h.paired("strings iterate", Some(0.9), || consume(strings_iter(&strings)), || consume(strings_iter_r(strings_r)));
-    h.paired("strings get", None, || consume(strings_get(&strings, idx)), || consume(strings_get_r(strings_r, idx)));
+    h.paired(
+        "strings open",
+        Some(0.3),
+        || consume(strings_open(&c.strings)),
+        || consume(strings_open_r(&c.strings_r)),
+    );
+    h.paired(
+        "strings iterate",
+        Some(0.9),
+        || consume(strings_iter(&strings)),
+        || consume(strings_iter_r(strings_r)),
+    );
+    h.paired(
+        "strings get",
+        None,
+        || consume(strings_get(&strings, idx)),
+        || consume(strings_get_r(strings_r, idx)),
+    );
     h.size("strings bytes", c.strings.len(), c.strings_r.len());
 
-    h.paired("records {u32, str} open", Some(0.5), || consume(recs_open(&c.recs)), || consume(recs_open_r(&c.recs_r)));
-    h.paired("records {u32, str} iterate", Some(0.9), || consume(recs_iter(&recs)), || consume(recs_iter_r(recs_r)));
-    h.paired("records {u32, str} get", Some(1.0), || consume(recs_get(&recs, idx)), || consume(recs_get_r(recs_r, idx)));
+    h.paired(
+        "records {u32, str} open",
+        Some(0.5),
+        || consume(recs_open(&c.recs)),
+        || consume(recs_open_r(&c.recs_r)),
+    );
+    h.paired(
+        "records {u32, str} iterate",
+        Some(0.9),
+        || consume(recs_iter(&recs)),
+        || consume(recs_iter_r(recs_r)),
+    );
+    h.paired(
+        "records {u32, str} get",
+        Some(1.0),
+        || consume(recs_get(&recs, idx)),
+        || consume(recs_get_r(recs_r, idx)),
+    );
     h.size("records {u32, str} bytes", c.recs.len(), c.recs_r.len());
 
-    h.paired("multi tail open", Some(0.7), || consume(tagged_open(&c.tagged)), || consume(tagged_open_r(&c.tagged_r)));
-    h.paired("multi tail iterate", Some(1.0), || consume(tagged_iter(&tagged)), || consume(tagged_iter_r(tagged_r)));
-    h.paired("multi tail get", None, || consume(tagged_get(&tagged, idx)), || consume(tagged_get_r(tagged_r, idx)));
+    h.paired(
+        "multi tail open",
+        Some(0.7),
+        || consume(tagged_open(&c.tagged)),
+        || consume(tagged_open_r(&c.tagged_r)),
+    );
+    h.paired(
+        "multi tail iterate",
+        Some(1.0),
+        || consume(tagged_iter(&tagged)),
+        || consume(tagged_iter_r(tagged_r)),
+    );
+    h.paired(
+        "multi tail get",
+        None,
+        || consume(tagged_get(&tagged, idx)),
+        || consume(tagged_get_r(tagged_r, idx)),
+    );
     h.size("multi tail bytes", c.tagged.len(), c.tagged_r.len());
 
-    h.paired("TarnVec<u16> tail open", None, || consume(series_open(&c.series)), || consume(series_open_r(&c.series_r)));
-    h.paired("TarnVec<u16> tail iterate", None, || consume(series_iter(&series)), || consume(series_iter_r(series_r)));
-    h.paired("TarnVec<u16> tail get", None, || consume(series_get(&series, idx)), || consume(series_get_r(series_r, idx)));
+    h.paired(
+        "TarnVec<u16> tail open",
+        None,
+        || consume(series_open(&c.series)),
+        || consume(series_open_r(&c.series_r)),
+    );
+    h.paired(
+        "TarnVec<u16> tail iterate",
+        None,
+        || consume(series_iter(&series)),
+        || consume(series_iter_r(series_r)),
+    );
+    h.paired(
+        "TarnVec<u16> tail get",
+        None,
+        || consume(series_get(&series, idx)),
+        || consume(series_get_r(series_r, idx)),
+    );
     h.size("TarnVec<u16> tail bytes", c.series.len(), c.series_r.len());
 }

@@ -40,7 +40,8 @@ impl Rng {
 /// labels tend to be.
 pub fn names(rng: &mut Rng) -> Vec<String> {
     const PIECES: [&str; 16] = [
-        "tar", "n", "vec", " ", "da", "ta", "by", "tes", "ko", "ri", "ü", "-", "lem", "sa", "中", "o",
+        "tar", "n", "vec", " ", "da", "ta", "by", "tes", "ko", "ri", "ü", "-", "lem", "sa", "中",
+        "o",
     ];
     (0..COUNT)
         .map(|_| {
@@ -145,14 +146,22 @@ impl Cases {
         let indices = (0..COUNT).map(|_| rng.next() as usize % COUNT).collect();
 
         let refs: Vec<&str> = names.iter().map(String::as_str).collect();
-        let strings = VarTarnVec::<str, Index32>::from(&refs[..]).as_bytes().to_vec();
+        let strings = VarTarnVec::<str, Index32>::from(&refs[..])
+            .as_bytes()
+            .to_vec();
         let strings_r = archive(&names);
 
         let recs: Vec<Rec> = (0..COUNT)
-            .map(|i| Rec { id: ids[i], name: Cow::Borrowed(&names[i]) })
+            .map(|i| Rec {
+                id: ids[i],
+                name: Cow::Borrowed(&names[i]),
+            })
             .collect();
         let recs_r: Vec<RecR> = (0..COUNT)
-            .map(|i| RecR { id: ids[i], name: names[i].clone() })
+            .map(|i| RecR {
+                id: ids[i],
+                name: names[i].clone(),
+            })
             .collect();
 
         let tagged: Vec<Tagged> = (0..COUNT)
@@ -173,20 +182,32 @@ impl Cases {
             .collect();
 
         let series_t: Vec<Series> = (0..COUNT)
-            .map(|i| Series { id: ids[i], values: TarnVec::from_slice(&series[i]) })
+            .map(|i| Series {
+                id: ids[i],
+                values: TarnVec::from_slice(&series[i]),
+            })
             .collect();
         let series_r: Vec<SeriesR> = (0..COUNT)
-            .map(|i| SeriesR { id: ids[i], values: series[i].clone() })
+            .map(|i| SeriesR {
+                id: ids[i],
+                values: series[i].clone(),
+            })
             .collect();
 
         Cases {
             strings,
             strings_r,
-            recs: VarTarnVec::<RecULE, Index32>::from(&recs[..]).as_bytes().to_vec(),
+            recs: VarTarnVec::<RecULE, Index32>::from(&recs[..])
+                .as_bytes()
+                .to_vec(),
             recs_r: archive(&recs_r),
-            tagged: VarTarnVec::<TaggedULE, Index32>::from(&tagged[..]).as_bytes().to_vec(),
+            tagged: VarTarnVec::<TaggedULE, Index32>::from(&tagged[..])
+                .as_bytes()
+                .to_vec(),
             tagged_r: archive(&tagged_r),
-            series: VarTarnVec::<SeriesULE, Index32>::from(&series_t[..]).as_bytes().to_vec(),
+            series: VarTarnVec::<SeriesULE, Index32>::from(&series_t[..])
+                .as_bytes()
+                .to_vec(),
             series_r: archive(&series_r),
             indices,
         }
