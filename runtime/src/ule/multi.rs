@@ -28,16 +28,20 @@ impl<const LEN: usize, Format: VarTarnVecFormat> MultiFieldsULE<LEN, Format> {
         <Self as VarULE>::parse_bytes(bytes)
     }
 
+    #[inline]
     fn header(&self) -> Header<'_, Format> {
         Header::split(&self.bytes).expect("MultiFieldsULE holds a validated layout")
     }
 
+    #[inline]
     fn field_bytes(&self, index: usize) -> &[u8] {
         assert!(
             index < LEN,
             "field index {index} out of range for {LEN} fields"
         );
-        self.header().value(index)
+        // SAFETY: only a valid layout of LEN fields becomes a
+        // MultiFieldsULE, so its indices are valid and it holds `index`.
+        unsafe { self.header().value_unchecked(index) }
     }
 
     /// Checks that field `index` is a valid `T`.

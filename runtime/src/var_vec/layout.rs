@@ -39,6 +39,7 @@ impl<'a, F: VarTarnVecFormat> Header<'a, F> {
     /// Splits `bytes` into count, start table and data, or `None` when they
     /// are too short for the count they declare or declare zero values in a
     /// non-empty buffer.
+    #[inline]
     pub(crate) fn split(bytes: &'a [u8]) -> Option<Self> {
         if bytes.is_empty() {
             return Some(Header {
@@ -69,6 +70,7 @@ impl<'a, F: VarTarnVecFormat> Header<'a, F> {
 
     /// Checks that the starts begin at zero, never decrease and stay within
     /// the data.
+    #[inline]
     pub(crate) fn indices_are_valid(&self) -> bool {
         self.indices_are_valid_and(|_| true)
     }
@@ -93,21 +95,25 @@ impl<'a, F: VarTarnVecFormat> Header<'a, F> {
         true
     }
 
+    #[inline]
     pub(crate) fn count(&self) -> usize {
         self.count
     }
 
     /// The start table: `count` indices of `F::INDEX_WIDTH` bytes.
+    #[inline]
     pub(crate) fn starts(&self) -> &'a [u8] {
         self.starts
     }
 
     /// The values' bytes, one after the other.
+    #[inline]
     pub(crate) fn data(&self) -> &'a [u8] {
         self.data
     }
 
     /// The offset of the data from the start of the whole buffer.
+    #[inline]
     pub(crate) fn data_offset(&self) -> usize {
         if self.count == 0 {
             0
@@ -116,6 +122,7 @@ impl<'a, F: VarTarnVecFormat> Header<'a, F> {
         }
     }
 
+    #[inline]
     fn start(&self, index: usize) -> usize {
         let at = index * F::INDEX_WIDTH;
         F::read_index(&self.starts[at..at + F::INDEX_WIDTH])
@@ -123,6 +130,7 @@ impl<'a, F: VarTarnVecFormat> Header<'a, F> {
 
     /// The range of value `index` within the data. Panics unless
     /// `index < count`; the range is in bounds only for valid indices.
+    #[inline]
     pub(crate) fn range(&self, index: usize) -> Range<usize> {
         assert!(index < self.count, "value index out of range");
         let end = if index + 1 == self.count {
@@ -133,10 +141,29 @@ impl<'a, F: VarTarnVecFormat> Header<'a, F> {
         self.start(index)..end
     }
 
-    /// The bytes of value `index`. Panics unless `index < count` and the
-    /// indices are valid.
-    pub(crate) fn value(&self, index: usize) -> &'a [u8] {
-        &self.data[self.range(index)]
+    /// The bytes of value `index`, read without bounds checks: two starts
+    /// (one for the last value) and the data between them.
+    ///
+    /// # Safety
+    ///
+    /// `index < count`, and the indices are valid.
+    #[inline]
+    pub(crate) unsafe fn value_unchecked(&self, index: usize) -> &'a [u8] {
+        debug_assert!(index < self.count && self.indices_are_valid());
+        let width = F::INDEX_WIDTH;
+        let at = index * width;
+        // SAFETY: the table holds `count` starts of `width` bytes and
+        // `index < count`, so start `index` is in it, and so is the next one
+        // unless `index` is the last.
+        let read = |at: usize| F::read_index(unsafe { self.starts.get_unchecked(at..at + width) });
+        let start = read(at);
+        let end = if index + 1 == self.count {
+            self.data.len()
+        } else {
+            read(at + width)
+        };
+        // SAFETY: valid starts never decrease and lie within the data.
+        unsafe { self.data.get_unchecked(start..end) }
     }
 }
 

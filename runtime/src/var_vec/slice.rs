@@ -1,5 +1,6 @@
 use super::layout::{self, Header};
 use crate::ule::unencodable::unencodable_len_for_max;
+use crate::ule::utf8::is_utf8;
 use crate::ule::{encode_varule_to_box, EncodeAsVarULE, UleError, VarULE};
 use crate::vecs::{Index16, IndexOverflowError, VarTarnVecFormat};
 use alloc::borrow::ToOwned;
@@ -42,6 +43,7 @@ impl<T: VarULE + ?Sized, F: VarTarnVecFormat> VarTarnSlice<T, F> {
         <Self as VarULE>::parse_bytes(bytes)
     }
 
+    #[inline]
     fn header(&self) -> Header<'_, F> {
         // Only validated bytes become a VarTarnSlice, so their header splits.
         Header::split(&self.bytes).expect("VarTarnSlice holds validated bytes")
@@ -63,11 +65,13 @@ impl<T: VarULE + ?Sized, F: VarTarnVecFormat> VarTarnSlice<T, F> {
     #[inline]
     pub fn get(&self, index: usize) -> Option<&T> {
         let header = self.header();
-        (index < header.count()).then(|| {
-            // SAFETY: validation checked every value of this slice with
-            // T::validate_bytes, and `index` is in range.
-            unsafe { T::from_bytes_unchecked(header.value(index)) }
-        })
+        if index >= header.count() {
+            return None;
+        }
+        // SAFETY: only validated bytes become a VarTarnSlice, so the indices
+        // are valid and T::validate_bytes accepted every value; `index` is
+        // in range.
+        Some(unsafe { T::from_bytes_unchecked(header.value_unchecked(index)) })
     }
 
     /// The values, in order.
@@ -111,8 +115,10 @@ unsafe impl<T: VarULE + ?Sized, F: VarTarnVecFormat> VarULE for VarTarnSlice<T, 
         if TypeId::of::<T>() == TypeId::of::<str>() {
             // Valid UTF-8 cut only at character boundaries gives valid UTF-8
             // pieces: one pass over the data instead of one call per value.
-            let text = core::str::from_utf8(header.data()).map_err(|_| UleError::parse::<str>())?;
-            let data = text.as_bytes();
+            let data = header.data();
+            if !is_utf8(data) {
+                return Err(UleError::parse::<str>());
+            }
             // A start inside the data must not be a continuation byte
             // (0b10xx_xxxx); the end of the data is a boundary too.
             let at_boundary = |start| data.get(start).map_or(true, |&byte| (byte as i8) >= -0x40);
@@ -122,10 +128,28 @@ unsafe impl<T: VarULE + ?Sized, F: VarTarnVecFormat> VarULE for VarTarnSlice<T, 
                 Err(UleError::parse::<Self>())
             };
         }
-        if !header.indices_are_valid() {
+        // One pass over the start table: each start is read once, checked
+        // against the one before it and the data's end, and ends the value
+        // before it.
+        let data = header.data();
+        let mut table = header.starts().chunks_exact(F::INDEX_WIDTH);
+        if table.next().is_some_and(|first| F::read_index(first) != 0) {
             return Err(UleError::parse::<Self>());
         }
-        (0..header.count()).try_for_each(|index| T::validate_bytes(header.value(index)))
+        let mut start = 0;
+        for chunk in table {
+            let end = F::read_index(chunk);
+            let Some(value) = data.get(start..end) else {
+                return Err(UleError::parse::<Self>());
+            };
+            T::validate_bytes(value)?;
+            start = end;
+        }
+        match header.count() {
+            0 => Ok(()),
+            // `start` is within the data: it is 0 or was checked above.
+            _ => T::validate_bytes(&data[start..]),
+        }
     }
 
     #[inline]
