@@ -29,19 +29,14 @@ impl<const LEN: usize, Format: VarTarnVecFormat> MultiFieldsULE<LEN, Format> {
     }
 
     #[inline]
-    fn header(&self) -> Header<'_, Format> {
-        Header::split(&self.bytes).expect("MultiFieldsULE holds a validated layout")
-    }
-
-    #[inline]
     fn field_bytes(&self, index: usize) -> &[u8] {
         assert!(
             index < LEN,
             "field index {index} out of range for {LEN} fields"
         );
         // SAFETY: only a valid layout of LEN fields becomes a
-        // MultiFieldsULE, so its indices are valid and it holds `index`.
-        unsafe { self.header().value_unchecked(index) }
+        // MultiFieldsULE, and `index < LEN`.
+        unsafe { layout::valid_value::<Format>(&self.bytes, LEN, index) }
     }
 
     /// Checks that field `index` is a valid `T`.

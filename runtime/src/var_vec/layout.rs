@@ -140,31 +140,40 @@ impl<'a, F: VarTarnVecFormat> Header<'a, F> {
         };
         self.start(index)..end
     }
+}
 
-    /// The bytes of value `index`, read without bounds checks: two starts
-    /// (one for the last value) and the data between them.
-    ///
-    /// # Safety
-    ///
-    /// `index < count`, and the indices are valid.
-    #[inline]
-    pub(crate) unsafe fn value_unchecked(&self, index: usize) -> &'a [u8] {
-        debug_assert!(index < self.count && self.indices_are_valid());
-        let width = F::INDEX_WIDTH;
-        let at = index * width;
-        // SAFETY: the table holds `count` starts of `width` bytes and
-        // `index < count`, so start `index` is in it, and so is the next one
-        // unless `index` is the last.
-        let read = |at: usize| F::read_index(unsafe { self.starts.get_unchecked(at..at + width) });
-        let start = read(at);
-        let end = if index + 1 == self.count {
-            self.data.len()
-        } else {
-            read(at + width)
-        };
-        // SAFETY: valid starts never decrease and lie within the data.
-        unsafe { self.data.get_unchecked(start..end) }
-    }
+/// The bytes of value `index` of a valid sequence of `count` values, read
+/// without bounds checks: two starts (one for the last value) and the data
+/// between them. With `count` known, nothing else of the header is read.
+///
+/// # Safety
+///
+/// `bytes` must be a valid sequence of exactly `count` values in format `F`
+/// (see the module's description), and `index < count`.
+#[inline]
+pub(crate) unsafe fn valid_value<F: VarTarnVecFormat>(
+    bytes: &[u8],
+    count: usize,
+    index: usize,
+) -> &[u8] {
+    debug_assert!(index < count);
+    debug_assert!(Header::<F>::split(bytes)
+        .is_some_and(|header| header.count() == count && header.indices_are_valid()));
+    let width = F::INDEX_WIDTH;
+    let data_offset = width * (1 + count);
+    // SAFETY: the count and `count` starts come first, and `index < count`,
+    // so start `index` lies in the table, and so does the next one unless
+    // `index` is the last value.
+    let read = |at: usize| F::read_index(unsafe { bytes.get_unchecked(at..at + width) });
+    let start = read(width * (1 + index));
+    let end = if index + 1 == count {
+        bytes.len() - data_offset
+    } else {
+        read(width * (2 + index))
+    };
+    // SAFETY: valid starts never decrease and lie within the data, which
+    // follows the table.
+    unsafe { bytes.get_unchecked(data_offset + start..data_offset + end) }
 }
 
 /// The encoded length of a sequence whose values have the given lengths, or

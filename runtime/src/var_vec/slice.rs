@@ -52,7 +52,8 @@ impl<T: VarULE + ?Sized, F: VarTarnVecFormat> VarTarnSlice<T, F> {
     /// The number of values.
     #[inline]
     pub fn len(&self) -> usize {
-        self.header().count()
+        // The first index is the count; there is none in an empty sequence.
+        self.bytes.get(..F::INDEX_WIDTH).map_or(0, F::read_index)
     }
 
     /// Whether there are no values.
@@ -64,14 +65,16 @@ impl<T: VarULE + ?Sized, F: VarTarnVecFormat> VarTarnSlice<T, F> {
     /// The value at `index`, or `None` past the end.
     #[inline]
     pub fn get(&self, index: usize) -> Option<&T> {
-        let header = self.header();
-        if index >= header.count() {
+        let count = self.len();
+        if index >= count {
             return None;
         }
-        // SAFETY: only validated bytes become a VarTarnSlice, so the indices
-        // are valid and T::validate_bytes accepted every value; `index` is
-        // in range.
-        Some(unsafe { T::from_bytes_unchecked(header.value_unchecked(index)) })
+        // SAFETY: only validated bytes become a VarTarnSlice, so they are a
+        // valid sequence of `count` values, each of which T::validate_bytes
+        // accepted, and `index` is in range.
+        Some(unsafe {
+            T::from_bytes_unchecked(layout::valid_value::<F>(&self.bytes, count, index))
+        })
     }
 
     /// The values, in order.
@@ -304,6 +307,7 @@ pub struct VarTarnSliceIter<'a, T: ?Sized, F> {
 }
 
 impl<'a, T: VarULE + ?Sized, F: VarTarnVecFormat> VarTarnSliceIter<'a, T, F> {
+    #[inline]
     fn value(&self, start: usize, end: usize) -> &'a T {
         debug_assert!(start <= end && end <= self.data.len());
         // SAFETY: the iterator comes from a validated VarTarnSlice, whose
