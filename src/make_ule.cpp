@@ -44,7 +44,7 @@ TokenStream make_ule_impl(Token ule_name, DeriveInput input) {
     quote_into(output, R"rust(
         impl ::core::fmt::Debug for $ule_name {
             fn fmt(&self, f: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-                let this = <$name as tarnvec::ule::AsULE>::from_unaligned(*self);
+                let this = <$name as ::tarnvec::ule::AsULE>::from_unaligned(*self);
                 <$name as ::core::fmt::Debug>::fmt(&this, f)
             }
         }
@@ -53,9 +53,9 @@ TokenStream make_ule_impl(Token ule_name, DeriveInput input) {
   }
   if (!attrs->skip_kv) {
     quote_into(output, R"rust(
-        impl<'a> tarnvec::maps::TarnMapKV<'a> for $name {
-            type Container = tarnvec::TarnVec<'a, $name>;
-            type Slice = tarnvec::TarnSlice<$name>;
+        impl<'a> ::tarnvec::maps::TarnMapKV<'a> for $name {
+            type Container = ::tarnvec::TarnVec<'a, $name>;
+            type Slice = ::tarnvec::TarnSlice<$name>;
             type GetType = $ule_name;
             type OwnedType = $name;
         }

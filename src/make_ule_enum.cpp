@@ -85,20 +85,20 @@ TokenStream make_ule_enum_impl(const Token& name, const Token& ule_name,
       #[doc = $doc]
       $vis struct $ule_name(u8);
 
-      unsafe impl tarnvec::ule::ULE for $ule_name {
+      unsafe impl ::tarnvec::ule::ULE for $ule_name {
           #[inline]
-          fn validate_bytes(bytes: &[u8]) -> ::core::result::Result<(), tarnvec::ule::UleError> {
+          fn validate_bytes(bytes: &[u8]) -> ::core::result::Result<(), ::tarnvec::ule::UleError> {
               for byte in bytes {
                   match *byte {
                       $patterns => {}
-                      _ => return ::core::result::Result::Err(tarnvec::ule::UleError::parse::<Self>())
+                      _ => return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>())
                   }
               }
               ::core::result::Result::Ok(())
           }
       }
 
-      impl tarnvec::ule::AsULE for $name {
+      impl ::tarnvec::ule::AsULE for $name {
           type ULE = $ule_name;
           fn to_unaligned(self) -> Self::ULE { $ule_name(self as u8) }
           fn from_unaligned(other: Self::ULE) -> Self {
@@ -113,8 +113,8 @@ TokenStream make_ule_enum_impl(const Token& name, const Token& ule_name,
           #[doc = r" Attempt to construct the value from its corresponding integer,"]
           #[doc = r" returning `None` if not possible"]
           pub(crate) fn new_from_u8(value: u8) -> ::core::option::Option<Self> {
-              if <$ule_name as tarnvec::ule::ULE>::validate_bytes(&[value]).is_ok() {
-                  ::core::option::Option::Some(tarnvec::ule::AsULE::from_unaligned($ule_name(value)))
+              if <$ule_name as ::tarnvec::ule::ULE>::validate_bytes(&[value]).is_ok() {
+                  ::core::option::Option::Some(::tarnvec::ule::AsULE::from_unaligned($ule_name(value)))
               } else {
                   ::core::option::Option::None
               }

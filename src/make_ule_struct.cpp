@@ -26,10 +26,10 @@ std::pair<TokenStream, TokenStream> conversion_inits(
     TokenStream setter = info.setter();
     const TokenStream& ty = info.field->ty.tokens;
     to_entries.push_back(quote(
-        R"rust($setter <$ty as tarnvec::ule::AsULE>::to_unaligned(self.$accessor))rust",
+        R"rust($setter <$ty as ::tarnvec::ule::AsULE>::to_unaligned(self.$accessor))rust",
         {{"setter", setter}, {"ty", ty}, {"accessor", info.accessor}}));
     from_entries.push_back(quote(
-        R"rust($setter <$ty as tarnvec::ule::AsULE>::from_unaligned(unaligned.$accessor))rust",
+        R"rust($setter <$ty as ::tarnvec::ule::AsULE>::from_unaligned(unaligned.$accessor))rust",
         {{"setter", setter}, {"ty", ty}, {"accessor", info.accessor}}));
   }
   return {utils::wrap_field_inits(to_entries, fields),
@@ -77,7 +77,7 @@ TokenStream make_ule_struct_impl(const Token& name, const Token& ule_name,
 
   auto [to_inits, from_inits] = conversion_inits(infos, fields);
   TokenStream output = quote(R"rust(
-      impl tarnvec::ule::AsULE for $name {
+      impl ::tarnvec::ule::AsULE for $name {
           type ULE = $ule_name;
           fn to_unaligned(self) -> Self::ULE { $ule_name $to_inits }
           fn from_unaligned(unaligned: Self::ULE) -> Self { Self $from_inits }
@@ -101,8 +101,8 @@ TokenStream make_ule_struct_impl(const Token& name, const Token& ule_name,
         }
         impl ::core::cmp::Ord for $ule_name {
             fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
-                let this = <$name as tarnvec::ule::AsULE>::from_unaligned(*self);
-                let other = <$name as tarnvec::ule::AsULE>::from_unaligned(*other);
+                let this = <$name as ::tarnvec::ule::AsULE>::from_unaligned(*self);
+                let other = <$name as ::tarnvec::ule::AsULE>::from_unaligned(*other);
                 <$name as ::core::cmp::Ord>::cmp(&this, &other)
             }
         }
@@ -114,7 +114,7 @@ TokenStream make_ule_struct_impl(const Token& name, const Token& ule_name,
         #[expect(clippy::derive_hash_xor_eq)]
         impl ::core::hash::Hash for $ule_name {
             fn hash<__TARNVEC_H>(&self, state: &mut __TARNVEC_H) where __TARNVEC_H: ::core::hash::Hasher {
-                ::core::hash::Hasher::write(state, <$ule_name as tarnvec::ule::ULE>::slice_as_bytes(&[*self]));
+                ::core::hash::Hasher::write(state, <$ule_name as ::tarnvec::ule::ULE>::slice_as_bytes(&[*self]));
             }
         }
     )rust",

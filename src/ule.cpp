@@ -47,13 +47,13 @@ TokenStream derive_impl(const DeriveInput& input) {
   // struct is wide, and the compiler's stack overflows on one of ten
   // thousand terms.
   return quote(R"rust(
-      unsafe impl tarnvec::ule::ULE for $name {
+      unsafe impl ::tarnvec::ule::ULE for $name {
           #[inline]
-          fn validate_bytes(bytes_all: &[u8]) -> ::core::result::Result<(), tarnvec::ule::UleError> {
+          fn validate_bytes(bytes_all: &[u8]) -> ::core::result::Result<(), ::tarnvec::ule::UleError> {
               const __TARNVEC_SIZE: usize = ::core::mem::size_of::<$name>();
               #[expect(clippy::modulo_one)]
               if bytes_all.len() % __TARNVEC_SIZE != 0 {
-                  return ::core::result::Result::Err(tarnvec::ule::UleError::length::<Self>(bytes_all.len()));
+                  return ::core::result::Result::Err(::tarnvec::ule::UleError::length::<Self>(bytes_all.len()));
               }
               #[expect(clippy::indexing_slicing)]
               for bytes_one in bytes_all.chunks_exact(__TARNVEC_SIZE) {
@@ -80,9 +80,9 @@ std::pair<TokenStream, Token> generate_ule_validators(
     return quote(
         R"rust(
         if let ::core::option::Option::Some(bytes) = bytes_one.get($prev..$prev + $size) {
-            <$ty as tarnvec::ule::ULE>::validate_bytes(bytes)?;
+            <$ty as ::tarnvec::ule::ULE>::validate_bytes(bytes)?;
         } else {
-            return ::core::result::Result::Err(tarnvec::ule::UleError::parse::<Self>());
+            return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
         }
     )rust",
         {{"prev", prev}, {"size", size}, {"ty", field.field->ty.tokens}});
@@ -96,7 +96,7 @@ Array<TokenStream> make_ule_fields(const Array<utils::FieldInfo>& fields) {
   for (const utils::FieldInfo& field : fields) {
     TokenStream setter = field.setter();
     declarations.push_back(
-        quote(R"rust($vis $setter <$ty as tarnvec::ule::AsULE>::ULE)rust",
+        quote(R"rust($vis $setter <$ty as ::tarnvec::ule::AsULE>::ULE)rust",
               {{"vis", field.field->vis.tokens},
                {"setter", setter},
                {"ty", field.field->ty.tokens}}));

@@ -153,7 +153,7 @@ std::pair<TokenStream, Token> generate_per_field_offsets(
     const TokenStream& field_ty = info.field->ty.tokens;
     TokenStream asule_ty;
     if (fields_are_asule) {
-      asule_ty = quote(R"rust(<$field_ty as tarnvec::ule::AsULE>::ULE)rust",
+      asule_ty = quote(R"rust(<$field_ty as ::tarnvec::ule::AsULE>::ULE)rust",
                        {{"field_ty", field_ty}});
     }
     const TokenStream& ty = fields_are_asule ? asule_ty : field_ty;

@@ -64,7 +64,7 @@ TokenStream derive_impl(const DeriveInput& input,
   TokenStream default_tail_validator;
   if (!tail_validator) {
     default_tail_validator = quote(R"rust(
-        <$last_ty as tarnvec::ule::VarULE>::validate_bytes(last_field_bytes)?;
+        <$last_ty as ::tarnvec::ule::VarULE>::validate_bytes(last_field_bytes)?;
     )rust",
                                    {{"last_ty", last_ty}});
   }
@@ -82,12 +82,12 @@ TokenStream derive_impl(const DeriveInput& input,
   // `__TARNVEC_FatPtr` is declared in a body where the tail type is resolved,
   // hence the reserved prefix.
   quote_into(out, R"rust(
-      unsafe impl tarnvec::ule::VarULE for $name {
+      unsafe impl ::tarnvec::ule::VarULE for $name {
           #[inline]
-          fn validate_bytes(bytes_one: &[u8]) -> ::core::result::Result<(), tarnvec::ule::UleError> {
+          fn validate_bytes(bytes_one: &[u8]) -> ::core::result::Result<(), ::tarnvec::ule::UleError> {
               ::core::debug_assert_eq!($remaining_offset, $ule_size);
               let ::core::option::Option::Some(last_field_bytes) = bytes_one.get($remaining_offset..) else {
-                  return ::core::result::Result::Err(tarnvec::ule::UleError::parse::<Self>());
+                  return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
               };
               $validators
               $tail_validator
@@ -106,7 +106,7 @@ TokenStream derive_impl(const DeriveInput& input,
                   ::core::assert!(::core::mem::align_of::<__TARNVEC_FatPtr>() == ::core::mem::align_of::<&$last_ty>());
               }
               let unsized_bytes = bytes.get_unchecked($ule_size..);
-              let unsized_ref = <$last_ty as tarnvec::ule::VarULE>::from_bytes_unchecked(unsized_bytes);
+              let unsized_ref = <$last_ty as ::tarnvec::ule::VarULE>::from_bytes_unchecked(unsized_bytes);
               let __TARNVEC_FatPtr { metadata, .. } = ::core::mem::transmute::<&$last_ty, __TARNVEC_FatPtr>(unsized_ref);
               let entire_struct_as_slice: *const [u8] = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), metadata);
               &*(entire_struct_as_slice as *const Self)

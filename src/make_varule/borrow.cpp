@@ -23,7 +23,7 @@ TokenStream make_tf_and_from_impl(const Array<utils::FieldInfo>& sized,
   inits.reserve(sized.size() + 1);
   for (const utils::FieldInfo& field : sized) {
     inits.push_back(quote(
-        R"rust($setter <$ty as tarnvec::ule::AsULE>::from_unaligned(other.$accessor))rust",
+        R"rust($setter <$ty as ::tarnvec::ule::AsULE>::from_unaligned(other.$accessor))rust",
         {{"setter", field.setter()},
          {"ty", field.field->ty.tokens},
          {"accessor", field.accessor}}));
@@ -32,7 +32,7 @@ TokenStream make_tf_and_from_impl(const Array<utils::FieldInfo>& sized,
 
   TokenStream out = quote(
       R"rust(
-        impl<$lt> tarnvec::__tarnvec_internal_reexport::TarnFrom<$lt, $ule_name> for $name<$lt> {
+        impl<$lt> ::tarnvec::__tarnvec_internal_reexport::TarnFrom<$lt, $ule_name> for $name<$lt> {
           fn tarn_from(other: &$lt $ule_name) -> Self {
             Self $field_inits
           }
@@ -47,7 +47,7 @@ TokenStream make_tf_and_from_impl(const Array<utils::FieldInfo>& sized,
                R"rust(
           impl<$lt> ::core::convert::From<&$lt $ule_name> for $name<$lt> {
             fn from(other: &$lt $ule_name) -> Self {
-              <Self as tarnvec::__tarnvec_internal_reexport::TarnFrom<$lt, $ule_name>>::tarn_from(other)
+              <Self as ::tarnvec::__tarnvec_internal_reexport::TarnFrom<$lt, $ule_name>>::tarn_from(other)
             }
           }
         )rust",

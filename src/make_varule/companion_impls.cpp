@@ -11,7 +11,7 @@ TokenStream make_eq_impls(const Token& ule_name) {
       R"rust(
         impl ::core::cmp::PartialEq for $ule_name {
           fn eq(&self, other: &Self) -> bool {
-            <Self as tarnvec::ule::VarULE>::as_bytes(&self) == <Self as tarnvec::ule::VarULE>::as_bytes(&other)
+            <Self as ::tarnvec::ule::VarULE>::as_bytes(&self) == <Self as ::tarnvec::ule::VarULE>::as_bytes(&other)
           }
         }
         impl ::core::cmp::Eq for $ule_name {}
@@ -33,8 +33,8 @@ TokenStream make_ord_impls(const TokenStream& name, const Token& ule_name,
         }
         impl ::core::cmp::Ord for $ule_name {
           fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
-            let this = <$name as tarnvec::__tarnvec_internal_reexport::TarnFrom<$ule_name>>::tarn_from(self);
-            let other = <$name as tarnvec::__tarnvec_internal_reexport::TarnFrom<$ule_name>>::tarn_from(other);
+            let this = <$name as ::tarnvec::__tarnvec_internal_reexport::TarnFrom<$ule_name>>::tarn_from(self);
+            let other = <$name as ::tarnvec::__tarnvec_internal_reexport::TarnFrom<$ule_name>>::tarn_from(other);
             <$name as ::core::cmp::Ord>::cmp(&this, &other)
           }
         }
@@ -47,11 +47,11 @@ TokenStream make_kv_impl(const Token& ule_name,
   if (attrs.skip_kv) return {};
   return quote(
       R"rust(
-        impl<'a> tarnvec::maps::TarnMapKV<'a> for $ule_name {
-          type Container = tarnvec::VarTarnVec<'a, $ule_name>;
-          type Slice = tarnvec::VarTarnSlice<$ule_name>;
+        impl<'a> ::tarnvec::maps::TarnMapKV<'a> for $ule_name {
+          type Container = ::tarnvec::VarTarnVec<'a, $ule_name>;
+          type Slice = ::tarnvec::VarTarnSlice<$ule_name>;
           type GetType = $ule_name;
-          type OwnedType = tarnvec::__tarnvec_internal_reexport::boxed::Box<$ule_name>;
+          type OwnedType = ::tarnvec::__tarnvec_internal_reexport::boxed::Box<$ule_name>;
         }
       )rust",
       {{"ule_name", ule_name}});
@@ -64,7 +64,7 @@ TokenStream make_debug_impl(const TokenStream& name, const Token& ule_name,
       R"rust(
         impl ::core::fmt::Debug for $ule_name {
           fn fmt(&self, f: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-            let this = <$name as tarnvec::__tarnvec_internal_reexport::TarnFrom<$ule_name>>::tarn_from(self);
+            let this = <$name as ::tarnvec::__tarnvec_internal_reexport::TarnFrom<$ule_name>>::tarn_from(self);
             <$name as ::core::fmt::Debug>::fmt(&this, f)
           }
         }
@@ -77,10 +77,10 @@ TokenStream make_toowned_impl(const Token& ule_name,
   if (attrs.skip_toowned) return {};
   return quote(
       R"rust(
-        impl tarnvec::__tarnvec_internal_reexport::borrow::ToOwned for $ule_name {
-          type Owned = tarnvec::__tarnvec_internal_reexport::boxed::Box<Self>;
+        impl ::tarnvec::__tarnvec_internal_reexport::borrow::ToOwned for $ule_name {
+          type Owned = ::tarnvec::__tarnvec_internal_reexport::boxed::Box<Self>;
           fn to_owned(&self) -> Self::Owned {
-            tarnvec::ule::encode_varule_to_box(self)
+            ::tarnvec::ule::encode_varule_to_box(self)
           }
         }
       )rust",
@@ -97,7 +97,7 @@ TokenStream make_hash_impl(const Token& ule_name,
         #[expect(clippy::derive_hash_xor_eq)]
         impl ::core::hash::Hash for $ule_name {
           fn hash<__TARNVEC_H>(&self, state: &mut __TARNVEC_H) where __TARNVEC_H: ::core::hash::Hasher {
-            state.write(<$ule_name as tarnvec::ule::VarULE>::as_bytes(&self));
+            state.write(<$ule_name as ::tarnvec::ule::VarULE>::as_bytes(&self));
           }
         }
       )rust",

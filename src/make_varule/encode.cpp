@@ -15,7 +15,7 @@ TokenStream make_encode_impl(const Array<utils::FieldInfo>& sized,
   for (const utils::FieldInfo& field : sized) {
     quote_into(
         sized_lens,
-        R"rust(::core::mem::size_of::<<$ty as tarnvec::ule::AsULE>::ULE>() +)rust",
+        R"rust(::core::mem::size_of::<<$ty as ::tarnvec::ule::AsULE>::ULE>() +)rust",
         {{"ty", field.field->ty.tokens}});
   }
 
@@ -25,9 +25,9 @@ TokenStream make_encode_impl(const Array<utils::FieldInfo>& sized,
         R"rust(
           #[expect(clippy::indexing_slicing)]
           let out = &mut dst[$prev..$prev + $size];
-          let unaligned = tarnvec::ule::AsULE::to_unaligned(self.$accessor);
+          let unaligned = ::tarnvec::ule::AsULE::to_unaligned(self.$accessor);
           let unaligned_slice = &[unaligned];
-          let src = <<$ty as tarnvec::ule::AsULE>::ULE as tarnvec::ule::ULE>::slice_as_bytes(unaligned_slice);
+          let src = <<$ty as ::tarnvec::ule::AsULE>::ULE as ::tarnvec::ule::ULE>::slice_as_bytes(unaligned_slice);
           out.copy_from_slice(src);
         )rust",
         {{"prev", prev},
@@ -42,7 +42,7 @@ TokenStream make_encode_impl(const Array<utils::FieldInfo>& sized,
   // inherent method of the user's struct with the same name is never called.
   return quote(
       R"rust(
-        unsafe impl $lt_bound tarnvec::ule::EncodeAsVarULE<$ule_name> for $name $lt_bound {
+        unsafe impl $lt_bound ::tarnvec::ule::EncodeAsVarULE<$ule_name> for $name $lt_bound {
           fn encode_var_ule_as_slices<R>(&self, cb: impl ::core::ops::FnOnce(&[&[u8]]) -> R) -> R {
             ::core::unreachable!("other two methods implemented")
           }
@@ -51,7 +51,7 @@ TokenStream make_encode_impl(const Array<utils::FieldInfo>& sized,
           }
           fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
             ::core::debug_assert_eq!(
-              <Self as tarnvec::ule::EncodeAsVarULE<$ule_name>>::encode_var_ule_len(self),
+              <Self as ::tarnvec::ule::EncodeAsVarULE<$ule_name>>::encode_var_ule_len(self),
               dst.len()
             );
             $prelude
@@ -60,15 +60,15 @@ TokenStream make_encode_impl(const Array<utils::FieldInfo>& sized,
             $encode_write
           }
         }
-        unsafe impl $lt_bound tarnvec::ule::EncodeAsVarULE<$ule_name> for &'_ $name $lt_bound {
+        unsafe impl $lt_bound ::tarnvec::ule::EncodeAsVarULE<$ule_name> for &'_ $name $lt_bound {
           fn encode_var_ule_as_slices<R>(&self, cb: impl ::core::ops::FnOnce(&[&[u8]]) -> R) -> R {
             ::core::unreachable!("other two methods implemented")
           }
           fn encode_var_ule_len(&self) -> usize {
-            <$name $lt_bound as tarnvec::ule::EncodeAsVarULE<$ule_name>>::encode_var_ule_len(*self)
+            <$name $lt_bound as ::tarnvec::ule::EncodeAsVarULE<$ule_name>>::encode_var_ule_len(*self)
           }
           fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
-            <$name $lt_bound as tarnvec::ule::EncodeAsVarULE<$ule_name>>::encode_var_ule_write(*self, dst)
+            <$name $lt_bound as ::tarnvec::ule::EncodeAsVarULE<$ule_name>>::encode_var_ule_write(*self, dst)
           }
         }
       )rust",

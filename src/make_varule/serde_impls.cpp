@@ -12,16 +12,16 @@ TokenStream make_serialize_impl(const TokenStream& name, const Token& ule_name,
   if (!attrs.serialize) return {};
   return quote(
       R"rust(
-        impl tarnvec::__tarnvec_internal_reexport::serde::Serialize for $ule_name {
+        impl ::tarnvec::__tarnvec_internal_reexport::serde::Serialize for $ule_name {
           fn serialize<__TARNVEC_S>(&self, serializer: __TARNVEC_S) -> ::core::result::Result<__TARNVEC_S::Ok, __TARNVEC_S::Error>
           where
-            __TARNVEC_S: tarnvec::__tarnvec_internal_reexport::serde::Serializer
+            __TARNVEC_S: ::tarnvec::__tarnvec_internal_reexport::serde::Serializer
           {
             if serializer.is_human_readable() {
-              let this = <$name as tarnvec::__tarnvec_internal_reexport::TarnFrom<$ule_name>>::tarn_from(self);
-              <$name as tarnvec::__tarnvec_internal_reexport::serde::Serialize>::serialize(&this, serializer)
+              let this = <$name as ::tarnvec::__tarnvec_internal_reexport::TarnFrom<$ule_name>>::tarn_from(self);
+              <$name as ::tarnvec::__tarnvec_internal_reexport::serde::Serialize>::serialize(&this, serializer)
             } else {
-              serializer.serialize_bytes(tarnvec::ule::VarULE::as_bytes(self))
+              serializer.serialize_bytes(::tarnvec::ule::VarULE::as_bytes(self))
             }
           }
         }
@@ -43,29 +43,29 @@ TokenStream make_deserialize_impls(const TokenStream& name,
       "&" + ule_name.text + " can only deserialize in zero-copy ways");
   return quote(
       R"rust(
-        impl<'de> tarnvec::__tarnvec_internal_reexport::serde::Deserialize<'de> for tarnvec::__tarnvec_internal_reexport::boxed::Box<$ule_name> {
+        impl<'de> ::tarnvec::__tarnvec_internal_reexport::serde::Deserialize<'de> for ::tarnvec::__tarnvec_internal_reexport::boxed::Box<$ule_name> {
           fn deserialize<__TARNVEC_D>(deserializer: __TARNVEC_D) -> ::core::result::Result<Self, __TARNVEC_D::Error>
           where
-            __TARNVEC_D: tarnvec::__tarnvec_internal_reexport::serde::Deserializer<'de>
+            __TARNVEC_D: ::tarnvec::__tarnvec_internal_reexport::serde::Deserializer<'de>
           {
             if deserializer.is_human_readable() {
-              let this = <$name as tarnvec::__tarnvec_internal_reexport::serde::Deserialize>::deserialize(deserializer)?;
-              tarnvec::ule::try_encode_varule_to_box(&this).map_err(tarnvec::__tarnvec_internal_reexport::serde::de::Error::custom)
+              let this = <$name as ::tarnvec::__tarnvec_internal_reexport::serde::Deserialize>::deserialize(deserializer)?;
+              ::tarnvec::ule::try_encode_varule_to_box(&this).map_err(::tarnvec::__tarnvec_internal_reexport::serde::de::Error::custom)
             } else {
-              tarnvec::__tarnvec_internal_reexport::deserialize_boxed_varule::<$ule_name, __TARNVEC_D>(deserializer)
+              ::tarnvec::__tarnvec_internal_reexport::deserialize_boxed_varule::<$ule_name, __TARNVEC_D>(deserializer)
             }
           }
         }
-        impl<'a, 'de: 'a> tarnvec::__tarnvec_internal_reexport::serde::Deserialize<'de> for &'a $ule_name {
+        impl<'a, 'de: 'a> ::tarnvec::__tarnvec_internal_reexport::serde::Deserialize<'de> for &'a $ule_name {
           fn deserialize<__TARNVEC_D>(deserializer: __TARNVEC_D) -> ::core::result::Result<Self, __TARNVEC_D::Error>
           where
-            __TARNVEC_D: tarnvec::__tarnvec_internal_reexport::serde::Deserializer<'de>
+            __TARNVEC_D: ::tarnvec::__tarnvec_internal_reexport::serde::Deserializer<'de>
           {
             if !deserializer.is_human_readable() {
-              let bytes = <&[u8] as tarnvec::__tarnvec_internal_reexport::serde::Deserialize<'de>>::deserialize(deserializer)?;
-              <$ule_name as tarnvec::ule::VarULE>::parse_bytes(bytes).map_err(tarnvec::__tarnvec_internal_reexport::serde::de::Error::custom)
+              let bytes = <&[u8] as ::tarnvec::__tarnvec_internal_reexport::serde::Deserialize<'de>>::deserialize(deserializer)?;
+              <$ule_name as ::tarnvec::ule::VarULE>::parse_bytes(bytes).map_err(::tarnvec::__tarnvec_internal_reexport::serde::de::Error::custom)
             } else {
-              ::core::result::Result::Err(tarnvec::__tarnvec_internal_reexport::serde::de::Error::custom($message))
+              ::core::result::Result::Err(::tarnvec::__tarnvec_internal_reexport::serde::de::Error::custom($message))
             }
           }
         }

@@ -157,10 +157,10 @@ Expected<UnsizedFieldKind> UnsizedFieldKind::new_(const Type& ty,
 TokenStream UnsizedFieldKind::varule_ty() const {
   switch (tag) {
     case Tag::TarnVec:
-      return quote(R"rust(tarnvec::TarnSlice<$elem>)rust",
+      return quote(R"rust(::tarnvec::TarnSlice<$elem>)rust",
                    {{"elem", ty->tokens}});
     case Tag::VarTarnVec:
-      return quote(R"rust(tarnvec::VarTarnSlice<$elem>)rust",
+      return quote(R"rust(::tarnvec::VarTarnSlice<$elem>)rust",
                    {{"elem", ty->tokens}});
     case Tag::Custom:
       return {custom};
@@ -234,7 +234,7 @@ TokenStream UnsizedField::encode_func(TokenStream method,
                                       TokenStream extra) const {
   auto [encodeable_ty, encodeable_value] = encodeable_tokens();
   return quote(
-      R"rust(<$ety as tarnvec::ule::EncodeAsVarULE<$vty>>::$method($ev, $extra))rust",
+      R"rust(<$ety as ::tarnvec::ule::EncodeAsVarULE<$vty>>::$method($ev, $extra))rust",
       {{"ety", std::move(encodeable_ty)},
        {"vty", kind.varule_ty()},
        {"method", std::move(method)},

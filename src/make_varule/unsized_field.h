@@ -69,7 +69,7 @@ struct UnsizedField {
   // The encodeable type and the expression that borrows the field of `self`
   // as that type.
   std::pair<TokenStream, TokenStream> encodeable_tokens() const;
-  // `<$ety as tarnvec::ule::EncodeAsVarULE<$vty>>::$method($value, $extra)`.
+  // `<$ety as ::tarnvec::ule::EncodeAsVarULE<$vty>>::$method($value, $extra)`.
   TokenStream encode_func(TokenStream method, TokenStream extra) const;
   String debug_string() const;
 };

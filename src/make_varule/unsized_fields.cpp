@@ -20,13 +20,13 @@ UnsizedFields::UnsizedFields(Array<UnsizedField> fields,
                              Optional<TokenStream> format)
     : fields_(std::move(fields)) {
   if (fields_.empty()) internal_error("Must have at least one unsized field");
-  format_param_ =
-      format ? std::move(*format) : quote(R"rust(tarnvec::vecs::Index16)rust");
+  format_param_ = format ? std::move(*format)
+                         : quote(R"rust(::tarnvec::vecs::Index16)rust");
 }
 
 TokenStream UnsizedFields::multi_ty() const {
   return quote(
-      R"rust(tarnvec::ule::MultiFieldsULE::<$n, $format>)rust",
+      R"rust(::tarnvec::ule::MultiFieldsULE::<$n, $format>)rust",
       {{"n", usize_literal(fields_.size())}, {"format", format_param_}});
 }
 
@@ -148,7 +148,7 @@ void UnsizedFields::push_tf_setters(const TokenStream& lt,
                                     : quote(R"rust(&other.$accessor)rust",
                                             {{"accessor", info.accessor}});
     inits.push_back(quote(
-        R"rust($setter <$ty as tarnvec::__tarnvec_internal_reexport::TarnFrom<$lt, $vty>>::tarn_from($source))rust",
+        R"rust($setter <$ty as ::tarnvec::__tarnvec_internal_reexport::TarnFrom<$lt, $vty>>::tarn_from($source))rust",
         {{"setter", info.setter()},
          {"ty", info.field->ty.tokens},
          {"lt", lt},

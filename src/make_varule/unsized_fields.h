@@ -37,7 +37,7 @@ class UnsizedFields {
 
  private:
   bool is_multi() const { return fields_.size() > 1; }
-  // `tarnvec::ule::MultiFieldsULE::<$n, $format>`.
+  // `::tarnvec::ule::MultiFieldsULE::<$n, $format>`.
   TokenStream multi_ty() const;
   // Every field's `encode_var_ule_len` call, comma-separated.
   TokenStream lens() const;

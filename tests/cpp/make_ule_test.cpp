@@ -61,7 +61,7 @@ constexpr const char* kNamedCompanion = R"rust(
     #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]
     #[doc = "[`ULE`](tarnvec::ule::ULE) type for [`Foo`]"]
     #[allow(missing_docs)]
-    pub struct FooULE { pub a: <u32 as tarnvec::ule::AsULE>::ULE, b: <char as tarnvec::ule::AsULE>::ULE }
+    pub struct FooULE { pub a: <u32 as ::tarnvec::ule::AsULE>::ULE, b: <char as ::tarnvec::ule::AsULE>::ULE }
 )rust";
 
 constexpr const char* kOrdImpls = R"rust(
@@ -72,17 +72,17 @@ constexpr const char* kOrdImpls = R"rust(
     }
     impl ::core::cmp::Ord for FooULE {
         fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
-            let this = <Foo as tarnvec::ule::AsULE>::from_unaligned(*self);
-            let other = <Foo as tarnvec::ule::AsULE>::from_unaligned(*other);
+            let this = <Foo as ::tarnvec::ule::AsULE>::from_unaligned(*self);
+            let other = <Foo as ::tarnvec::ule::AsULE>::from_unaligned(*other);
             <Foo as ::core::cmp::Ord>::cmp(&this, &other)
         }
     }
 )rust";
 
 constexpr const char* kKvImpl = R"rust(
-    impl<'a> tarnvec::maps::TarnMapKV<'a> for Foo {
-        type Container = tarnvec::TarnVec<'a, Foo>;
-        type Slice = tarnvec::TarnSlice<Foo>;
+    impl<'a> ::tarnvec::maps::TarnMapKV<'a> for Foo {
+        type Container = ::tarnvec::TarnVec<'a, Foo>;
+        type Slice = ::tarnvec::TarnSlice<Foo>;
         type GetType = FooULE;
         type OwnedType = Foo;
     }
@@ -91,7 +91,7 @@ constexpr const char* kKvImpl = R"rust(
 constexpr const char* kDebugImpl = R"rust(
     impl ::core::fmt::Debug for FooULE {
         fn fmt(&self, f: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-            let this = <Foo as tarnvec::ule::AsULE>::from_unaligned(*self);
+            let this = <Foo as ::tarnvec::ule::AsULE>::from_unaligned(*self);
             <Foo as ::core::fmt::Debug>::fmt(&this, f)
         }
     }
@@ -106,21 +106,22 @@ TEST(MakeUleStruct, NamedFieldsWithHashInOrder) {
   std::string before =
       "#[derive(Copy, Clone)] #[doc = \" The item keeps its docs.\"] "
       "pub struct Foo { #[doc = \" A field doc.\"] pub a: u32, b: char }"
-      "impl tarnvec::ule::AsULE for Foo {"
+      "impl ::tarnvec::ule::AsULE for Foo {"
       "  type ULE = FooULE;"
       "  fn to_unaligned(self) -> Self::ULE { FooULE {"
-      "    a: <u32 as tarnvec::ule::AsULE>::to_unaligned(self.a),"
-      "    b: <char as tarnvec::ule::AsULE>::to_unaligned(self.b) } }"
+      "    a: <u32 as ::tarnvec::ule::AsULE>::to_unaligned(self.a),"
+      "    b: <char as ::tarnvec::ule::AsULE>::to_unaligned(self.b) } }"
       "  fn from_unaligned(unaligned: Self::ULE) -> Self { Self {"
-      "    a: <u32 as tarnvec::ule::AsULE>::from_unaligned(unaligned.a),"
-      "    b: <char as tarnvec::ule::AsULE>::from_unaligned(unaligned.b) } } }";
+      "    a: <u32 as ::tarnvec::ule::AsULE>::from_unaligned(unaligned.a),"
+      "    b: <char as ::tarnvec::ule::AsULE>::from_unaligned(unaligned.b) } } "
+      "}";
   before += kNamedCompanion;
   std::string after = kOrdImpls;
   after += R"rust(
       #[expect(clippy::derive_hash_xor_eq)]
       impl ::core::hash::Hash for FooULE {
           fn hash<__TARNVEC_H>(&self, state: &mut __TARNVEC_H) where __TARNVEC_H: ::core::hash::Hasher {
-              ::core::hash::Hasher::write(state, <FooULE as tarnvec::ule::ULE>::slice_as_bytes(&[*self]));
+              ::core::hash::Hasher::write(state, <FooULE as ::tarnvec::ule::ULE>::slice_as_bytes(&[*self]));
           }
       }
   )rust";
@@ -138,18 +139,18 @@ TEST(MakeUleStruct, TupleFieldsWithoutOrdOrMapBinding) {
       #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]
       #[doc = "[`ULE`](tarnvec::ule::ULE) type for [`Foo`]"]
       #[allow(missing_docs)]
-      pub(crate) struct FooULE(<u16 as tarnvec::ule::AsULE>::ULE, <u8 as tarnvec::ule::AsULE>::ULE);
+      pub(crate) struct FooULE(<u16 as ::tarnvec::ule::AsULE>::ULE, <u8 as ::tarnvec::ule::AsULE>::ULE);
   )rust";
   std::string before =
       "pub(crate) struct Foo(u16, u8);"
-      "impl tarnvec::ule::AsULE for Foo {"
+      "impl ::tarnvec::ule::AsULE for Foo {"
       "  type ULE = FooULE;"
       "  fn to_unaligned(self) -> Self::ULE { FooULE("
-      "    <u16 as tarnvec::ule::AsULE>::to_unaligned(self.0),"
-      "    <u8 as tarnvec::ule::AsULE>::to_unaligned(self.1)) }"
+      "    <u16 as ::tarnvec::ule::AsULE>::to_unaligned(self.0),"
+      "    <u8 as ::tarnvec::ule::AsULE>::to_unaligned(self.1)) }"
       "  fn from_unaligned(unaligned: Self::ULE) -> Self { Self("
-      "    <u16 as tarnvec::ule::AsULE>::from_unaligned(unaligned.0),"
-      "    <u8 as tarnvec::ule::AsULE>::from_unaligned(unaligned.1)) } }";
+      "    <u16 as ::tarnvec::ule::AsULE>::from_unaligned(unaligned.0),"
+      "    <u8 as ::tarnvec::ule::AsULE>::from_unaligned(unaligned.1)) } }";
   before += companion;
   EXPECT_TRUE(TokensAreAround(expand(item), before, companion, ""));
 }
@@ -163,16 +164,17 @@ TEST(MakeUleStruct, OneFieldIsTransparentAndDebugPrecedesMapBinding) {
       #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]
       #[doc = "[`ULE`](tarnvec::ule::ULE) type for [`Foo`]"]
       #[allow(missing_docs)]
-      struct FooULE { a: <u32 as tarnvec::ule::AsULE>::ULE }
+      struct FooULE { a: <u32 as ::tarnvec::ule::AsULE>::ULE }
   )rust";
   std::string before =
       "struct Foo { a: u32 }"
-      "impl tarnvec::ule::AsULE for Foo {"
+      "impl ::tarnvec::ule::AsULE for Foo {"
       "  type ULE = FooULE;"
       "  fn to_unaligned(self) -> Self::ULE { FooULE {"
-      "    a: <u32 as tarnvec::ule::AsULE>::to_unaligned(self.a) } }"
+      "    a: <u32 as ::tarnvec::ule::AsULE>::to_unaligned(self.a) } }"
       "  fn from_unaligned(unaligned: Self::ULE) -> Self { Self {"
-      "    a: <u32 as tarnvec::ule::AsULE>::from_unaligned(unaligned.a) } } }";
+      "    a: <u32 as ::tarnvec::ule::AsULE>::from_unaligned(unaligned.a) } } "
+      "}";
   before += companion;
   std::string after = std::string(kOrdImpls) + kDebugImpl + kKvImpl;
   EXPECT_TRUE(TokensAreAround(expand(item), before, companion, after));
@@ -216,20 +218,20 @@ std::string enum_expansion(std::string_view vis, std::string_view ord_derive,
       #[doc = "[`ULE`](tarnvec::ule::ULE) type for Foo"]
       @vis struct FooULE(u8);
 
-      unsafe impl tarnvec::ule::ULE for FooULE {
+      unsafe impl ::tarnvec::ule::ULE for FooULE {
           #[inline]
-          fn validate_bytes(bytes: &[u8]) -> ::core::result::Result<(), tarnvec::ule::UleError> {
+          fn validate_bytes(bytes: &[u8]) -> ::core::result::Result<(), ::tarnvec::ule::UleError> {
               for byte in bytes {
                   match *byte {
                       @patterns => {}
-                      _ => return ::core::result::Result::Err(tarnvec::ule::UleError::parse::<Self>())
+                      _ => return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>())
                   }
               }
               ::core::result::Result::Ok(())
           }
       }
 
-      impl tarnvec::ule::AsULE for Foo {
+      impl ::tarnvec::ule::AsULE for Foo {
           type ULE = FooULE;
           fn to_unaligned(self) -> Self::ULE { FooULE(self as u8) }
           fn from_unaligned(other: Self::ULE) -> Self {
@@ -244,8 +246,8 @@ std::string enum_expansion(std::string_view vis, std::string_view ord_derive,
           #[doc = r" Attempt to construct the value from its corresponding integer,"]
           #[doc = r" returning `None` if not possible"]
           pub(crate) fn new_from_u8(value: u8) -> ::core::option::Option<Self> {
-              if <FooULE as tarnvec::ule::ULE>::validate_bytes(&[value]).is_ok() {
-                  ::core::option::Option::Some(tarnvec::ule::AsULE::from_unaligned(FooULE(value)))
+              if <FooULE as ::tarnvec::ule::ULE>::validate_bytes(&[value]).is_ok() {
+                  ::core::option::Option::Some(::tarnvec::ule::AsULE::from_unaligned(FooULE(value)))
               } else {
                   ::core::option::Option::None
               }
@@ -478,7 +480,7 @@ TEST(MakeUleDriver, ConfiguredMembersReplaceTheOutput) {
             "#[tarnvec::derive(Nope)]");
 }
 
-// The companion wraps each field type in `<... as tarnvec::ule::AsULE>::ULE`,
+// The companion wraps each field type in `<... as ::tarnvec::ule::AsULE>::ULE`,
 // one level deeper than the input: the deepest field type that the item
 // parser accepts must still expand.
 TEST(MakeUleDriver, DeepestAcceptedFieldTypeStillExpands) {

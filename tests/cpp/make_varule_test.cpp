@@ -70,15 +70,15 @@ const KindCase kKindCases[] = {
     {"VarTarnCow<'a, [u16]>", nullptr, "[u16]", "[u16]", "&*self.f", true, {}},
     {"TarnVec<'a, u32>",
      nullptr,
-     "tarnvec::TarnSlice<u32>",
-     "tarnvec::TarnSlice<u32>",
+     "::tarnvec::TarnSlice<u32>",
+     "::tarnvec::TarnSlice<u32>",
      "&*self.f",
      true,
      {}},
     {"VarTarnVec<'a, str>",
      nullptr,
-     "tarnvec::VarTarnSlice<str>",
-     "tarnvec::VarTarnSlice<str>",
+     "::tarnvec::VarTarnSlice<str>",
+     "::tarnvec::VarTarnSlice<str>",
      "&*self.f",
      true,
      {}},
@@ -164,7 +164,7 @@ TEST(UnsizedField, EncodeCallsAndTupleAccessors) {
   ASSERT_TRUE(named);
   EXPECT_TRUE(TokensAre(
       named->encode_func(quote("encode_var_ule_len"), {}),
-      "<str as tarnvec::ule::EncodeAsVarULE<str>>::encode_var_ule_len("
+      "<str as ::tarnvec::ule::EncodeAsVarULE<str>>::encode_var_ule_len("
       "&*self.foo, )"));
 
   test::ParsedItem tuple = parse_item("struct Foo<'a>(u8, u8, &'a [u8]);");
@@ -204,18 +204,18 @@ TEST(UnsizedFields, SingleTail) {
   EXPECT_FALSE(u.varule_validator());
   EXPECT_FALSE(u.maybe_multi_getters());
   EXPECT_TRUE(TokensAre(u.encode_len(),
-                        "<str as tarnvec::ule::EncodeAsVarULE<str>>::"
+                        "<str as ::tarnvec::ule::EncodeAsVarULE<str>>::"
                         "encode_var_ule_len(&*self.b, )"));
   EXPECT_TRUE(TokensAre(u.encode_write(quote("out")),
-                        "<str as tarnvec::ule::EncodeAsVarULE<str>>::"
+                        "<str as ::tarnvec::ule::EncodeAsVarULE<str>>::"
                         "encode_var_ule_write(&*self.b, out)"));
   Array<TokenStream> inits;
   u.push_tf_setters(quote("'a"), inits);
   ASSERT_EQ(inits.size(), 1u);
-  EXPECT_TRUE(TokensAre(
-      inits[0],
-      "b: <Cow<'a, str> as tarnvec::__tarnvec_internal_reexport::TarnFrom<'a, "
-      "str>>::tarn_from(&other.b)"));
+  EXPECT_TRUE(TokensAre(inits[0],
+                        "b: <Cow<'a, str> as "
+                        "::tarnvec::__tarnvec_internal_reexport::TarnFrom<'a, "
+                        "str>>::tarn_from(&other.b)"));
   EXPECT_TRUE(u.has_tf());
 }
 
@@ -224,7 +224,7 @@ TEST(UnsizedFields, MultiTailNamed) {
       "struct Foo<'a> { a: u8, b: Cow<'a, str>, c: TarnVec<'a, u16> }");
   const UnsizedFields& u = *g.fields;
   const char* multi =
-      "tarnvec::ule::MultiFieldsULE::<2usize, tarnvec::vecs::Index16>";
+      "::tarnvec::ule::MultiFieldsULE::<2usize, ::tarnvec::vecs::Index16>";
   EXPECT_TRUE(TokensAre(u.varule_ty(), multi));
   EXPECT_TRUE(TokensAre(u.varule_setter(), "unsized_fields:"));
   EXPECT_TRUE(TokensAre(u.varule_vis(), ""));
@@ -234,13 +234,13 @@ TEST(UnsizedFields, MultiTailNamed) {
       std::string("let multi = ") + multi +
           "::parse_bytes(last_field_bytes)?; unsafe {"
           " multi.validate_field::<str>(0usize)?;"
-          " multi.validate_field::<tarnvec::TarnSlice<u16>>(1usize)?; }"));
+          " multi.validate_field::<::tarnvec::TarnSlice<u16>>(1usize)?; }"));
   std::string b_len =
-      "<str as tarnvec::ule::EncodeAsVarULE<str>>::encode_var_ule_len("
+      "<str as ::tarnvec::ule::EncodeAsVarULE<str>>::encode_var_ule_len("
       "&*self.b, )";
   std::string c_len =
-      "<tarnvec::TarnSlice<u16> as "
-      "tarnvec::ule::EncodeAsVarULE<tarnvec::TarnSlice<u16>>>::"
+      "<::tarnvec::TarnSlice<u16> as "
+      "::tarnvec::ule::EncodeAsVarULE<::tarnvec::TarnSlice<u16>>>::"
       "encode_var_ule_len(&*self.c, )";
   EXPECT_TRUE(TokensAre(u.encode_len(), std::string(multi) +
                                             "::compute_encoded_len_for([" +
@@ -250,8 +250,8 @@ TEST(UnsizedFields, MultiTailNamed) {
       "let lengths = [" + b_len + ", " + c_len + "]; let mut multi = " + multi +
           "::new_from_lengths_partially_initialized(lengths, out); unsafe {"
           " multi.set_field_at::<str, str>(0usize, &*self.b);"
-          " multi.set_field_at::<tarnvec::TarnSlice<u16>, "
-          "tarnvec::TarnSlice<u16>>(1usize, &*self.c); }"));
+          " multi.set_field_at::<::tarnvec::TarnSlice<u16>, "
+          "::tarnvec::TarnSlice<u16>>(1usize, &*self.c); }"));
   ASSERT_TRUE(u.maybe_multi_getters());
   EXPECT_TRUE(TokensAre(
       *u.maybe_multi_getters(),
@@ -259,16 +259,17 @@ TEST(UnsizedFields, MultiTailNamed) {
       " pub fn b<'a>(&'a self) -> &'a str {"
       " unsafe { self.unsized_fields.get_field::<str>(0usize) } }"
       " #[doc = \"Access the VarULE type behind the unsized `c` field\"]"
-      " pub fn c<'a>(&'a self) -> &'a tarnvec::TarnSlice<u16> {"
-      " unsafe { self.unsized_fields.get_field::<tarnvec::TarnSlice<u16>>("
+      " pub fn c<'a>(&'a self) -> &'a ::tarnvec::TarnSlice<u16> {"
+      " unsafe { self.unsized_fields.get_field::<::tarnvec::TarnSlice<u16>>("
       "1usize) } }"));
   Array<TokenStream> inits;
   u.push_tf_setters(quote("'a"), inits);
   ASSERT_EQ(inits.size(), 2u);
-  EXPECT_TRUE(TokensAre(
-      inits[1],
-      "c: <TarnVec<'a, u16> as tarnvec::__tarnvec_internal_reexport::TarnFrom<"
-      "'a, tarnvec::TarnSlice<u16>>>::tarn_from(&other.c())"));
+  EXPECT_TRUE(
+      TokensAre(inits[1],
+                "c: <TarnVec<'a, u16> as "
+                "::tarnvec::__tarnvec_internal_reexport::TarnFrom<"
+                "'a, ::tarnvec::TarnSlice<u16>>>::tarn_from(&other.c())"));
 }
 
 TEST(UnsizedFields, MultiTailTupleWithFormat) {
@@ -277,7 +278,7 @@ TEST(UnsizedFields, MultiTailTupleWithFormat) {
   const UnsizedFields& u = *g.fields;
   EXPECT_TRUE(TokensAre(
       u.varule_ty(),
-      "tarnvec::ule::MultiFieldsULE::<2usize, tarnvec::vecs::Index8>"));
+      "::tarnvec::ule::MultiFieldsULE::<2usize, tarnvec::vecs::Index8>"));
   EXPECT_TRUE(TokensAre(u.varule_setter(), ""));
   EXPECT_TRUE(TokensAre(u.varule_accessor(), "1"));
   ASSERT_TRUE(u.maybe_multi_getters());
@@ -294,7 +295,7 @@ TEST(UnsizedFields, MultiTailTupleWithFormat) {
   ASSERT_EQ(inits.size(), 2u);
   EXPECT_TRUE(TokensAre(
       inits[0],
-      "<Cow<'a, str> as tarnvec::__tarnvec_internal_reexport::TarnFrom<'a, "
+      "<Cow<'a, str> as ::tarnvec::__tarnvec_internal_reexport::TarnFrom<'a, "
       "str>>::tarn_from(&other.field_1())"));
 }
 
@@ -307,8 +308,8 @@ TEST(UnsizedFields, OwnedFieldMakesGroupUnborrowableAndIndicesCountInGroup) {
   ASSERT_TRUE(later.fields->varule_validator());
   EXPECT_TRUE(TokensAre(
       *later.fields->varule_validator(),
-      "let multi = tarnvec::ule::MultiFieldsULE::<2usize, "
-      "tarnvec::vecs::Index16>::parse_bytes(last_field_bytes)?; unsafe {"
+      "let multi = ::tarnvec::ule::MultiFieldsULE::<2usize, "
+      "::tarnvec::vecs::Index16>::parse_bytes(last_field_bytes)?; unsafe {"
       " multi.validate_field::<str>(0usize)?;"
       " multi.validate_field::<str>(1usize)?; }"));
 }
@@ -516,7 +517,7 @@ TEST(MakeVaruleDriver, ItemAndCompanionDeclarations) {
   std::string companion =
       "#[repr(C, packed)] #[doc = \"[`VarULE`](tarnvec::ule::VarULE) type for "
       "[`Foo`]. See [`Foo`] for documentation.\"] #[allow(missing_docs)] pub "
-      "struct FooULE { pub n: <u32 as tarnvec::ule::AsULE>::ULE, pub bar: "
+      "struct FooULE { pub n: <u32 as ::tarnvec::ule::AsULE>::ULE, pub bar: "
       "BarULE }";
   TokenStream head(out.begin(), out.begin() + lex_with_span(item_text).size() +
                                     lex_with_span(companion).size());
@@ -541,42 +542,42 @@ TEST(MakeVaruleEncoder, WorkedExamples) {
   };
   const Case cases[] = {
       {"struct Foo<'a> { a: u32, foo: Cow<'a, str> }",
-       "unsafe impl<'a> tarnvec::ule::EncodeAsVarULE<FooULE> for Foo<'a> {"
+       "unsafe impl<'a> ::tarnvec::ule::EncodeAsVarULE<FooULE> for Foo<'a> {"
        " fn encode_var_ule_as_slices<R>(&self, cb: impl ::core::ops::FnOnce("
        "&[&[u8]]) -> R) -> R { ::core::unreachable!(\"other two methods "
        "implemented\") }"
        " fn encode_var_ule_len(&self) -> usize {"
-       " ::core::mem::size_of::<<u32 as tarnvec::ule::AsULE>::ULE>() +"
-       " <str as tarnvec::ule::EncodeAsVarULE<str>>::encode_var_ule_len("
+       " ::core::mem::size_of::<<u32 as ::tarnvec::ule::AsULE>::ULE>() +"
+       " <str as ::tarnvec::ule::EncodeAsVarULE<str>>::encode_var_ule_len("
        "&*self.foo, ) }"
        " fn encode_var_ule_write(&self, mut dst: &mut [u8]) {"
        " ::core::debug_assert_eq!(<Self as "
-       "tarnvec::ule::EncodeAsVarULE<FooULE>>::encode_var_ule_len(self), "
+       "::tarnvec::ule::EncodeAsVarULE<FooULE>>::encode_var_ule_len(self), "
        "dst.len());"
        " const __TARNVEC_ZERO: usize = 0; ;"
        " const __TARNVEC_SIZE_0: usize = ::core::mem::size_of::<<u32 as "
-       "tarnvec::ule::AsULE>::ULE>();"
+       "::tarnvec::ule::AsULE>::ULE>();"
        " const __TARNVEC_OFFSET_0: usize = __TARNVEC_ZERO + __TARNVEC_SIZE_0;"
        " #[expect(clippy::indexing_slicing)]"
        " let out = &mut dst[__TARNVEC_ZERO..__TARNVEC_ZERO + __TARNVEC_SIZE_0];"
-       " let unaligned = tarnvec::ule::AsULE::to_unaligned(self.a);"
+       " let unaligned = ::tarnvec::ule::AsULE::to_unaligned(self.a);"
        " let unaligned_slice = &[unaligned];"
-       " let src = <<u32 as tarnvec::ule::AsULE>::ULE as "
-       "tarnvec::ule::ULE>::slice_as_bytes(unaligned_slice);"
+       " let src = <<u32 as ::tarnvec::ule::AsULE>::ULE as "
+       "::tarnvec::ule::ULE>::slice_as_bytes(unaligned_slice);"
        " out.copy_from_slice(src); ;"
        " #[expect(clippy::indexing_slicing)]"
        " let out = &mut dst[__TARNVEC_OFFSET_0..];"
-       " <str as tarnvec::ule::EncodeAsVarULE<str>>::encode_var_ule_write("
+       " <str as ::tarnvec::ule::EncodeAsVarULE<str>>::encode_var_ule_write("
        "&*self.foo, out) } }"
-       " unsafe impl<'a> tarnvec::ule::EncodeAsVarULE<FooULE> for &'_ "
+       " unsafe impl<'a> ::tarnvec::ule::EncodeAsVarULE<FooULE> for &'_ "
        "Foo<'a> {"
        " fn encode_var_ule_as_slices<R>(&self, cb: impl ::core::ops::FnOnce("
        "&[&[u8]]) -> R) -> R { ::core::unreachable!(\"other two methods "
        "implemented\") }"
        " fn encode_var_ule_len(&self) -> usize { <Foo<'a> as "
-       "tarnvec::ule::EncodeAsVarULE<FooULE>>::encode_var_ule_len(*self) }"
+       "::tarnvec::ule::EncodeAsVarULE<FooULE>>::encode_var_ule_len(*self) }"
        " fn encode_var_ule_write(&self, mut dst: &mut [u8]) { <Foo<'a> as "
-       "tarnvec::ule::EncodeAsVarULE<FooULE>>::encode_var_ule_write(*self, "
+       "::tarnvec::ule::EncodeAsVarULE<FooULE>>::encode_var_ule_write(*self, "
        "dst) } }"},
   };
   for (const Case& c : cases) {
@@ -596,7 +597,7 @@ TEST(MakeVaruleEncoder, WorkedExamples) {
       {}, *owned.fields, owned.item.input.ident, make_ident("FooULE"), {});
   std::string text = to_string(out);
   EXPECT_EQ(
-      text.find("unsafe impl tarnvec::ule::EncodeAsVarULE<FooULE> for Foo {"),
+      text.find("unsafe impl::tarnvec::ule::EncodeAsVarULE<FooULE> for Foo {"),
       0u)
       << text;
   EXPECT_NE(text.find("const __TARNVEC_ZERO: usize = 0; "
@@ -614,28 +615,28 @@ TEST(MakeVaruleBorrow, WorkedExamples) {
   };
   const Case cases[] = {
       {"struct Foo<'a> { a: u32, foo: Cow<'a, str> }", false,
-       "impl<'a> tarnvec::__tarnvec_internal_reexport::TarnFrom<'a, FooULE> "
+       "impl<'a> ::tarnvec::__tarnvec_internal_reexport::TarnFrom<'a, FooULE> "
        "for Foo<'a> { fn tarn_from(other: & 'a FooULE) -> Self { Self { a: "
        "<u32 "
-       "as tarnvec::ule::AsULE>::from_unaligned(other.a), foo: <Cow<'a, str> "
-       "as tarnvec::__tarnvec_internal_reexport::TarnFrom<'a, "
+       "as ::tarnvec::ule::AsULE>::from_unaligned(other.a), foo: <Cow<'a, str> "
+       "as ::tarnvec::__tarnvec_internal_reexport::TarnFrom<'a, "
        "str>>::tarn_from(&other.foo) } } }"
        " impl<'a> ::core::convert::From<& 'a FooULE> for Foo<'a> { fn "
        "from(other: & 'a FooULE) -> Self { <Self as "
-       "tarnvec::__tarnvec_internal_reexport::TarnFrom<'a, "
+       "::tarnvec::__tarnvec_internal_reexport::TarnFrom<'a, "
        "FooULE>>::tarn_from(other) } }"},
       {"struct Foo<'a> { a: u32, foo: Cow<'a, str> }", true,
-       "impl<'a> tarnvec::__tarnvec_internal_reexport::TarnFrom<'a, FooULE> "
+       "impl<'a> ::tarnvec::__tarnvec_internal_reexport::TarnFrom<'a, FooULE> "
        "for Foo<'a> { fn tarn_from(other: & 'a FooULE) -> Self { Self { a: "
        "<u32 "
-       "as tarnvec::ule::AsULE>::from_unaligned(other.a), foo: <Cow<'a, str> "
-       "as tarnvec::__tarnvec_internal_reexport::TarnFrom<'a, "
+       "as ::tarnvec::ule::AsULE>::from_unaligned(other.a), foo: <Cow<'a, str> "
+       "as ::tarnvec::__tarnvec_internal_reexport::TarnFrom<'a, "
        "str>>::tarn_from(&other.foo) } } }"},
       {"struct Foo<'a>(u16, &'a [u8]);", true,
-       "impl<'a> tarnvec::__tarnvec_internal_reexport::TarnFrom<'a, FooULE> "
+       "impl<'a> ::tarnvec::__tarnvec_internal_reexport::TarnFrom<'a, FooULE> "
        "for Foo<'a> { fn tarn_from(other: & 'a FooULE) -> Self { Self(<u16 as "
-       "tarnvec::ule::AsULE>::from_unaligned(other.0), <&'a [u8] as "
-       "tarnvec::__tarnvec_internal_reexport::TarnFrom<'a, "
+       "::tarnvec::ule::AsULE>::from_unaligned(other.0), <&'a [u8] as "
+       "::tarnvec::__tarnvec_internal_reexport::TarnFrom<'a, "
        "[u8]>>::tarn_from(&other.1)) } }"},
   };
   for (const Case& c : cases) {
@@ -692,17 +693,19 @@ TEST(MakeVaruleSerde, ItemsUnderTheirFlags) {
   ser.serialize = true;
   EXPECT_TRUE(TokensAre(
       make_varule::make_serialize_impl(name, ule, ser),
-      "impl tarnvec::__tarnvec_internal_reexport::serde::Serialize for FooULE "
+      "impl ::tarnvec::__tarnvec_internal_reexport::serde::Serialize for "
+      "FooULE "
       "{ fn serialize<__TARNVEC_S>(&self, serializer: __TARNVEC_S) -> "
       "::core::result::Result<__TARNVEC_S::Ok, __TARNVEC_S::Error> where "
       "__TARNVEC_S: "
-      "tarnvec::__tarnvec_internal_reexport::serde::Serializer { if "
+      "::tarnvec::__tarnvec_internal_reexport::serde::Serializer { if "
       "serializer.is_human_readable() { let this = <Foo as "
-      "tarnvec::__tarnvec_internal_reexport::TarnFrom<FooULE>>::tarn_from(self)"
+      "::tarnvec::__tarnvec_internal_reexport::TarnFrom<FooULE>>::tarn_from("
+      "self)"
       "; <Foo as "
-      "tarnvec::__tarnvec_internal_reexport::serde::Serialize>::serialize(&"
+      "::tarnvec::__tarnvec_internal_reexport::serde::Serialize>::serialize(&"
       "this, serializer) } else { "
-      "serializer.serialize_bytes(tarnvec::ule::VarULE::as_bytes(self)) } } "
+      "serializer.serialize_bytes(::tarnvec::ule::VarULE::as_bytes(self)) } } "
       "}"));
 }
 
@@ -742,7 +745,7 @@ TEST(MakeVaruleDriver, OffsetsNumberedBySizedPosition) {
   TokenStream out = expand(item);
   std::string text = to_string(out);
   EXPECT_NE(
-      text.find("let unaligned = tarnvec::ule::AsULE::to_unaligned(self.a)"),
+      text.find("let unaligned = ::tarnvec::ule::AsULE::to_unaligned(self.a)"),
       std::string::npos);
   for (const char* name : {"__TARNVEC_SIZE_0", "__TARNVEC_SIZE_1",
                            "__TARNVEC_OFFSET_0", "__TARNVEC_OFFSET_1"}) {

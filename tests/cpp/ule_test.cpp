@@ -20,13 +20,13 @@ TEST(UleDeriveTest, TwoFieldStructExpandsToTheValidator) {
       parse_item("#[repr(C, packed)] struct S { a: A, pub b: B }");
   TokenStream out = ule::derive_impl(item.input);
   EXPECT_TRUE(TokensAre(out, R"rust(
-      unsafe impl tarnvec::ule::ULE for S {
+      unsafe impl ::tarnvec::ule::ULE for S {
           #[inline]
-          fn validate_bytes(bytes_all: &[u8]) -> ::core::result::Result<(), tarnvec::ule::UleError> {
+          fn validate_bytes(bytes_all: &[u8]) -> ::core::result::Result<(), ::tarnvec::ule::UleError> {
               const __TARNVEC_SIZE: usize = ::core::mem::size_of::<S>();
               #[expect(clippy::modulo_one)]
               if bytes_all.len() % __TARNVEC_SIZE != 0 {
-                  return ::core::result::Result::Err(tarnvec::ule::UleError::length::<Self>(bytes_all.len()));
+                  return ::core::result::Result::Err(::tarnvec::ule::UleError::length::<Self>(bytes_all.len()));
               }
               #[expect(clippy::indexing_slicing)]
               for bytes_one in bytes_all.chunks_exact(__TARNVEC_SIZE) {
@@ -35,18 +35,18 @@ TEST(UleDeriveTest, TwoFieldStructExpandsToTheValidator) {
                   const __TARNVEC_SIZE_0: usize = ::core::mem::size_of::<A>();
                   const __TARNVEC_OFFSET_0: usize = __TARNVEC_ZERO + __TARNVEC_SIZE_0;
                   if let ::core::option::Option::Some(bytes) = bytes_one.get(__TARNVEC_ZERO..__TARNVEC_ZERO + __TARNVEC_SIZE_0) {
-                      <A as tarnvec::ule::ULE>::validate_bytes(bytes)?;
+                      <A as ::tarnvec::ule::ULE>::validate_bytes(bytes)?;
                   } else {
-                      return ::core::result::Result::Err(tarnvec::ule::UleError::parse::<Self>());
+                      return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
                   }
                   ;
                   ;
                   const __TARNVEC_SIZE_1: usize = ::core::mem::size_of::<B>();
                   const __TARNVEC_OFFSET_1: usize = __TARNVEC_OFFSET_0 + __TARNVEC_SIZE_1;
                   if let ::core::option::Option::Some(bytes) = bytes_one.get(__TARNVEC_OFFSET_0..__TARNVEC_OFFSET_0 + __TARNVEC_SIZE_1) {
-                      <B as tarnvec::ule::ULE>::validate_bytes(bytes)?;
+                      <B as ::tarnvec::ule::ULE>::validate_bytes(bytes)?;
                   } else {
-                      return ::core::result::Result::Err(tarnvec::ule::UleError::parse::<Self>());
+                      return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
                   }
                   ;
                   const _: () = ::core::assert!(
@@ -112,13 +112,13 @@ TEST(UleDeriveTest, TransparentAndTupleStructsValidateByPosition) {
   ParsedItem item = parse_item("#[repr(transparent)] struct W(Inner);");
   TokenStream out = ule::derive_impl(item.input);
   EXPECT_TRUE(TokensAre(out, R"rust(
-      unsafe impl tarnvec::ule::ULE for W {
+      unsafe impl ::tarnvec::ule::ULE for W {
           #[inline]
-          fn validate_bytes(bytes_all: &[u8]) -> ::core::result::Result<(), tarnvec::ule::UleError> {
+          fn validate_bytes(bytes_all: &[u8]) -> ::core::result::Result<(), ::tarnvec::ule::UleError> {
               const __TARNVEC_SIZE: usize = ::core::mem::size_of::<W>();
               #[expect(clippy::modulo_one)]
               if bytes_all.len() % __TARNVEC_SIZE != 0 {
-                  return ::core::result::Result::Err(tarnvec::ule::UleError::length::<Self>(bytes_all.len()));
+                  return ::core::result::Result::Err(::tarnvec::ule::UleError::length::<Self>(bytes_all.len()));
               }
               #[expect(clippy::indexing_slicing)]
               for bytes_one in bytes_all.chunks_exact(__TARNVEC_SIZE) {
@@ -127,9 +127,9 @@ TEST(UleDeriveTest, TransparentAndTupleStructsValidateByPosition) {
                   const __TARNVEC_SIZE_0: usize = ::core::mem::size_of::<Inner>();
                   const __TARNVEC_OFFSET_0: usize = __TARNVEC_ZERO + __TARNVEC_SIZE_0;
                   if let ::core::option::Option::Some(bytes) = bytes_one.get(__TARNVEC_ZERO..__TARNVEC_ZERO + __TARNVEC_SIZE_0) {
-                      <Inner as tarnvec::ule::ULE>::validate_bytes(bytes)?;
+                      <Inner as ::tarnvec::ule::ULE>::validate_bytes(bytes)?;
                   } else {
-                      return ::core::result::Result::Err(tarnvec::ule::UleError::parse::<Self>());
+                      return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
                   }
                   ;
                   const _: () = ::core::assert!(
@@ -221,10 +221,10 @@ TEST(UleFieldsTest, DeclaresTheByteFormOfEachField) {
   Array<TokenStream> decls = ule::make_ule_fields(
       utils::FieldInfo::make_list(named.input.fields.fields));
   ASSERT_EQ(decls.size(), 3u);
-  EXPECT_TRUE(TokensAre(decls[0], "pub a: <u8 as tarnvec::ule::AsULE>::ULE"));
+  EXPECT_TRUE(TokensAre(decls[0], "pub a: <u8 as ::tarnvec::ule::AsULE>::ULE"));
   EXPECT_TRUE(TokensAre(
-      decls[1], "pub(crate) b: <Foo<'static> as tarnvec::ule::AsULE>::ULE"));
-  EXPECT_TRUE(TokensAre(decls[2], "c: <char as tarnvec::ule::AsULE>::ULE"));
+      decls[1], "pub(crate) b: <Foo<'static> as ::tarnvec::ule::AsULE>::ULE"));
+  EXPECT_TRUE(TokensAre(decls[2], "c: <char as ::tarnvec::ule::AsULE>::ULE"));
   EXPECT_EQ(test::spans_of(decls[1], "b"),
             Array<SpanId>{test::input_span(named.source, "b")});
 
@@ -232,8 +232,8 @@ TEST(UleFieldsTest, DeclaresTheByteFormOfEachField) {
   decls = ule::make_ule_fields(
       utils::FieldInfo::make_list(tuple.input.fields.fields));
   ASSERT_EQ(decls.size(), 2u);
-  EXPECT_TRUE(TokensAre(decls[0], "pub <u8 as tarnvec::ule::AsULE>::ULE"));
-  EXPECT_TRUE(TokensAre(decls[1], "<u16 as tarnvec::ule::AsULE>::ULE"));
+  EXPECT_TRUE(TokensAre(decls[0], "pub <u8 as ::tarnvec::ule::AsULE>::ULE"));
+  EXPECT_TRUE(TokensAre(decls[1], "<u16 as ::tarnvec::ule::AsULE>::ULE"));
 }
 
 }  // namespace

@@ -290,7 +290,7 @@ TEST(PerFieldOffsetsTest, AsuleFormsWrapTheDeclaredType) {
       TokensAre(code,
                 "const __TARNVEC_ZERO: usize = 0; ; const __TARNVEC_SIZE_0: "
                 "usize = ::core::mem::size_of::<"
-                "<Vec<u8> as tarnvec::ule::AsULE>::ULE>();"
+                "<Vec<u8> as ::tarnvec::ule::AsULE>::ULE>();"
                 " const __TARNVEC_OFFSET_0: usize = __TARNVEC_ZERO + "
                 "__TARNVEC_SIZE_0; pf(__TARNVEC_ZERO, __TARNVEC_SIZE_0) ;"));
   EXPECT_TRUE(end.is_ident("__TARNVEC_OFFSET_0"));

@@ -32,12 +32,12 @@ struct Expansion {
 std::string expected_text(const Expansion& e) {
   std::string text = R"rust(
       const __IMPL_VarULE_FOR_@name_ULE_SIZE: usize = 0 @size_terms;
-      unsafe impl tarnvec::ule::VarULE for @name {
+      unsafe impl ::tarnvec::ule::VarULE for @name {
           #[inline]
-          fn validate_bytes(bytes_one: &[u8]) -> ::core::result::Result<(), tarnvec::ule::UleError> {
+          fn validate_bytes(bytes_one: &[u8]) -> ::core::result::Result<(), ::tarnvec::ule::UleError> {
               ::core::debug_assert_eq!(@remaining, __IMPL_VarULE_FOR_@name_ULE_SIZE);
               let ::core::option::Option::Some(last_field_bytes) = bytes_one.get(@remaining..) else {
-                  return ::core::result::Result::Err(tarnvec::ule::UleError::parse::<Self>());
+                  return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
               };
               @validators
               @tail_validator
@@ -56,7 +56,7 @@ std::string expected_text(const Expansion& e) {
                   ::core::assert!(::core::mem::align_of::<__TARNVEC_FatPtr>() == ::core::mem::align_of::<&@last_ty>());
               }
               let unsized_bytes = bytes.get_unchecked(__IMPL_VarULE_FOR_@name_ULE_SIZE..);
-              let unsized_ref = <@last_ty as tarnvec::ule::VarULE>::from_bytes_unchecked(unsized_bytes);
+              let unsized_ref = <@last_ty as ::tarnvec::ule::VarULE>::from_bytes_unchecked(unsized_bytes);
               let __TARNVEC_FatPtr { metadata, .. } = ::core::mem::transmute::<&@last_ty, __TARNVEC_FatPtr>(unsized_ref);
               let entire_struct_as_slice: *const [u8] = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), metadata);
               &*(entire_struct_as_slice as *const Self)
@@ -66,7 +66,7 @@ std::string expected_text(const Expansion& e) {
   std::string tail = e.tail_validator;
   if (tail.empty()) {
     tail = R"rust(
-        <@last_ty as tarnvec::ule::VarULE>::validate_bytes(last_field_bytes)?;
+        <@last_ty as ::tarnvec::ule::VarULE>::validate_bytes(last_field_bytes)?;
     )rust";
   }
   replace_all(text, "@tail_validator", tail);
@@ -84,9 +84,9 @@ constexpr const char* kValidatorOfA = R"rust(
     const __TARNVEC_SIZE_0: usize = ::core::mem::size_of::<A>();
     const __TARNVEC_OFFSET_0: usize = __TARNVEC_ZERO + __TARNVEC_SIZE_0;
     if let ::core::option::Option::Some(bytes) = bytes_one.get(__TARNVEC_ZERO..__TARNVEC_ZERO + __TARNVEC_SIZE_0) {
-        <A as tarnvec::ule::ULE>::validate_bytes(bytes)?;
+        <A as ::tarnvec::ule::ULE>::validate_bytes(bytes)?;
     } else {
-        return ::core::result::Result::Err(tarnvec::ule::UleError::parse::<Self>());
+        return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
     }
     ;
 )rust";
@@ -123,18 +123,18 @@ TEST(VarUleDeriveTest, ExpandsStructsToSizeConstantAndImplementation) {
             const __TARNVEC_SIZE_0: usize = ::core::mem::size_of::<u8>();
             const __TARNVEC_OFFSET_0: usize = __TARNVEC_ZERO + __TARNVEC_SIZE_0;
             if let ::core::option::Option::Some(bytes) = bytes_one.get(__TARNVEC_ZERO..__TARNVEC_ZERO + __TARNVEC_SIZE_0) {
-                <u8 as tarnvec::ule::ULE>::validate_bytes(bytes)?;
+                <u8 as ::tarnvec::ule::ULE>::validate_bytes(bytes)?;
             } else {
-                return ::core::result::Result::Err(tarnvec::ule::UleError::parse::<Self>());
+                return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
             }
             ;
             ;
             const __TARNVEC_SIZE_1: usize = ::core::mem::size_of::<[u16; 2]>();
             const __TARNVEC_OFFSET_1: usize = __TARNVEC_OFFSET_0 + __TARNVEC_SIZE_1;
             if let ::core::option::Option::Some(bytes) = bytes_one.get(__TARNVEC_OFFSET_0..__TARNVEC_OFFSET_0 + __TARNVEC_SIZE_1) {
-                <[u16; 2] as tarnvec::ule::ULE>::validate_bytes(bytes)?;
+                <[u16; 2] as ::tarnvec::ule::ULE>::validate_bytes(bytes)?;
             } else {
-                return ::core::result::Result::Err(tarnvec::ule::UleError::parse::<Self>());
+                return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
             }
             ;
         )rust",

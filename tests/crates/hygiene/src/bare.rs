@@ -1,11 +1,10 @@
 //! Every macro in a module without the prelude: generated code that named a
-//! prelude item without its path would not compile here. The runtime is
-//! brought in by `use`, as a crate that re-exports it would be.
+//! prelude item without its path would not compile here. Nothing brings the
+//! runtime into scope: generated code names it from the crate root.
 #![no_implicit_prelude]
 
 use ::std::borrow::Cow;
 use ::std::string::String;
-use ::tarnvec;
 use ::tarnvec::TarnVec;
 use ::tarnvec_derive::{make_ule, make_varule, VarULE, ULE};
 
