@@ -9,7 +9,8 @@
 #
 # Usage: bench/records.sh [OUT_DIR]   (default: build-bench/)
 # Environment: TARNVEC_BENCH_CPUS (the core to pin to with taskset,
-# default 13), TARNVEC_BENCH_ROUNDS (paired rounds per read, default 51).
+# default 13), TARNVEC_BENCH_ROUNDS (paired rounds per read, default 51),
+# TARNVEC_BENCH_RECORDS (values per case, default 100000).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"

@@ -198,8 +198,9 @@ fn main() {
     }
 
     println!(
-        "Records against rkyv 0.7, {COUNT} values, release, ratio tarnvec / rkyv \
-         (paired batches, median of the rounds):"
+        "Records against rkyv 0.7, {} values, release, ratio tarnvec / rkyv \
+         (paired batches, median of the rounds):",
+        count()
     );
     let h = &mut harness;
     h.paired(
