@@ -256,6 +256,13 @@ proptest! {
             };
             prop_assert_eq!(got, want);
         }
+        // What is left, once by `fold` (the loop of the consuming adapters)
+        // and once by `next`.
+        let folded = iter.clone().fold(Vec::new(), |mut rest, value| {
+            rest.push(value);
+            rest
+        });
+        prop_assert_eq!(&folded, &Vec::from(model.clone()));
         prop_assert!(iter.eq(model));
     }
 

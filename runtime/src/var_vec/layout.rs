@@ -165,7 +165,13 @@ pub(crate) unsafe fn valid_value<F: VarTarnVecFormat>(
     // so start `index` lies in the table, and so does the next one unless
     // `index` is the last value.
     let read = |at: usize| F::read_index(unsafe { bytes.get_unchecked(at..at + width) });
-    let start = read(width * (1 + index));
+    // A valid first start is 0: not reading it saves a load, and a term
+    // in every sum of lengths that the caller computes.
+    let start = if index == 0 {
+        0
+    } else {
+        read(width * (1 + index))
+    };
     let end = if index + 1 == count {
         bytes.len() - data_offset
     } else {

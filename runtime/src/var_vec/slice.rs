@@ -341,6 +341,24 @@ impl<'a, T: VarULE + ?Sized, F: VarTarnVecFormat> Iterator for VarTarnSliceIter<
         Some(self.value(start, end))
     }
 
+    /// The loop of `sum`, `for_each`, `count` and the other consuming
+    /// adapters: one pass over the remaining ends, then the last value,
+    /// without the checks that `next` repeats for each value.
+    #[inline]
+    fn fold<B, G: FnMut(B, &'a T) -> B>(self, init: B, mut f: G) -> B {
+        if self.done {
+            return init;
+        }
+        let mut acc = init;
+        let mut start = self.front;
+        for index in self.ends.chunks_exact(F::INDEX_WIDTH) {
+            let end = F::read_index(index);
+            acc = f(acc, self.value(start, end));
+            start = end;
+        }
+        f(acc, self.value(start, self.back_end))
+    }
+
     #[inline]
     fn size_hint(&self) -> (usize, Option<usize>) {
         let len = if self.done {
