@@ -156,11 +156,11 @@ pub(crate) unsafe fn valid_value<F: VarTarnVecFormat>(
     count: usize,
     index: usize,
 ) -> &[u8] {
-    debug_assert!(index < count);
-    debug_assert!(Header::<F>::split(bytes)
-        .is_some_and(|header| header.count() == count && header.indices_are_valid()));
     let width = F::INDEX_WIDTH;
     let data_offset = width * (1 + count);
+    // Checks of constant cost: a debug build must not pay for a check of
+    // the whole table on every read; validation checked it once.
+    debug_assert!(index < count && data_offset <= bytes.len());
     // SAFETY: the count and `count` starts come first, and `index < count`,
     // so start `index` lies in the table, and so does the next one unless
     // `index` is the last value.
@@ -177,6 +177,7 @@ pub(crate) unsafe fn valid_value<F: VarTarnVecFormat>(
     } else {
         read(width * (2 + index))
     };
+    debug_assert!(start <= end && data_offset + end <= bytes.len());
     // SAFETY: valid starts never decrease and lie within the data, which
     // follows the table.
     unsafe { bytes.get_unchecked(data_offset + start..data_offset + end) }
