@@ -46,7 +46,7 @@ cargo_tests() {
   # The runtime's serialization support is behind a feature.
   if grep -q '^serde *=' runtime/Cargo.toml; then
     scripts/cargo-offline.sh test --workspace -j "$jobs" \
-      --features tarnvec/serde,tarnvec-make-varule/serde,tarnvec-deny-warnings/serde,tarnvec-hygiene/serde ||
+      --features tarnvec/serde,tarnvec-make-varule/serde,tarnvec-deny-warnings/serde,tarnvec-hygiene/serde,tarnvec-maps/serde ||
       return 1
   fi
 }

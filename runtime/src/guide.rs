@@ -11,7 +11,8 @@
 //!
 //! Sections: [Setting up](#setting-up) · [`derive(ULE)`](#deriveule) ·
 //! [`derive(VarULE)`](#derivevarule) · [`make_ule`](#make_ule) ·
-//! [`make_varule`](#make_varule) · [Option attributes](#option-attributes) ·
+//! [`make_varule`](#make_varule) · [Maps](#maps) ·
+//! [Option attributes](#option-attributes) ·
 //! [Traps](#traps) · [Common mistakes](#common-mistakes) ·
 //! [Errors of the macro call itself](#errors-of-the-macro-call-itself)
 //!
@@ -463,6 +464,107 @@
 //! let borrowed: &CityULE = bincode::deserialize(&bytes).unwrap();
 //! assert_eq!(borrowed.as_bytes(), stored.as_bytes());
 //! ```
+//!
+//! # Maps
+//!
+//! Every `#[make_ule]` type and every `#[make_varule]` companion implements
+//! [`TarnMapKV`](crate::maps::TarnMapKV) (unless
+//! `#[tarnvec::skip_derive(TarnMapKV)]`), which makes it a key or a value of
+//! [`TarnMap`](crate::TarnMap), a sorted map that opens from bytes without
+//! copying. A table of events by date, built, written, opened and looked up:
+//!
+//! ```
+//! use std::borrow::Cow;
+//! use tarnvec::ule::AsULE;
+//! use tarnvec::TarnMap;
+//! use tarnvec_derive::{make_ule, make_varule};
+//!
+//! #[make_ule(DateULE)]
+//! #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+//! struct Date {
+//!     year: u16,
+//!     month: u8,
+//!     day: u8,
+//! }
+//!
+//! #[make_varule(EventULE)]
+//! #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+//! struct Event<'a> {
+//!     attendees: u32,
+//!     title: Cow<'a, str>,
+//! }
+//!
+//! let date = |year, month, day| Date { year, month, day };
+//! let event = |attendees, title| Event { attendees, title: Cow::Borrowed(title) };
+//!
+//! // Built from pairs: any encoder of the value will do (`Event`, `&EventULE`,
+//! // `Box<EventULE>`); the pairs are sorted by key.
+//! let map: TarnMap<Date, EventULE> = [
+//!     (date(2025, 3, 1), event(40, "launch")),
+//!     (date(1999, 12, 31), event(2000, "party")),
+//! ]
+//! .into_iter()
+//! .collect();
+//!
+//! // Written to one buffer (a file, a static) ...
+//! let bytes: Vec<u8> = map.to_bytes();
+//!
+//! // ... and opened again: validated in one pass, borrowed, not copied.
+//! let opened = TarnMap::<Date, EventULE>::parse_bytes(&bytes).expect("valid map");
+//! let found: &EventULE = opened.get(&date(1999, 12, 31)).expect("present");
+//! assert_eq!(Event::from(found), event(2000, "party"));
+//! assert!(opened.get(&date(2000, 1, 1)).is_none());
+//!
+//! // Keys come out in `Date`'s order.
+//! // Keys and values come out in their stored forms (`&DateULE`).
+//! let years: Vec<u16> = opened.keys().map(|key| Date::from_unaligned(*key).year).collect();
+//! assert_eq!(years, [1999, 2025]);
+//! ```
+//!
+//! Lookups take the key as you hold it (`&Date`, `&str`, `&u32`) and return
+//! the stored form of the value (`&EventULE`, `&str`, or the byte form of a
+//! fixed-size value, which [`get_copied`](crate::TarnMap::get_copied) turns
+//! back into the value). Changing a map ([`insert`](crate::TarnMap::insert),
+//! [`remove`](crate::TarnMap::remove)) moves the tail of its containers;
+//! build large maps from pairs.
+//!
+//! ## Sort order
+//!
+//! The keys are sorted by the key type's own `Ord`, and a lookup compares
+//! with it:
+//!
+//! - a fixed-size key (a primitive, `char`, a `#[make_ule]` type) by the
+//!   `Ord` of its value type: a `Date` by its derived `Ord`, year first,
+//!   although the stored bytes begin with the low byte of the year; a `u32`
+//!   by value, although `256` is stored as `00 01 00 00`;
+//! - an unsized key (`str`, `[u8]`, a `#[make_varule]` companion) by the
+//!   `Ord` of its byte form: `str`'s order, or the companion's generated
+//!   `Ord`, which converts both sides back to the struct and compares with
+//!   the struct's `Ord` (so the struct needs one, unless
+//!   `#[tarnvec::skip_derive(Ord)]`, which then also rules out the companion
+//!   as a key).
+//!
+//! Opening checks the order with the same `Ord`, so keys that are out of
+//! it (bytes written by a build whose `Ord` differed: a reordered field, a
+//! new hand-written `Ord`) are refused rather than searched wrongly.
+//!
+//! For a `#[make_ule]` enum the companion `FooULE` derives its `Ord` from
+//! its byte, the discriminant, while the map sorts by the enum's `Ord`. A
+//! derived `Ord` on the enum orders by discriminant too, so both agree; an
+//! enum with a hand-written `Ord` (for example by a rank) is sorted by that
+//! `Ord`, and comparing the stored `FooULE` keys of such a map with each
+//! other does not follow the map's order.
+//!
+//! ## Bytes and serialization
+//!
+//! The byte form is `keys_len: u32 LE | keys | values`, each part the byte
+//! form of its container; the [`maps`](crate::maps) module documents it.
+//! With the `serde` feature a human-readable format sees an ordinary map
+//! (`{"key": value}`, from the key and value types' own `Serialize`), and a
+//! compact format sees the byte form, which a `TarnMap<'de, K, V>` borrows
+//! from input that lends it out. To own a deserialized map, vector or
+//! sequence (reading from a stream, or in a config struct that must be
+//! `DeserializeOwned`), use [`serde_owned`](crate::serde_owned).
 //!
 //! # Option attributes
 //!

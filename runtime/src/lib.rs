@@ -32,12 +32,17 @@ pub use tarnvec_derive::{make_ule, make_varule, VarULE, ULE};
 mod fixed;
 pub mod maps;
 pub use fixed::{TarnSlice, TarnSliceIter, TarnVec};
+pub use maps::TarnMap;
 
 // ---- variable-length containers and borrowing conversions ----
 mod borrow_from;
 mod var_cow;
 mod var_vec;
 pub mod vecs;
+
+// ---- deserializing containers that outlive their input ----
+#[cfg(feature = "serde")]
+pub mod serde_owned;
 pub use borrow_from::TarnFrom;
 pub use var_cow::VarTarnCow;
 pub use var_vec::{VarTarnSlice, VarTarnSliceIter, VarTarnVec};

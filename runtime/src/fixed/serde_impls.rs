@@ -50,6 +50,9 @@ impl<'de: 'a, 'a, T: AsULE + 'a> Visitor<'de> for BytesVisitor<'a, T> {
     }
 }
 
+/// Borrows from input that a compact format lends out for `'a`, copies
+/// otherwise. For a `TarnVec<'static, T>` read from a stream or held by a
+/// `DeserializeOwned` struct, see [`serde_owned`](crate::serde_owned).
 impl<'de: 'a, 'a, T: AsULE + Deserialize<'de>> Deserialize<'de> for TarnVec<'a, T> {
     fn deserialize<D: Deserializer<'de>>(deserializer: D) -> Result<Self, D::Error> {
         if deserializer.is_human_readable() {

@@ -65,6 +65,9 @@ where
     }
 }
 
+/// Borrows from input that a compact format lends out for `'a`, copies
+/// otherwise. For a `VarTarnVec<'static, T, F>` read from a stream or held
+/// by a `DeserializeOwned` struct, see [`serde_owned`](crate::serde_owned).
 impl<'de: 'a, 'a, T, F> Deserialize<'de> for VarTarnVec<'a, T, F>
 where
     T: VarULE + ?Sized,
