@@ -8,8 +8,8 @@
 //! strings are checked without branching on their bytes: ASCII by a few
 //! overlapping word reads, any other short string by a table-driven
 //! automaton that takes one table read and one shift per byte. Longer input
-//! is read sixteen bytes at a time where it is ASCII, and by the same
-//! automaton elsewhere.
+//! is skipped 64 or 16 bytes at a time where it is ASCII, and read by the
+//! same automaton elsewhere.
 
 /// The high bit of each byte of a word.
 const HIGH_BITS: u64 = 0x8080_8080_8080_8080;
@@ -26,28 +26,64 @@ pub(crate) fn is_utf8(bytes: &[u8]) -> bool {
     is_short_ascii(bytes) || automaton_accepts(bytes)
 }
 
-/// [`is_utf8`] for longer input, such as the data of a vector of strings:
-/// ASCII is skipped sixteen bytes at a time between characters, and the
-/// automaton reads every other block byte by byte.
+/// [`is_utf8`] for longer input, such as the data of a vector of strings.
+/// Between characters, ASCII is skipped 64 bytes at a time, then 16 at a
+/// time inside a 64-byte stretch that is not all ASCII; the automaton reads
+/// every other 16-byte block byte by byte.
 fn is_long_utf8(bytes: &[u8]) -> bool {
-    let mut blocks = bytes.chunks_exact(16);
+    let mut stretches = bytes.chunks_exact(64);
     let mut state = ACCEPT;
-    for block in &mut blocks {
-        let (low, high) = block.split_at(8);
-        if state == ACCEPT && (word(low) | word(high)) & HIGH_BITS == 0 {
+    for stretch in &mut stretches {
+        if state == ACCEPT && is_ascii_block(stretch) {
             continue;
         }
-        state = run(state, block);
+        state = run_blocks(state, stretch);
     }
-    run(state, blocks.remainder()) == ACCEPT
+    run_blocks(state, stretches.remainder()) == ACCEPT
 }
 
-/// The eight bytes of `bytes` as a word.
+/// The automaton's state after `bytes`, from `state`. Between characters,
+/// a 16-byte block of ASCII is skipped, and so is the ASCII that starts
+/// any other block.
+#[inline]
+fn run_blocks(mut state: u64, bytes: &[u8]) -> u64 {
+    let mut blocks = bytes.chunks_exact(16);
+    for block in &mut blocks {
+        if state != ACCEPT {
+            state = run(state, block);
+            continue;
+        }
+        let (low, high) = block.split_at(8);
+        let (low, high) = (word(low) & HIGH_BITS, word(high) & HIGH_BITS);
+        // The first non-ASCII byte: the lowest high bit of the
+        // little-endian words.
+        let first = match (low, high) {
+            (0, 0) => continue,
+            (0, high) => 8 + high.trailing_zeros() / 8,
+            (low, _) => low.trailing_zeros() / 8,
+        };
+        state = run(ACCEPT, &block[first as usize..]);
+    }
+    run(state, blocks.remainder())
+}
+
+/// Whether `block`, a whole number of words long, is ASCII.
+#[inline]
+fn is_ascii_block(block: &[u8]) -> bool {
+    block
+        .chunks_exact(8)
+        .fold(0, |bits, chunk| bits | word(chunk))
+        & HIGH_BITS
+        == 0
+}
+
+/// The eight bytes of `bytes` as a little-endian word: the first byte is
+/// the lowest.
 #[inline]
 fn word(bytes: &[u8]) -> u64 {
     let mut buf = [0u8; 8];
     buf.copy_from_slice(bytes);
-    u64::from_ne_bytes(buf)
+    u64::from_le_bytes(buf)
 }
 
 /// Whether `bytes`, at most [`SHORT`] long, is ASCII: the OR of two to four
@@ -62,7 +98,7 @@ fn is_short_ascii(bytes: &[u8]) -> bool {
     let half = |at: usize| {
         let mut buf = [0u8; 4];
         buf.copy_from_slice(&bytes[at..at + 4]);
-        u64::from(u32::from_ne_bytes(buf))
+        u64::from(u32::from_le_bytes(buf))
     };
     let bits = if n >= 16 {
         word(0) | word(8) | word(n - 16) | word(n - 8)
@@ -224,10 +260,10 @@ mod tests {
         }
         // A character split by ASCII, around the block edges: the ASCII
         // between its pieces must not be skipped.
-        for pad in 0..40 {
+        for (pad, gap) in (0..80).flat_map(|pad| [16, 64, 80].map(|gap| (pad, gap))) {
             let mut split = b"x".repeat(pad);
             split.extend_from_slice(&[0xe4, 0xb8]);
-            split.extend_from_slice(&b"y".repeat(16));
+            split.extend_from_slice(&b"y".repeat(gap));
             split.extend_from_slice(&[0xad]);
             split.extend_from_slice(&b"z".repeat(20));
             agrees(&split);
