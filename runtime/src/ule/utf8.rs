@@ -42,27 +42,16 @@ fn is_long_utf8(bytes: &[u8]) -> bool {
     run_blocks(state, stretches.remainder()) == ACCEPT
 }
 
-/// The automaton's state after `bytes`, from `state`. Between characters,
-/// a 16-byte block of ASCII is skipped, and so is the ASCII that starts
-/// any other block.
+/// The automaton's state after `bytes`, from `state`, skipping the 16-byte
+/// blocks of ASCII that start between characters.
 #[inline]
 fn run_blocks(mut state: u64, bytes: &[u8]) -> u64 {
     let mut blocks = bytes.chunks_exact(16);
     for block in &mut blocks {
-        if state != ACCEPT {
-            state = run(state, block);
+        if state == ACCEPT && is_ascii_block(block) {
             continue;
         }
-        let (low, high) = block.split_at(8);
-        let (low, high) = (word(low) & HIGH_BITS, word(high) & HIGH_BITS);
-        // The first non-ASCII byte: the lowest high bit of the
-        // little-endian words.
-        let first = match (low, high) {
-            (0, 0) => continue,
-            (0, high) => 8 + high.trailing_zeros() / 8,
-            (low, _) => low.trailing_zeros() / 8,
-        };
-        state = run(ACCEPT, &block[first as usize..]);
+        state = run(state, block);
     }
     run(state, blocks.remainder())
 }
@@ -77,13 +66,12 @@ fn is_ascii_block(block: &[u8]) -> bool {
         == 0
 }
 
-/// The eight bytes of `bytes` as a little-endian word: the first byte is
-/// the lowest.
+/// The eight bytes of `bytes` as a word.
 #[inline]
 fn word(bytes: &[u8]) -> u64 {
     let mut buf = [0u8; 8];
     buf.copy_from_slice(bytes);
-    u64::from_le_bytes(buf)
+    u64::from_ne_bytes(buf)
 }
 
 /// Whether `bytes`, at most [`SHORT`] long, is ASCII: the OR of two to four
@@ -98,7 +86,7 @@ fn is_short_ascii(bytes: &[u8]) -> bool {
     let half = |at: usize| {
         let mut buf = [0u8; 4];
         buf.copy_from_slice(&bytes[at..at + 4]);
-        u64::from(u32::from_le_bytes(buf))
+        u64::from(u32::from_ne_bytes(buf))
     };
     let bits = if n >= 16 {
         word(0) | word(8) | word(n - 16) | word(n - 8)
