@@ -11,8 +11,8 @@
 # Environment: TARNVEC_BENCH_ROUNDS (default 5), TARNVEC_BENCH_ITEMS
 # (structs in the user crate, default 20), TARNVEC_BENCH_2CPUS (the two
 # cores of the 2-core case, default 13,14), TARNVEC_BENCH_CORES (the core
-# counts, default "2 ALL"), TARNVEC_ANCHORS (default
-# ../shared/anchors beside the checkout, or /work/shared/anchors),
+# counts, default "2 ALL"), TARNVEC_ANCHORS (default: shared/anchors
+# beside the checkout, see bench/anchors.sh),
 # TARNVEC_BENCH_PATH_INCREMENTAL=1 (see below).
 #
 # The macro crates and the runtime are path dependencies here, and cargo
@@ -30,14 +30,11 @@ out=${1:-$root/build-bench}/build-time
 rounds=${TARNVEC_BENCH_ROUNDS:-5}
 items=${TARNVEC_BENCH_ITEMS:-20}
 two_cpus=${TARNVEC_BENCH_2CPUS:-13,14}
-anchors=${TARNVEC_ANCHORS:-}
+# shellcheck source=bench/anchors.sh
+. "$root/bench/anchors.sh"
+find_anchors build-time gen.py
 if [ -z "$anchors" ]; then
-  for dir in "$root/../shared/anchors" "$root/../../shared/anchors" /work/shared/anchors; do
-    if [ -f "$dir/gen.py" ]; then anchors=$dir; break; fi
-  done
-fi
-if [ ! -f "$anchors/gen.py" ]; then
-  echo "build-time: no anchors (gen.py, synule/) found; set TARNVEC_ANCHORS" >&2
+  echo "build-time: nothing to compare with; stopped" >&2
   exit 2
 fi
 mkdir -p "$out"

@@ -48,12 +48,10 @@ done
 mkdir -p "$out"
 # The shared SynULE anchor is measured beside our macros when the anchors are
 # found; SynULE-current is part of this checkout.
-anchors=${TARNVEC_ANCHORS:-}
-if [ -z "$anchors" ]; then
-  for dir in "$root/../shared/anchors" "$root/../../shared/anchors" /work/shared/anchors; do
-    if [ -f "$dir/synule/Cargo.toml" ]; then anchors=$dir; break; fi
-  done
-fi
+# shellcheck source=bench/anchors.sh
+. "$root/bench/anchors.sh"
+find_anchors compiler-expand synule/Cargo.toml
+[ -n "$anchors" ] || echo "compiler-expand: SynULE is left out" >&2
 
 # -Z time-passes needs a nightly compiler. With rustup, select it per command
 # (never let rustup download one); without rustup, the installed rustc must

@@ -20,12 +20,10 @@ export PATH="$HOME/.cargo/bin:$PATH"
 out=${1:-$root/build-bench}/scale
 fields=${TARNVEC_SCALE_FIELDS:-10 100 1000 10000}
 cpus=${TARNVEC_BENCH_CPUS:-13,14}
-anchors=${TARNVEC_ANCHORS:-}
-if [ -z "$anchors" ]; then
-  for dir in "$root/../shared/anchors" "$root/../../shared/anchors" /work/shared/anchors; do
-    if [ -f "$dir/gen.py" ]; then anchors=$dir; break; fi
-  done
-fi
+# shellcheck source=bench/anchors.sh
+. "$root/bench/anchors.sh"
+find_anchors scale synule/Cargo.toml
+[ -n "$anchors" ] || echo "scale: SynULE is left out" >&2
 mkdir -p "$out"
 cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
 cmake --build "$root/build" -j6 --target tarnvec-expand >/dev/null

@@ -1,9 +1,9 @@
 // Arbitrary text through the whole tarnvec-expand pipeline: lex, find and
 // expand the macro items, render, and lex the rendering again. Whatever the
 // input, nothing may crash or reach an internal error; what the lexer
-// accepts must print and lex back the same; the tool's own layout must be
-// valid tokens; and the file as the tool prints it, the input's bytes around
-// the expanded items, must read as the same expansion.
+// accepts in an edition must print and lex back the same in it; the tool's own
+// layout must be valid tokens; and the file as the tool prints it, the input's
+// bytes around the expanded items, must read as the same expansion.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -76,16 +76,24 @@ bool same_shape(const tarnvec::TokenStream& a, const tarnvec::TokenStream& b,
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   const std::string_view source(reinterpret_cast<const char*>(data), size);
-  tarnvec::LexedSource lexed;
   tarnvec::LexError error;
-  if (!tarnvec::lex(source, lexed, error)) return 0;
 
-  // Whatever the lexer accepts prints as source that lexes back the same.
-  tarnvec::LexedSource reread;
-  if (!tarnvec::lex(tarnvec::to_source(lexed.tokens), reread, error) ||
-      !same_shape(lexed.tokens, reread.tokens)) {
-    std::abort();
+  // Whatever the lexer accepts in an edition prints as source that lexes
+  // back the same in that edition.
+  using tarnvec::Edition;
+  for (Edition edition :
+       {Edition::Rust2015, Edition::Rust2021, Edition::Rust2024}) {
+    tarnvec::LexedSource first, reread;
+    if (!tarnvec::lex(source, first, error, edition)) continue;
+    if (!tarnvec::lex(tarnvec::to_source(first.tokens), reread, error,
+                      edition) ||
+        !same_shape(first.tokens, reread.tokens)) {
+      std::abort();
+    }
   }
+
+  tarnvec::LexedSource lexed;
+  if (!tarnvec::lex(source, lexed, error)) return 0;
 
   EngineExpander engine;
   std::vector<tarnvec::tool::Diagnostic> diagnostics;

@@ -5,6 +5,9 @@
 #   <name>.err     standard error
 #   <name>.status  exit status
 # Inputs named stdin-*.rs are fed on standard input instead of by name.
+# A <name>.cmd file instead of <name>.rs holds the tool's arguments after
+# --no-format (words split at blanks), for inputs that live elsewhere, such
+# as the packages under tests/tool/editions whose Cargo.toml sets the edition.
 # TARNVEC_BLESS=1 rewrites the expected files from the current output.
 #
 # Usage: scripts/test-tool.sh [path/to/tarnvec-expand [NAME...]]
@@ -50,20 +53,30 @@ check_file() {
 }
 
 shopt -s nullglob
-inputs=("$cases_dir"/*.rs)
+inputs=("$cases_dir"/*.rs "$cases_dir"/*.cmd)
 if [ "${#only[@]}" -gt 0 ]; then
   inputs=()
-  for name in "${only[@]}"; do inputs+=("$cases_dir/$name.rs"); done
+  for name in "${only[@]}"; do
+    if [ -f "$cases_dir/$name.cmd" ]; then
+      inputs+=("$cases_dir/$name.cmd")
+    else
+      inputs+=("$cases_dir/$name.rs")
+    fi
+  done
 fi
 for input in "${inputs[@]}"; do
-  name=$(basename "$input" .rs)
+  name=$(basename "$input")
+  name=${name%.*}
   if [ ! -f "$input" ]; then
     fail "$name (no such input)"
     continue
   fi
   (
     cd "$cases_dir" || exit 99
-    if [[ $name == stdin-* ]]; then
+    if [[ $input == *.cmd ]]; then
+      read -r -a args <"$name.cmd"
+      "$tool" --no-format "${args[@]}" >"$work/out" 2>"$work/err" </dev/null
+    elif [[ $name == stdin-* ]]; then
       "$tool" --no-format <"$name.rs" >"$work/out" 2>"$work/err"
     else
       "$tool" --no-format "$name.rs" >"$work/out" 2>"$work/err"
@@ -100,6 +113,8 @@ expect_status() {
 expect_status 2 "usage: unknown option" "$tool" --frobnicate
 expect_status 2 "usage: two files" "$tool" a.rs b.rs
 expect_status 2 "unreadable file" "$tool" "$work/does-not-exist.rs"
+expect_status 2 "usage: unknown edition" "$tool" --edition 2027 -
+expect_status 2 "usage: edition without a value" "$tool" --edition
 expect_status 0 "help" "$tool" --help
 
 # The formatted output: rustfmt must accept it as already formatted.

@@ -135,6 +135,9 @@ generated_code_lints() {
         $features -j "$jobs" -- -D warnings -W clippy::pedantic || return 1
     done
   done
+  # The runtime's paths rewritten by #[tarnvec(crate = ...)].
+  scripts/cargo-offline.sh clippy -p tarnvec-renamed-runtime --no-deps \
+    --all-targets -j "$jobs" -- -D warnings -W clippy::pedantic
 }
 
 # The hygiene crate under AddressSanitizer: its tests read back what the

@@ -9,13 +9,13 @@ use core::ffi::c_int;
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
 
 /// Implements `tarnvec::ule::ULE` for a packed or transparent struct; see the documentation of `tarnvec` (its `guide` module) for details.
-#[proc_macro_derive(ULE)]
+#[proc_macro_derive(ULE, attributes(tarnvec))]
 pub fn ule_derive(input: TokenStream) -> TokenStream {
     expand(MACRO_ULE, TokenStream::new(), input)
 }
 
 /// Implements `tarnvec::ule::VarULE` for a packed or transparent struct with an unsized last field; see the documentation of `tarnvec` (its `guide` module) for details.
-#[proc_macro_derive(VarULE)]
+#[proc_macro_derive(VarULE, attributes(tarnvec))]
 pub fn varule_derive(input: TokenStream) -> TokenStream {
     expand(MACRO_VARULE, TokenStream::new(), input)
 }

@@ -13,6 +13,8 @@ namespace tarnvec::make_ule {
 Optional<std::uint64_t> get_expr_int(const TokenStream& expression) {
   Optional<String> literal = parse_single_literal(expression);
   if (!literal) return kNone;
+  // A byte literal is a `u8` like any integer literal of that range.
+  if (Optional<std::uint8_t> byte = byte_literal_value(*literal)) return *byte;
   return integer_literal_value(*literal);
 }
 

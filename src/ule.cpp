@@ -62,7 +62,6 @@ TokenStream derive_impl(const DeriveInput& input) {
                       __TARNVEC_SIZE != 0 && $end == __TARNVEC_SIZE,
                       "derive(ULE) requires a struct without padding and with a size: its size must be the sum of its fields' sizes, and not zero"
                   );
-                  ::core::debug_assert_eq!($end, __TARNVEC_SIZE);
               }
               ::core::result::Result::Ok(())
           }

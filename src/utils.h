@@ -120,4 +120,18 @@ Expected<TarnVecAttrs> extract_attributes_common(Array<Attribute>& attrs,
                                                  SpanRange span, bool is_var);
 Expected<Optional<Token>> extract_field_attributes(Array<Attribute>& attrs);
 
+// ---- the runtime's path ----
+
+// The path of `#[tarnvec(crate = "path::to::tarnvec")]`, its tokens carrying
+// the string's span; every such attribute is taken out of `attrs`. Nothing
+// when there is none; an error at the option when it is malformed or given
+// twice.
+Expected<Optional<TokenStream>> extract_runtime_path(Array<Attribute>& attrs);
+// The error at the first `#[tarnvec(...)]` on a field or variant, where it
+// would do nothing.
+Optional<Error> find_misplaced_runtime_path(const DeriveInput& input);
+// `tokens` with every generated `::tarnvec` path root replaced by `path`.
+TokenStream with_runtime_path(const TokenStream& tokens,
+                              const TokenStream& path);
+
 }  // namespace tarnvec::utils

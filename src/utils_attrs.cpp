@@ -176,6 +176,12 @@ Expected<TarnVecAttrs> extract_attributes_common(Array<Attribute>& attrs,
       return unknown_derive(is_var, "format", to_string(tokens),
                             tokens.empty() ? format_span : span_of(tokens));
     }
+    if ((*format)->empty()) {
+      return Error{
+          "#[tarnvec::format(..)] needs the index type of the container "
+          "format, such as #[tarnvec::format(tarnvec::vecs::Index32)]",
+          format_span};
+    }
     result.var_format = std::move(*format);
   }
 

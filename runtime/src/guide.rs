@@ -39,9 +39,38 @@
 //! crate wait for the macros (the README gives the measured difference). The
 //! examples below use the second form.
 //!
-//! Whichever you choose, the runtime must be a dependency named `tarnvec`:
-//! the generated code names its items as `tarnvec::ule::ULE`,
-//! `tarnvec::TarnVec`, ... (see [Traps](#traps)).
+//! Whichever you choose, the generated code names the runtime from the crate
+//! root, as `::tarnvec::ule::ULE`, `::tarnvec::TarnVec`, ...: the runtime is
+//! a dependency named `tarnvec`, or is renamed back with
+//! `extern crate renamed as tarnvec;` at the crate root. A runtime under
+//! another name or re-exported by another crate is named with the option
+//! `#[tarnvec(crate = "path::to::tarnvec")]` on the item:
+//!
+//! ```
+//! use tarnvec_derive::ULE;
+//!
+//! // A crate that re-exports the runtime, here a module.
+//! mod platform {
+//!     pub mod storage {
+//!         pub use ::tarnvec::*;
+//!     }
+//! }
+//!
+//! #[derive(ULE, Copy, Clone)]
+//! #[tarnvec(crate = "platform::storage")]
+//! #[repr(C, packed)]
+//! struct Stamp {
+//!     flag: bool,
+//!     code: u8,
+//! }
+//!
+//! use tarnvec::ule::ULE;
+//! assert!(Stamp::validate_bytes(&[1, 7]).is_ok());
+//! assert!(Stamp::validate_bytes(&[2, 7]).is_err());
+//! ```
+//!
+//! A local module or import named `tarnvec` never stands in for the runtime
+//! (see [Traps](#traps)).
 //!
 //! Features of this crate that the generated code can need: `serde`, for the
 //! serialization support that `#[make_varule]` adds on request.
@@ -264,7 +293,7 @@
 //! | `#[make_ule] cannot be applied to empty enums` | the item | add a variant |
 //! | `#[make_ule] can only be applied to enums with dataless variants` | the variant | move the data out, or use a struct |
 //! | `#[make_ule] must be applied to enums with explicit discriminants` | the variant | write `= 0`, `= 1`, ... on every variant |
-//! | `#[make_ule] must be applied to enums with explicit integer discriminants` | the expression | a plain literal: not a constant, not `1 + 1`, not `-1` |
+//! | `#[make_ule] must be applied to enums with explicit integer discriminants` | the expression | a plain integer or byte literal (`7`, `0x07u8`, `b'a'`): not a constant, not `1 + 1`, not `-1` |
 //! | `#[make_ule] only supports discriminants from 0 to 255` | the variant | a value that fits in a byte |
 //!
 //! Errors from the compiler in the generated code:
@@ -400,6 +429,9 @@
 //! | `Found unusable #[tarnvec::] attrs on field, only #[tarnvec::varule()] supported` | the attribute | move `derive`, `skip_derive` and `format` to the struct |
 //! | one of the field-type messages below, when no field is unsized | the last field | make the variable-length field one of the types of the table above (and the last field, for a tuple struct) |
 //! | `#[make_varule] requires its unsized fields to be at the end for tuple structs` | the first unsized field | move the unsized fields to the end, or name the fields |
+//! | `` #[tarnvec::format(..)] cannot hold `Self`: the struct and its companion both use the format, and `Self` means a different type in each; write out the type it stands for `` (or `cannot hold a macro call`) | the `Self`, or the macro call | write the format type itself |
+//! | `` #[make_varule] cannot copy `Self` in the type of an unsized field: the struct and its companion both use this type, and `Self` means a different type in each; write out the type it stands for `` (or `cannot copy a macro call`) | the `Self`, or the macro call | write the type out: `Foo<'a>` for the struct's own type; a macro call could expand to `Self`, so expand it by hand or name a type alias |
+//! | `` #[make_varule] keeps the unsized fields in the companion's field `unsized_fields`, and this sized field has that name: rename it `` | the field's name | rename the sized field (the companion keeps `unsized_fields` for the tail of two or more unsized fields) |
 //!
 //! The field-type messages say why the last field is not unsized:
 //!
@@ -570,7 +602,8 @@
 //!
 //! Written after the macro's attribute, on the item (`field` rows: on a
 //! field). The macro removes them from the item, so the compiler never sees
-//! them; `derive(ULE)` and `derive(VarULE)` take none.
+//! them; `derive(ULE)` and `derive(VarULE)` take only the last one,
+//! `#[tarnvec(crate = ...)]`, which all four macros take.
 //!
 //! | Attribute | Word | `make_ule` | `make_varule` | Effect |
 //! |---|---|---|---|---|
@@ -584,6 +617,7 @@
 //! | | `From` | no | yes | removes `From<&FooULE> for Foo` (the `TarnFrom` conversion stays) |
 //! | `#[tarnvec::format(F)]` | an index format | no | yes | the index format of a tail of two or more unsized fields (below) |
 //! | field: `#[tarnvec::varule(BarULE)]` | a type name | no | yes | stores the field as `BarULE`, for any path type |
+//! | `#[tarnvec(crate = "path")]` | a path as a string | yes | yes | generated code names the runtime as `path` instead of `::tarnvec` (also under both derives) |
 //!
 //! Several `derive` and `skip_derive` attributes add up; words are
 //! case-sensitive and repeating one is harmless.
@@ -626,6 +660,11 @@
 //! | `Found unknown derive attribute for #[$macro]: #[tarnvec::skip_derive(Word)]` | the word | likewise; `ToOwned` and `From` exist only under `make_varule` |
 //! | `Found unknown derive attribute for #[make_ule]: #[tarnvec::format(...)]` | the tokens | a fixed-size type has no index format: remove it |
 //! | `#[make_ule] does not support #[tarnvec::derive(Serialize, Deserialize)]` | the item | serialize `Foo` itself, or the containers (`serde` feature) |
+//! | `#[tarnvec::format(..)] needs the index type of the container format, such as #[tarnvec::format(tarnvec::vecs::Index32)]` | the attribute | name the format, or remove the attribute for the default `Index16` |
+//! | `#[tarnvec(..)] takes the runtime's path as a string: #[tarnvec(crate = "path::to::tarnvec")]` | the attribute, or the value that is not a string | `crate = "..."` and nothing else; also under both derives |
+//! | `#[tarnvec(crate = "..")] needs a path such as "path::to::tarnvec" or "::renamed", without generic arguments` | the string | identifiers joined by `::`, optionally starting with `::`, `crate`, `self` or `super` |
+//! | `#[tarnvec(crate = "..")] is given more than once: keep one` | the second `crate` | keep one |
+//! | `#[tarnvec(crate = "..")] belongs on the item, not on a field or variant` | the attribute | move it to the struct or enum |
 //!
 //! # Traps
 //!
@@ -639,12 +678,25 @@
 //!   `impl<'a> TarnFrom<'a, FooULE> for Foo` by hand, or use
 //!   `Cow<'a, str>` / `Cow<'a, [T]>` instead, which borrow when read back
 //!   and own when built.
-//! - **The runtime's name.** The generated code names `tarnvec::...`, so the
-//!   runtime must be a dependency called `tarnvec` in the crate that uses the
-//!   macros (not renamed with `package = ...`, not only a dependency of
-//!   another crate). Otherwise every generated path fails with
-//!   ``failed to resolve: use of unresolved module or unlinked crate `tarnvec` ``
-//!   (older compilers: ``use of undeclared crate or module `tarnvec` ``).
+//! - **The runtime's name.** The generated code names `::tarnvec::...`, from
+//!   the crate root, so without the option the runtime must be a dependency
+//!   called `tarnvec` in the crate that uses the macros, or be renamed back
+//!   with `extern crate renamed as tarnvec;` at that crate's root. Otherwise
+//!   every generated path fails with
+//!   ``cannot find `tarnvec` in the crate root`` (rustc 1.95). For a
+//!   runtime renamed with `package = ...` or re-exported by another crate, write
+//!   `#[tarnvec(crate = "renamed")]` or `#[tarnvec(crate = "other::tarnvec")]`
+//!   on the item. The path must name the runtime itself or a re-export of
+//!   all of it: the generated `unsafe` code trusts the traits it finds
+//!   there, as it trusts `::tarnvec` without the option.
+//!
+//!   This changed: the generated paths used to be `tarnvec::...` without
+//!   the leading `::`, so `use renamed as tarnvec;` (or a module named
+//!   `tarnvec`) in the module of the item redirected them. That import no
+//!   longer does, which also means a module of the user's crate can no
+//!   longer stand in for the runtime under generated `unsafe` code. Replace
+//!   the import with `#[tarnvec(crate = "renamed")]` on each item, or with
+//!   `extern crate renamed as tarnvec;` at the crate root.
 //! - **`#![forbid(unsafe_code)]` does not see the macros' `unsafe impl`s.**
 //!   The lint does not fire for code that a procedural macro writes, so a
 //!   crate that forbids unsafe code still compiles with these macros, and the

@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "make_varule/copied_types.h"
 #include "make_varule/generators.h"
 #include "make_varule/unsized_fields.h"
 #include "syntax/array.h"
@@ -112,6 +113,24 @@ Expected<FieldSplit> split_fields(Array<Field>& fields) {
   return split;
 }
 
+// A multi-field tail is the companion's field `unsized_fields`; a sized
+// field of that name would declare it twice.
+Optional<Error> check_tail_name(const FieldSplit& split) {
+  if (split.unsized.size() < 2 || !split.unsized[0].field.field->named) {
+    return kNone;
+  }
+  for (const utils::FieldInfo& field : split.sized) {
+    const Token& ident = field.field->ident;
+    if (ident.text == "unsized_fields") {
+      return Error{
+          "#[make_varule] keeps the unsized fields in the companion's field "
+          "`unsized_fields`, and this sized field has that name: rename it",
+          span_of(ident)};
+    }
+  }
+  return kNone;
+}
+
 // The companion struct: the sized fields' byte forms, then the tail.
 TokenStream companion_tokens(const DeriveInput& input, const Token& ule_name,
                              const FieldSplit& split,
@@ -159,6 +178,13 @@ TokenStream make_varule_impl(Token ule_name, DeriveInput input) {
 
   Expected<FieldSplit> split = split_fields(input.fields.fields);
   if (!split) return to_compile_error(split.error());
+  if (Optional<Error> error =
+          check_copied_types(split->unsized, attrs->var_format)) {
+    return to_compile_error(*error);
+  }
+  if (Optional<Error> error = check_tail_name(*split)) {
+    return to_compile_error(*error);
+  }
 
   Optional<TokenStream> lt;
   TokenStream lt_bound;

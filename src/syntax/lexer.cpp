@@ -119,8 +119,14 @@ class Lexer {
  public:
   // With `fixed_span` set, every token gets that span and no positions are
   // recorded.
-  Lexer(Str source, LexedSource* out, bool fixed_span, SpanId span)
-      : src_(source), out_(out), fixed_span_(fixed_span), span_(span) {}
+  Lexer(Str source, LexedSource* out, bool fixed_span, SpanId span,
+        Edition edition)
+      : src_(source),
+        out_(out),
+        fixed_span_(fixed_span),
+        span_(span),
+        prefixes_reserved_(edition >= Edition::Rust2021),
+        guarded_strings_reserved_(edition >= Edition::Rust2024) {}
 
   bool run(TokenStream& tokens, LexError& error);
 
@@ -175,6 +181,7 @@ class Lexer {
   bool lex_number();
   bool lex_quote();
   bool lex_punct();
+  bool check_guarded_string();
   bool lex_quoted(TextKind kind, std::size_t start, SourcePosition position);
   bool lex_raw_string(TextKind kind, std::size_t start,
                       SourcePosition position);
@@ -189,6 +196,12 @@ class Lexer {
   LexedSource* out_;
   bool fixed_span_;
   SpanId span_;
+  // From 2021 on, `prefix#`, `prefix"` and `prefix'` with an unknown prefix
+  // are errors, and `c"..."`, `cr#"..."#` and `'r#a` are tokens; before,
+  // the prefix is an identifier (a lifetime) of its own.
+  bool prefixes_reserved_;
+  // From 2024 on, `#"..."#` and `##` are errors.
+  bool guarded_strings_reserved_;
   LexError* error_ = nullptr;
   std::size_t pos_ = 0;
   std::uint32_t line_ = 1;
@@ -301,7 +314,7 @@ bool Lexer::run(TokenStream& tokens, LexError& error) {
       SourcePosition position = here();
       ok = lex_quoted(TextKind::String, start, position);
     } else if (is_punct_char(c)) {
-      ok = lex_punct();
+      ok = check_guarded_string() && lex_punct();
     } else if (is_ident_start(peek_char(0))) {
       ok = lex_ident_or_prefixed();
     } else {
@@ -481,7 +494,7 @@ bool Lexer::lex_ident_or_prefixed() {
     push(std::move(token));
     return true;
   }
-  if ((word == "r" || word == "br" || word == "cr") &&
+  if ((word == "r" || word == "br" || (word == "cr" && prefixes_reserved_)) &&
       (next == '"' || next == '#')) {
     TextKind kind = word == "r"    ? TextKind::String
                     : word == "br" ? TextKind::ByteString
@@ -494,12 +507,11 @@ bool Lexer::lex_ident_or_prefixed() {
   if (word == "b" && next == '"') {
     return lex_quoted(TextKind::ByteString, start, position);
   }
-  if (word == "c" && next == '"') {
+  if (word == "c" && next == '"' && prefixes_reserved_) {
     return lex_quoted(TextKind::CString, start, position);
   }
-  if (next == '#' || next == '"' || next == '\'') {
-    // The 2021 edition reserves every other `prefix#`, `prefix"` and
-    // `prefix'`.
+  if ((next == '#' || next == '"' || next == '\'') && prefixes_reserved_) {
+    // Every other `prefix#`, `prefix"` and `prefix'` is reserved.
     return fail("unknown prefix `" + word + "`", position);
   }
   Token token;
@@ -592,9 +604,15 @@ bool Lexer::lex_quote() {
     }
     Token name;
     name.kind = TokenKind::Ident;
-    // A raw lifetime, `'r#name`.
-    if (pos_ - name_start == 1 && src_[name_start] == 'r' && peek() == '#' &&
-        is_ident_start(peek_char(1))) {
+    const bool raw_prefix = pos_ - name_start == 1 && src_[name_start] == 'r' &&
+                            peek() == '#' && is_ident_start(peek_char(1));
+    if (peek() == '#' && !raw_prefix && prefixes_reserved_) {
+      return fail("unknown prefix `'" +
+                      src_.substr(name_start, pos_ - name_start) + "`",
+                  position);
+    }
+    // A raw lifetime, `'r#name`; before 2021 the lifetime `'r` and `#name`.
+    if (raw_prefix && prefixes_reserved_) {
       advance(1);
       name_start = pos_;
       while (!at_end()) {
@@ -607,6 +625,10 @@ bool Lexer::lex_quote() {
       if (!is_valid_ident(src_.substr(name_start, pos_ - name_start), true)) {
         return fail("`" + src_.substr(name_start, pos_ - name_start) +
                         "` cannot be a raw lifetime",
+                    position);
+      }
+      if (peek() == '\'') {
+        return fail("character literal may only contain one codepoint",
                     position);
       }
     }
@@ -795,6 +817,27 @@ bool Lexer::next_is_punct_token(std::size_t offset) const {
   return true;
 }
 
+// At a `#`: from 2024 on, `#"..."#` (any number of `#`) and `##` are
+// reserved and refused.
+bool Lexer::check_guarded_string() {
+  if (!guarded_strings_reserved_ || peek() != '#') return true;
+  std::size_t hashes = 1;
+  while (peek(hashes) == '#') ++hashes;
+  if (peek(hashes) == '"') {
+    return fail(
+        "invalid string literal: `#\"...\"#` is reserved since the "
+        "2024 edition",
+        here());
+  }
+  if (hashes >= 2) {
+    return fail(
+        "reserved multi-hash token is forbidden: `##` is reserved "
+        "since the 2024 edition",
+        here());
+  }
+  return true;
+}
+
 bool Lexer::lex_punct() {
   SourcePosition position = here();
   char c = peek();
@@ -844,7 +887,7 @@ void restore_offsets(const Array<std::uint32_t>& dropped,
 
 }  // namespace
 
-bool lex(Str source, LexedSource& out, LexError& error) {
+bool lex(Str source, LexedSource& out, LexError& error, Edition edition) {
   out.tokens.clear();
   out.positions.clear();
   out.positions.push_back(SourcePosition{});
@@ -855,7 +898,7 @@ bool lex(Str source, LexedSource& out, LexError& error) {
     normalized = normalize_newlines(source, &dropped);
     source = normalized;
   }
-  Lexer lexer(source, &out, false, kCallSite);
+  Lexer lexer(source, &out, false, kCallSite, edition);
   if (!lexer.run(out.tokens, error)) return false;
   if (!dropped.empty()) restore_offsets(dropped, out.positions);
   return true;
@@ -868,7 +911,7 @@ bool lex_with_span(Str source, SpanId span, TokenStream& out, LexError& error) {
     normalized = normalize_newlines(source);
     source = normalized;
   }
-  Lexer lexer(source, nullptr, true, span);
+  Lexer lexer(source, nullptr, true, span, Edition::Rust2021);
   return lexer.run(out, error);
 }
 

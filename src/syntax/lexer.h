@@ -30,12 +30,18 @@ struct LexedSource {
   Array<SourcePosition> positions;
 };
 
+// The language editions, as far as the lexer tells them apart: 2021
+// reserves prefixes (`k#x`, `k"x"`, `'a#`) and adds C strings and raw
+// lifetimes, 2024 reserves guarded strings (`#"x"#`) and `##`. 2015 and 2018
+// lex alike: raw identifiers exist in both.
+enum class Edition : std::uint8_t { Rust2015, Rust2018, Rust2021, Rust2024 };
+
 struct LexError {
   String message;
   SourcePosition position;
 };
 
-// Lexes `source` as the 2021 edition does. Doc comments become
+// Lexes `source` as `edition` does. Doc comments become
 // `#[doc = "..."]` (`#![doc = ...]` for inner ones) exactly as the compiler
 // hands them to macros, every token of one carrying the comment's position.
 // A punct is joint when the next character starts another punct token.
@@ -44,9 +50,11 @@ struct LexError {
 // line ends are read as the compiler reads them. Returns false and fills
 // `error` for input that is not valid Rust at the token level, and for
 // delimiters nested deeper than kMaxWireNesting.
-bool lex(Str source, LexedSource& out, LexError& error);
+bool lex(Str source, LexedSource& out, LexError& error,
+         Edition edition = Edition::Rust2021);
 
-// For templates and tests: lexes with every span set to `span`. Throws
+// For templates and tests: lexes with every span set to `span`, as the 2021
+// edition does. Throws
 // InternalError on a lexing failure.
 TokenStream lex_with_span(Str source, SpanId span = kCallSite);
 // The same for source that may not lex: returns false and fills `error`.

@@ -59,6 +59,10 @@ Optional<String> parse_single_literal(const TokenStream& tokens);
 // not fit in 64 bits.
 Optional<std::uint64_t> integer_literal_value(Str text);
 
+// The value of a byte literal's text (`b'a'`, `b'\n'`, `b'\xff'`), or
+// nothing for any other text.
+Optional<std::uint8_t> byte_literal_value(Str text);
+
 // The item written back as tokens: its current attributes, then the tokens it
 // was parsed from. Fields and variants are written with their current
 // attributes, so attributes an expansion removed are gone.

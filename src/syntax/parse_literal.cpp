@@ -1,4 +1,4 @@
-// The value of an integer literal's text.
+// The value of an integer or byte literal's text.
 
 #include "syntax/parse.h"
 #include "syntax/str.h"
@@ -53,6 +53,46 @@ Optional<std::uint64_t> integer_literal_value(Str text) {
   Str suffix = text.substr(pos);
   if (!suffix.empty() && !is_integer_suffix(suffix)) return kNone;
   return value;
+}
+
+Optional<std::uint8_t> byte_literal_value(Str text) {
+  // The compiler has lexed the literal: `b'x'` with one ASCII character or
+  // one escape between the quotes, and no suffix.
+  if (text.size() < 4 || !text.starts_with("b'") ||
+      text[text.size() - 1] != '\'') {
+    return kNone;
+  }
+  Str inner = text.substr(2, text.size() - 3);
+  if (inner.size() == 1) {
+    if (static_cast<unsigned char>(inner[0]) >= 0x80) return kNone;
+    return static_cast<std::uint8_t>(inner[0]);
+  }
+  if (inner[0] != '\\') return kNone;
+  if (inner.size() == 2) {
+    switch (inner[1]) {
+      case 'n':
+        return std::uint8_t{'\n'};
+      case 'r':
+        return std::uint8_t{'\r'};
+      case 't':
+        return std::uint8_t{'\t'};
+      case '0':
+        return std::uint8_t{0};
+      case '\\':
+      case '\'':
+      case '"':
+        return static_cast<std::uint8_t>(inner[1]);
+      default:
+        return kNone;
+    }
+  }
+  if (inner.size() == 4 && inner[1] == 'x') {
+    unsigned high = digit_value(inner[2]);
+    unsigned low = digit_value(inner[3]);
+    if (high >= 16 || low >= 16) return kNone;
+    return static_cast<std::uint8_t>(high * 16 + low);
+  }
+  return kNone;
 }
 
 }  // namespace tarnvec

@@ -18,7 +18,9 @@ String to_string(const TokenStream& tokens);
 // The tool's plain layout: Rust source that lexes back to the same tokens,
 // with a line break after `;` and `{`, around `}` and after attributes, and
 // four spaces of indentation per brace level. Spaces are left out only where
-// the lexer reads the tokens back unchanged. A stream holding what source
+// the lexer reads the tokens back unchanged, and otherwise follow rustfmt
+// (`&[u8]`, `Result<(), E>`, `f::<T>()`, `a != b`, `let ::a`), so that a line
+// rustfmt leaves as it is, because it cannot fit it, still reads well. A stream holding what source
 // cannot express (a joint punct before a word, a lone `'`, an invisible
 // group) is printed as closely as source allows.
 String to_source(const TokenStream& tokens);

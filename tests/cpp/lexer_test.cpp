@@ -209,6 +209,67 @@ TEST(Lexer, Errors) {
   }
 }
 
+// What each edition makes of a source: its tokens, or `!` and a part of the
+// error message. 2015 and 2018 lex alike.
+struct EditionCase {
+  std::string source;
+  std::string before_2021;
+  std::string in_2021;
+  std::string in_2024;
+};
+
+TEST(Lexer, EditionsDifferWhereTheCompilerDoes) {
+  const Array<EditionCase> cases = {
+      // Reserved prefixes: before 2021 the prefix is an identifier.
+      {"a#b", "I:a P:# I:b", "!unknown prefix `a`", "!unknown prefix `a`"},
+      {"foo'a' x\"y\"", "I:foo L:'a' I:x L:\"y\"", "!unknown prefix `foo`",
+       "!unknown prefix `foo`"},
+      // C strings exist from 2021 on.
+      {"c\"x\" cr#\"y\"#", "I:c L:\"x\" I:cr P:# L:\"y\" P:#",
+       "L:c\"x\" L:cr#\"y\"#", "L:c\"x\" L:cr#\"y\"#"},
+      // Raw lifetimes too; a lifetime followed by `#` is a reserved prefix.
+      {"'r#a", "J:' I:r P:# I:a", "J:' R:a", "J:' R:a"},
+      {"'b#", "J:' I:b P:#", "!unknown prefix `'b`", "!unknown prefix `'b`"},
+      {"'r#a'", "!unterminated character literal", "!one codepoint",
+       "!one codepoint"},
+      // Guarded strings and `##` are reserved in 2024.
+      {"#\"s\"# ## x", "P:# L:\"s\" P:# J:# P:# I:x",
+       "P:# L:\"s\" P:# J:# P:# I:x", "!invalid string literal"},
+      {"## x", "J:# P:# I:x", "J:# P:# I:x", "!reserved multi-hash token"},
+      // The same everywhere: raw identifiers, attributes, lone `#`, raw
+      // strings.
+      {"r#a #[x] #!y # # r##\"z\"##",
+       "R:a P:# [I:x] J:# P:! I:y P:# P:# L:r##\"z\"##",
+       "R:a P:# [I:x] J:# P:! I:y P:# P:# L:r##\"z\"##",
+       "R:a P:# [I:x] J:# P:! I:y P:# P:# L:r##\"z\"##"},
+  };
+  const struct {
+    Edition edition;
+    std::string EditionCase::*expected;
+  } editions[] = {{Edition::Rust2015, &EditionCase::before_2021},
+                  {Edition::Rust2018, &EditionCase::before_2021},
+                  {Edition::Rust2021, &EditionCase::in_2021},
+                  {Edition::Rust2024, &EditionCase::in_2024}};
+  for (const EditionCase& c : cases) {
+    for (const auto& e : editions) {
+      const std::string& expected = c.*(e.expected);
+      LexedSource out;
+      LexError error;
+      const bool ok = lex(c.source, out, error, e.edition);
+      const std::string got =
+          ok ? describe(out.tokens) : "!" + std::string(error.message);
+      if (expected.starts_with("!")) {
+        EXPECT_TRUE(!ok && got.find(expected.substr(1)) != std::string::npos)
+            << c.source << " in edition " << static_cast<int>(e.edition) << ": "
+            << got;
+      } else {
+        EXPECT_EQ(got, expected)
+            << c.source << " in edition " << static_cast<int>(e.edition);
+      }
+    }
+  }
+}
+
 TEST(Lexer, DeepNestingIsRefusedNotFatal) {
   // At the limit it lexes; one more level and any deeper input is an error
   // at the first group too deep, never a stack overflow.
@@ -361,6 +422,35 @@ TEST(Lexer, SourceLayout) {
             "    }\n"
             "}\n"
             "const C: [u8; 2] = [0; 2];\n");
+}
+
+// The spacing of one line as rustfmt writes it, from tokens whose spacing
+// the engine's templates leave as the lexer made it (every punct before a
+// word alone), and which must lex back unchanged.
+TEST(Lexer, SourceSpacingReadsLikeRustfmt) {
+  const Array<LexCase> cases = {
+      {"f ( bytes : & [ u8 ] ) -> Result < ( ) , E < T > >;",
+       "f(bytes: &[u8]) -> Result<(), E<T> >;\n"},
+      {"size_of::< Pair > ( ) ;", "size_of::<Pair>();\n"},
+      {"let :: a = b ; return :: a ; x as :: a ;",
+       "let ::a = b;\nreturn ::a;\nx as ::a;\n"},
+      {"if a != 0 && * p || ! q { }", "if a != 0 && *p || !q {}\n"},
+      {"a & b ; c = & d ; e * f ; - 1 - g ;",
+       "a & b;\nc = &d;\ne * f;\n-1 - g;\n"},
+      {"if < T as X >:: Y { } impl < 'a > S < 'a > { }",
+       "if <T as X>::Y {}\nimpl<'a> S<'a> {}\n"},
+      {"a < b && c > d ;", "a < b && c > d;\n"},
+      {"assert ! ( x ) ; vec ! [ 1 ] ; m ! { }",
+       "assert!(x);\nvec![1];\nm!{}\n"},
+      {"for x in y { } :: f ( ) ;", "for x in y {}\n::f();\n"},
+  };
+  for (const LexCase& c : cases) {
+    const LexedSource lexed = lex_ok(c.source);
+    const std::string printed = to_source(lexed.tokens);
+    EXPECT_EQ(printed, c.expected) << c.source;
+    EXPECT_EQ(describe(lex_ok(printed).tokens), describe(lexed.tokens))
+        << c.source;
+  }
 }
 
 }  // namespace

@@ -360,7 +360,7 @@ TEST(Printer, SourceKeepsTokensApart) {
       make_punct('.'),
       make_literal("0"),
   };
-  EXPECT_EQ(to_source(tokens), "/ / / * 1 . 1.5 2 .0\n");
+  EXPECT_EQ(to_source(tokens), "/ / / *1 . 1.5 2 .0\n");
 }
 
 TEST(Quote, SubstitutesHolesAtAnyDepth) {

@@ -53,7 +53,6 @@ TEST(UleDeriveTest, TwoFieldStructExpandsToTheValidator) {
                       __TARNVEC_SIZE != 0 && __TARNVEC_OFFSET_1 == __TARNVEC_SIZE,
                       "derive(ULE) requires a struct without padding and with a size: its size must be the sum of its fields' sizes, and not zero"
                   );
-                  ::core::debug_assert_eq!(__TARNVEC_OFFSET_1, __TARNVEC_SIZE);
               }
               ::core::result::Result::Ok(())
           }
@@ -136,7 +135,6 @@ TEST(UleDeriveTest, TransparentAndTupleStructsValidateByPosition) {
                       __TARNVEC_SIZE != 0 && __TARNVEC_OFFSET_0 == __TARNVEC_SIZE,
                       "derive(ULE) requires a struct without padding and with a size: its size must be the sum of its fields' sizes, and not zero"
                   );
-                  ::core::debug_assert_eq!(__TARNVEC_OFFSET_0, __TARNVEC_SIZE);
               }
               ::core::result::Result::Ok(())
           }

@@ -122,7 +122,11 @@ const ItemCase kItemCases[] = {
      "skip_kv skip_ord skip_toowned skip_from serialize deserialize debug "
      "hash format(tarnvec::vecs::Index32)",
      "", ""},
-    {"#[tarnvec::format()]", true, "format()", "", ""},
+    // An empty format names no type: an error at the attribute.
+    {"#[tarnvec::derive(Debug)] #[tarnvec::format()]", true, "",
+     "#[tarnvec::format(..)] needs the index type of the container format, "
+     "such as #[tarnvec::format(tarnvec::vecs::Index32)]",
+     "attr:1"},
 
     // Unknown words, case-sensitive, the first one reported.
     {"#[tarnvec::derive(debug)]", false, "",

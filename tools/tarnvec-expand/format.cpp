@@ -79,8 +79,12 @@ bool rustfmt_available() {
   }
 }
 
-bool run_rustfmt(const std::string& source, std::string& formatted,
-                 std::string& problem) {
+bool run_rustfmt(const std::string& source, Edition edition,
+                 std::string& formatted, std::string& problem) {
+  const char* edition_name = edition == Edition::Rust2015   ? "2015"
+                             : edition == Edition::Rust2018 ? "2018"
+                             : edition == Edition::Rust2021 ? "2021"
+                                                            : "2024";
   // Files rather than pipes: no deadlock however large the text is.
   TempFile input, output, messages;
   if (!input.ok() || !output.ok() || !messages.ok() ||
@@ -101,7 +105,7 @@ bool run_rustfmt(const std::string& source, std::string& formatted,
     dup2(messages.fd(), 2);
     char* const argv[] = {const_cast<char*>("rustfmt"),
                           const_cast<char*>("--edition"),
-                          const_cast<char*>("2021"), nullptr};
+                          const_cast<char*>(edition_name), nullptr};
     execvp("rustfmt", argv);
     std::fprintf(stderr, "cannot run rustfmt: %s\n", std::strerror(errno));
     _exit(127);

@@ -4,14 +4,17 @@
 //
 // Exit status: 0 when no expansion produced an error, 1 when one did (an
 // internal error of the engine counts as such an error: it is reported at the
-// invocation and stands in the output as a `compile_error!`), 2 for bad usage
-// or a file that cannot be read or lexed.
+// invocation and stands in the output as a `compile_error!`), 2 for bad usage,
+// a file that cannot be read or lexed, or an edition that its Cargo.toml does
+// not tell.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "edition.h"
 #include "expand.h"
 #include "format.h"
 #include "lib.h"
@@ -25,14 +28,19 @@ namespace {
 using namespace tarnvec;
 
 constexpr const char* kUsage =
-    "usage: tarnvec-expand [--no-format] [FILE]\n"
+    "usage: tarnvec-expand [--no-format] [--edition EDITION] [FILE]\n"
     "\n"
     "Prints FILE (standard input when FILE is absent or -) with every\n"
     "derive(ULE), derive(VarULE), #[make_ule] and #[make_varule] expanded.\n"
     "Everything else is printed exactly as it is in FILE. Each expanded item\n"
     "goes through rustfmt when it is on PATH; --no-format prints the plain\n"
     "token layout instead. Compile errors of the expansions are reported on\n"
-    "standard error as FILE:LINE:COLUMN: error: MESSAGE.\n";
+    "standard error as FILE:LINE:COLUMN: error: MESSAGE.\n"
+    "\n"
+    "FILE is read as EDITION (2015, 2018, 2021 or 2024) says. By default the\n"
+    "edition is that of the package FILE belongs to: the nearest Cargo.toml\n"
+    "with a [package] table in FILE's directory or above it (for standard\n"
+    "input, the current directory); 2021 when there is none.\n";
 
 class EngineExpander : public tool::Expander {
  public:
@@ -74,6 +82,7 @@ bool read_input(const char* path, std::string& text) {
 
 int run(int argc, char** argv) {
   bool format = true;
+  std::optional<Edition> edition;
   const char* path = nullptr;
   bool have_file = false;
   bool options_done = false;
@@ -81,6 +90,22 @@ int run(int argc, char** argv) {
     const std::string_view arg = argv[i];
     if (!options_done && arg == "--no-format") {
       format = false;
+    } else if (!options_done &&
+               (arg == "--edition" || arg.starts_with("--edition="))) {
+      std::string_view name;
+      if (arg != "--edition") {
+        name = arg.substr(10);
+      } else if (i + 1 < argc) {
+        name = argv[++i];
+      }
+      edition = tool::edition_from_name(name);
+      if (!edition) {
+        std::fprintf(stderr,
+                     "tarnvec-expand: --edition takes 2015, 2018, 2021 or "
+                     "2024, not `%.*s`\n%s",
+                     static_cast<int>(name.size()), name.data(), kUsage);
+        return 2;
+      }
     } else if (!options_done && (arg == "-h" || arg == "--help")) {
       std::fputs(kUsage, stdout);
       return 0;
@@ -107,9 +132,19 @@ int run(int argc, char** argv) {
                  std::strerror(errno));
     return 2;
   }
+  if (!edition) {
+    tool::EditionChoice choice;
+    std::string problem;
+    if (!tool::find_edition(path ? tool::directory_of(path) : ".", choice,
+                            problem)) {
+      std::fprintf(stderr, "tarnvec-expand: %s\n", problem.c_str());
+      return 2;
+    }
+    edition = choice.edition;
+  }
   LexedSource lexed;
   LexError lex_error;
-  if (!lex(source, lexed, lex_error)) {
+  if (!lex(source, lexed, lex_error, *edition)) {
     std::fprintf(stderr, "%s:%u:%u: error: %s\n", shown_name,
                  lex_error.position.line, lex_error.position.column,
                  lex_error.message.c_str());
@@ -126,7 +161,7 @@ int run(int argc, char** argv) {
     std::string text = to_source(expansion.tokens);
     if (use_rustfmt) {
       std::string formatted, problem;
-      if (tool::run_rustfmt(text, formatted, problem)) {
+      if (tool::run_rustfmt(text, *edition, formatted, problem)) {
         text = std::move(formatted);
       } else {
         std::fprintf(stderr,

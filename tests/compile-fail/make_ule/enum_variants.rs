@@ -48,10 +48,3 @@ enum Named {
 enum Sum {
     A = 1 + 1,
 }
-
-#[make_ule(ByteCharULE)]
-#[tarnvec::skip_derive(TarnMapKV)]
-#[repr(u8)]
-enum Char {
-    A = b'a',
-}

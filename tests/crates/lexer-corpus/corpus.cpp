@@ -1,22 +1,28 @@
 // The engine's side of the corpus checks (scripts/test-corpus.sh).
 //
-//   tarnvec-corpus lex FILES TREES LOG
+//   tarnvec-corpus editions FILES DIR
+//     Writes the files listed in FILES to DIR/files-EDITION.txt (2015, 2018,
+//     2021, 2024), each under the edition of its package as tarnvec-expand
+//     finds it, so that each edition is checked against the compiler at that
+//     edition. The modes below take that EDITION first and lex at it.
+//   tarnvec-corpus lex EDITION FILES TREES LOG
 //     Lexes every file listed in FILES and compares the trees with those the
 //     compiler wrote to TREES (tests/crates/lexer-corpus); LOG is the
 //     compiler's standard error, which says which files it could not lex.
 //     A file must give the same trees, or be refused by both.
-//   tarnvec-corpus parse FILES
+//   tarnvec-corpus parse EDITION FILES
 //     Runs #[make_ule(XULE)] and derive(ULE) on every struct and enum of
 //     every file that lexes; no error may be one of the parser's.
-//   tarnvec-corpus wrap FILES DIR
+//   tarnvec-corpus wrap EDITION FILES DIR
 //     Writes each file that lexes, wrapped in `lexer_corpus::positions!`, to
 //     DIR, with DIR/batch-N.rs files that include them as modules; compiling
 //     those has the compiler write each token's line and column.
-//   tarnvec-corpus positions FILES DIR
+//   tarnvec-corpus positions EDITION FILES DIR
 //     Compares the lexer's lines and columns with those.
 //   tarnvec-corpus classes CLASSES
 //     Compares the identifier classes of the lexer with the compiler's
 //     (`identifier_classes!` of the corpus crate).
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -26,6 +32,7 @@
 #include <string_view>
 #include <vector>
 
+#include "edition.h"
 #include "expand.h"
 #include "lib.h"
 #include "syntax/error.h"
@@ -36,6 +43,13 @@
 namespace {
 
 using namespace tarnvec;
+
+// The edition the modes lex at, from their first argument.
+Edition g_edition = Edition::Rust2021;
+
+bool lex_file(const std::string& source, LexedSource& lexed, LexError& error) {
+  return lex(source, lexed, error, g_edition);
+}
 
 bool read_file(const std::string& path, std::string& text) {
   std::ifstream in(path, std::ios::binary);
@@ -176,7 +190,7 @@ int check_lexer(const std::string& files_path, const std::string& trees_path,
     }
     LexedSource lexed;
     LexError error;
-    const bool ours_ok = lex(source, lexed, error);
+    const bool ours_ok = lex_file(source, lexed, error);
     const bool theirs_ok = refused.count(files[i]) == 0;
     if (!ours_ok || !theirs_ok) {
       if (!ours_ok && !theirs_ok) {
@@ -209,6 +223,29 @@ int check_lexer(const std::string& files_path, const std::string& trees_path,
   return differ == 0 ? 0 : 1;
 }
 
+int split_by_edition(const std::string& files_path, const std::string& dir) {
+  const char* names[] = {"2015", "2018", "2021", "2024"};
+  std::string lists[4];
+  int problems = 0;
+  for (const std::string& file : read_lines(files_path)) {
+    tool::EditionChoice choice;
+    std::string problem;
+    if (!tool::find_edition(tool::directory_of(file), choice, problem)) {
+      std::cout << "EDITION " << file << ": " << problem << "\n";
+      ++problems;
+      continue;
+    }
+    lists[static_cast<int>(choice.edition)] += file + "\n";
+  }
+  for (int i = 0; i < 4; ++i) {
+    std::ofstream(dir + "/files-" + names[i] + ".txt") << lists[i];
+    std::cout << names[i] << ": "
+              << std::count(lists[i].begin(), lists[i].end(), '\n')
+              << " files\n";
+  }
+  return problems == 0 ? 0 : 1;
+}
+
 constexpr std::size_t kFilesPerBatch = 500;
 
 // The text a file has for the compiler once read: no byte order mark, and a
@@ -237,7 +274,8 @@ int wrap_files(const std::string& files_path, const std::string& dir) {
     std::string source;
     LexedSource lexed;
     LexError error;
-    if (!read_file(files[i], source) || !lex(source, lexed, error)) continue;
+    if (!read_file(files[i], source) || !lex_file(source, lexed, error))
+      continue;
     std::ofstream(dir + "/w" + std::to_string(i) + ".rs")
         << "lexer_corpus::positions! { " << i << "\n"
         << as_read(source, lexed) << "\n}\n";
@@ -267,7 +305,8 @@ int check_positions(const std::string& files_path, const std::string& dir) {
     std::string source;
     LexedSource lexed;
     LexError error;
-    if (!read_file(files[i], source) || !lex(source, lexed, error)) continue;
+    if (!read_file(files[i], source) || !lex_file(source, lexed, error))
+      continue;
     std::string theirs;
     if (!read_file(dir + "/" + std::to_string(i) + ".txt", theirs)) {
       ++differ;
@@ -387,7 +426,7 @@ int check_parser(const std::string& files_path) {
     if (!read_file(file, source)) continue;
     LexedSource lexed;
     LexError error;
-    if (!lex(source, lexed, error)) continue;
+    if (!lex_file(source, lexed, error)) continue;
     ++lexed_files;
     try {
       check_items(file, lexed.tokens, tally);
@@ -438,14 +477,24 @@ int check_classes(const std::string& classes_path) {
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "lex" && argc == 5) return check_lexer(argv[2], argv[3], argv[4]);
-  if (mode == "parse" && argc == 3) return check_parser(argv[2]);
   if (mode == "classes" && argc == 3) return check_classes(argv[2]);
-  if (mode == "wrap" && argc == 4) return wrap_files(argv[2], argv[3]);
-  if (mode == "positions" && argc == 4) {
-    return check_positions(argv[2], argv[3]);
+  if (mode == "editions" && argc == 4)
+    return split_by_edition(argv[2], argv[3]);
+  const auto edition =
+      argc > 2 ? tool::edition_from_name(argv[2]) : std::nullopt;
+  if (edition) {
+    g_edition = *edition;
+    if (mode == "lex" && argc == 6) {
+      return check_lexer(argv[3], argv[4], argv[5]);
+    }
+    if (mode == "parse" && argc == 4) return check_parser(argv[3]);
+    if (mode == "wrap" && argc == 5) return wrap_files(argv[3], argv[4]);
+    if (mode == "positions" && argc == 5) {
+      return check_positions(argv[3], argv[4]);
+    }
   }
-  std::cerr << "usage: tarnvec-corpus lex FILES TREES LOG | wrap FILES DIR | "
-               "positions FILES DIR | parse FILES | classes CLASSES\n";
+  std::cerr << "usage: tarnvec-corpus editions FILES DIR | lex EDITION FILES "
+               "TREES LOG | wrap EDITION FILES DIR | positions EDITION FILES "
+               "DIR | parse EDITION FILES | classes CLASSES\n";
   return 2;
 }

@@ -1,4 +1,3 @@
-// Compiled by scripts/test-corpus.sh with rustc directly, so that the macros
-// run on every invocation.
+// Compiled by scripts/test-corpus.sh with rustc directly, once per edition,
+// so that the macro runs on every invocation.
 lexer_corpus::compiler_trees!();
-lexer_corpus::char_classes!();

@@ -91,3 +91,59 @@ fn make_ule_accepts_its_own_encoding_with_a_user_size_constant() {
         words
     );
 }
+
+mod user_runtime_module {
+    use std::borrow::Cow;
+    use tarnvec_derive::{make_varule, VarULE};
+
+    /// Everything of the runtime, but a safe `ULE` of its own that accepts
+    /// any bytes: generated code that found the runtime through this module
+    /// would put its `unsafe impl VarULE` on top of this validator.
+    #[allow(unused_imports, dead_code, reason = "only generated code could use it")]
+    mod tarnvec {
+        pub use ::tarnvec::*;
+        pub mod ule {
+            pub use ::tarnvec::ule::*;
+            pub trait ULE: ::tarnvec::ule::ULE {
+                fn validate_bytes(_: &[u8]) -> Result<(), UleError> {
+                    Ok(())
+                }
+                fn slice_as_bytes(slice: &[Self]) -> &[u8] {
+                    <Self as ::tarnvec::ule::ULE>::slice_as_bytes(slice)
+                }
+            }
+            impl<T: ::tarnvec::ule::ULE> ULE for T {}
+        }
+    }
+
+    #[derive(VarULE)]
+    #[repr(C, packed)]
+    pub struct Msg {
+        pub flag: bool,
+        pub text: str,
+    }
+
+    #[make_varule(NoteULE)]
+    #[derive(Clone, PartialEq, Eq, PartialOrd, Ord)]
+    pub struct Note<'a> {
+        pub flag: bool,
+        pub text: Cow<'a, str>,
+    }
+}
+
+#[test]
+fn a_user_module_named_tarnvec_does_not_replace_the_validators() {
+    use user_runtime_module::{Msg, NoteULE};
+    let forged = [2, b'h', b'i'];
+    assert_eq!(
+        Msg::parse_bytes(&forged).map(|m| m.text.len()),
+        Err(UleError::parse::<bool>())
+    );
+    assert_eq!(
+        NoteULE::parse_bytes(&forged).map(|n| n.text.len()),
+        Err(UleError::parse::<bool>())
+    );
+    let good = [1, b'h', b'i'];
+    assert_eq!(&Msg::parse_bytes(&good).unwrap().text, "hi");
+    assert_eq!(&NoteULE::parse_bytes(&good).unwrap().text, "hi");
+}

@@ -3,9 +3,12 @@
 //!
 //! `TokenStream::from_str` is the compiler's own lexer, and `Ident::new` its
 //! own identifier check, so these macros make the compiler in use the
-//! reference. `compiler_trees!` and `char_classes!` run once, invoked by
-//! `corpus.rs` in this directory; `positions!` once per file, around the
-//! file's own text, for the positions that `from_str` does not give.
+//! reference. `from_str` lexes in the edition of this crate, not in that of
+//! the caller, so the script compiles this crate once per edition.
+//! `compiler_trees!` runs once per edition, invoked by `corpus.rs` in this
+//! directory, `char_classes!` once, by `classes.rs`; `positions!` once per
+//! file, around the file's own text, for the positions that `from_str` does
+//! not give.
 
 extern crate proc_macro;
 
@@ -14,7 +17,7 @@ use std::fmt::Write as _;
 use std::str::FromStr;
 
 fn env_path(name: &str) -> String {
-    std::env::var(name).unwrap_or_else(|_| panic!("{name} is not set"))
+    std::env::var(name).unwrap_or_else(|_| panic!("{} is not set", name))
 }
 
 /// Backslash, newline and CR escaped, so that a literal stays on one line.

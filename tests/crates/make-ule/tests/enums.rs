@@ -53,20 +53,31 @@ enum Sparse {
     Middle = 0b1000_0000,
     High = 0xFF,
     Decimal = 1_0u8,
+    Letter = b'a',
+    Escaped = b'\xfe',
 }
 
 #[test]
-fn sparse_discriminants_in_every_radix() {
+fn sparse_discriminants_in_every_radix_and_as_bytes() {
     let accepted: Vec<u8> = (0..=255u8)
         .filter(|b| SparseULE::validate_bytes(&[*b]).is_ok())
         .collect();
-    assert_eq!(accepted, vec![3, 10, 128, 255]);
+    assert_eq!(accepted, vec![3, 10, 97, 128, 254, 255]);
+    assert_eq!(Sparse::new_from_u8(b'a'), Some(Sparse::Letter));
+    assert_eq!(Sparse::new_from_u8(0xfe), Some(Sparse::Escaped));
     assert_eq!(Sparse::new_from_u8(128), Some(Sparse::Middle));
     assert_eq!(Sparse::new_from_u8(255), Some(Sparse::High));
     assert_eq!(Sparse::new_from_u8(10), Some(Sparse::Decimal));
     assert_eq!(Sparse::new_from_u8(3), Some(Sparse::Low));
     assert_eq!(Sparse::new_from_u8(4), None);
-    for value in [Sparse::Low, Sparse::Middle, Sparse::High, Sparse::Decimal] {
+    for value in [
+        Sparse::Low,
+        Sparse::Middle,
+        Sparse::High,
+        Sparse::Decimal,
+        Sparse::Letter,
+        Sparse::Escaped,
+    ] {
         assert_eq!(Sparse::from_unaligned(value.to_unaligned()), value);
     }
 }

@@ -1,0 +1,2 @@
+// A reserved prefix before a lifetime.
+'b#c

@@ -1,0 +1,2 @@
+// A reserved prefix.
+kind#x

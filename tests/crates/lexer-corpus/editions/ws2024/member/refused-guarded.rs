@@ -1,0 +1,2 @@
+// A guarded string.
+#"s"#

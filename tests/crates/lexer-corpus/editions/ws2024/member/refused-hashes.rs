@@ -1,0 +1,2 @@
+// Two `#` in a row.
+## x

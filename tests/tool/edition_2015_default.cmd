@@ -1,0 +1,1 @@
+editions/e2015/src/lib.rs

@@ -1,0 +1,1 @@
+editions/e2018/src/lib.rs

@@ -1,0 +1,1 @@
+editions/ws/member/src/lib.rs

@@ -1,0 +1,1 @@
+--edition 2021 editions/ws/member/src/lib.rs
