@@ -3,7 +3,8 @@
 # tests (plain and under AddressSanitizer/UBSan), the Rust workspace tests
 # (unit, integration, compile-fail, runtime, the guide's doctests), the
 # tarnvec-expand golden files, the registry corpus against the compiler's own
-# lexer and bounded runs of the fuzz targets. Prints one line per stage; each
+# lexer, bounded runs of the fuzz targets and the AddressSanitizer runs of the
+# hygiene and unsafe-attacks crates. Prints one line per stage; each
 # stage's output goes to build/logs/<stage>.log, and the first failing stage
 # shows the end of its log and stops the run.
 #
@@ -158,6 +159,24 @@ hygiene_asan() {
     -j "$jobs"
 }
 
+# Safe user code that tries to make the encoders hand out invalid bytes
+# (tarnvec-unsafe-attacks), in release, where nothing re-checks an encoding
+# on the side, under AddressSanitizer: a read past a buffer aborts the run.
+# The explicit --target keeps the proc-macros and build scripts
+# uninstrumented. Needs a nightly toolchain (skipped without one).
+unsafe_attacks_asan() {
+  if ! rustup run nightly rustc --version >/dev/null 2>&1; then
+    note "warning: no nightly toolchain; skipped"
+    return 0
+  fi
+  local host
+  host=$(rustc -vV | sed -n 's/^host: //p')
+  RUSTUP_TOOLCHAIN=nightly RUSTFLAGS="-Zsanitizer=address" \
+    CARGO_TARGET_DIR="$CARGO_TARGET_DIR/asan" \
+    scripts/cargo-offline.sh test -p tarnvec-unsafe-attacks --release \
+    --target "$host" -j "$jobs"
+}
+
 stage "setup" scripts/setup.sh
 stage "engine build and C++ tests" engine_tests
 stage "sanitizer build and C++ tests" sanitizer_tests
@@ -170,4 +189,5 @@ stage "fuzz targets (bounded)" fuzz_targets
 stage "clippy (warnings only)" clippy_check
 stage "generated code under clippy::pedantic" generated_code_lints
 stage "hygiene crate under AddressSanitizer" hygiene_asan
+stage "unsafe-attacks crate under AddressSanitizer" unsafe_attacks_asan
 echo "test.sh: all stages passed (logs in ${log_dir#"$root"/})"

@@ -712,6 +712,18 @@
 //!   not be zero-sized``, reported in the runtime's source when the function
 //!   is instantiated (`cargo build`, not `cargo check`). Its values could not
 //!   be counted from the bytes that store them.
+//! - **Sequences compare their values.** `VarTarnVec<T>` and
+//!   `VarTarnSlice<T>` are equal, ordered and hashed as their values are,
+//!   like `Vec<Box<T>>`, so they are `Eq` and `Hash` only when `T` is. A
+//!   vector of `TarnSlice<f32>` is `PartialEq` but not `Eq`: `-0.0` equals
+//!   `0.0` and `NaN` equals nothing, as for `f32` itself.
+//! - **An encoder asks a field once per write.** A field type that the macro
+//!   recognises by name (`String`, `Vec`, `Box`, `Cow`) is encoded through
+//!   its `Deref`; a user type of that name whose `Deref` answers differently
+//!   from one call to the next makes encoding panic ("the values' encoded
+//!   lengths changed", or a length check of the write), never store bytes
+//!   that disagree with their header. Every encoding is also validated
+//!   before it becomes a value.
 //! - **Lookups return the byte form.** `TarnVec<Foo>::get` returns a `Foo`;
 //!   `VarTarnVec<FooULE>::get` returns `&FooULE`. Turn it into a `Foo` with
 //!   `Foo::from(x)` (its unsized fields borrow from `x`), or read its fields

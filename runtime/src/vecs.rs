@@ -88,16 +88,23 @@ index_format!(
 #[derive(Debug, Clone, Copy, PartialEq, Eq)]
 pub struct IndexOverflowError {
     /// The count or offset that did not fit (`usize::MAX` when the total
-    /// length itself overflowed, or a value inside could not be encoded).
+    /// length itself is too long, or a value inside could not be encoded).
     pub value: usize,
     /// The largest value that the format can store (for a value inside
-    /// that could not be encoded, the limit of the format inside it).
+    /// that could not be encoded, the limit of the format inside it), or
+    /// [`MAX_ENCODED_LEN`](crate::ule::MAX_ENCODED_LEN) (`isize::MAX`) when
+    /// the encoding would be longer than any buffer can be.
     pub max: usize,
 }
 
 impl fmt::Display for IndexOverflowError {
     fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
-        if self.value == usize::MAX {
+        if self.value == usize::MAX && self.max == crate::ule::MAX_ENCODED_LEN {
+            write!(
+                f,
+                "a variable-length encoding would be longer than isize::MAX bytes"
+            )
+        } else if self.value == usize::MAX {
             write!(
                 f,
                 "a variable-length value does not fit its index format, which stores at most {}",

@@ -67,3 +67,121 @@ fn runtime_encodes_without_asking_for_slices() {
     }
     assert_eq!(multi.as_bytes(), &out[..]);
 }
+
+/// The message of a panic, when `f` panics.
+fn panic_message(f: impl FnOnce()) -> Option<String> {
+    let payload = std::panic::catch_unwind(std::panic::AssertUnwindSafe(f)).err()?;
+    Some(match payload.downcast::<String>() {
+        Ok(text) => *text,
+        Err(payload) => payload
+            .downcast::<&str>()
+            .map(|s| s.to_string())
+            .unwrap_or_default(),
+    })
+}
+
+/// A string encoder that counts the calls for its length and answers
+/// `lengths[calls % lengths.len()]`, filling whatever it is given with
+/// `a`s: what a generated encoder looks like from outside when a field's
+/// `Deref` answers differently on each call.
+struct Fickle {
+    lengths: &'static [usize],
+    calls: std::cell::Cell<usize>,
+}
+
+impl Fickle {
+    fn new(lengths: &'static [usize]) -> Self {
+        Fickle {
+            lengths,
+            calls: std::cell::Cell::new(0),
+        }
+    }
+}
+
+// SAFETY: fills every byte of `dst` with ASCII, which is valid UTF-8. (Its
+// length changes between calls, which the runtime must survive.)
+unsafe impl EncodeAsVarULE<str> for Fickle {
+    fn encode_var_ule_as_slices<R>(&self, _cb: impl FnOnce(&[&[u8]]) -> R) -> R {
+        unreachable!("other two methods implemented")
+    }
+    fn encode_var_ule_len(&self) -> usize {
+        let calls = self.calls.get();
+        self.calls.set(calls + 1);
+        self.lengths[calls % self.lengths.len()]
+    }
+    fn encode_var_ule_write(&self, dst: &mut [u8]) {
+        dst.fill(b'a');
+    }
+}
+
+#[test]
+fn vectors_ask_each_value_for_its_length_once() {
+    let values = [Fickle::new(&[1]), Fickle::new(&[2]), Fickle::new(&[0])];
+    let v = VarTarnVec::<str>::try_from_elements(&values).unwrap();
+    assert!(v.iter().eq(["a", "aa", ""]));
+    assert!(values.iter().all(|value| value.calls.get() == 1));
+}
+
+#[test]
+fn answers_that_change_between_calls_panic_before_data_is_written() {
+    // The length that sized the buffer, then the one for the header: the
+    // header must not be written from one and the data from the other.
+    for lengths in [&[1, 2][..], &[2, 1], &[1, 0], &[0, 300]] {
+        let values = [Fickle::new(lengths), Fickle::new(&[1])];
+        let message = panic_message(|| {
+            drop(encode_varule_to_box::<[Fickle], VarTarnSlice<str, Index8>>(
+                &values[..],
+            ));
+        })
+        .unwrap_or_else(|| panic!("{lengths:?} encoded"));
+        assert!(
+            message.contains("encoded lengths changed"),
+            "{lengths:?}: {message}"
+        );
+    }
+}
+
+/// Claims one byte and writes one that is not UTF-8.
+struct Broken;
+
+// SAFETY: not safe at all: the invalid byte checks that the runtime never
+// hands out what an encoder wrote without validating it.
+unsafe impl EncodeAsVarULE<str> for Broken {
+    fn encode_var_ule_as_slices<R>(&self, _cb: impl FnOnce(&[&[u8]]) -> R) -> R {
+        unreachable!("other two methods implemented")
+    }
+    fn encode_var_ule_len(&self) -> usize {
+        1
+    }
+    fn encode_var_ule_write(&self, dst: &mut [u8]) {
+        dst[0] = 0xff;
+    }
+}
+
+#[test]
+fn invalid_encodings_are_caught_in_every_build() {
+    assert!(matches!(
+        try_encode_varule_to_box::<Broken, str>(&Broken),
+        Err(tarnvec::ule::UleError::ParseError { .. })
+    ));
+    let as_vec = [Broken];
+    assert!(try_encode_varule_to_box::<[Broken], VarTarnSlice<str>>(&as_vec).is_err());
+    let panics: [(&str, &dyn Fn()); 3] = [
+        ("encode_varule_to_box", &|| {
+            drop(encode_varule_to_box::<Broken, str>(&Broken))
+        }),
+        ("VarTarnVec::from", &|| {
+            drop(VarTarnVec::<str>::from(&as_vec[..]))
+        }),
+        ("try_from_elements", &|| {
+            drop(VarTarnVec::<str>::try_from_elements(&as_vec))
+        }),
+    ];
+    for (name, encode) in panics {
+        let message = panic_message(encode).unwrap_or_else(|| panic!("{name} accepted it"));
+        assert!(
+            message.contains("wrote an invalid encoding"),
+            "{name}: {message}"
+        );
+    }
+}

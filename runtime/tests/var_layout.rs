@@ -492,3 +492,88 @@ fn vectors_order_and_hash_as_their_values() {
         assert_eq!(hash_of(&ca), hash_of(&*a.concat()));
     }
 }
+
+/// Reports a length that it never writes.
+struct Claims(usize);
+
+// SAFETY: every length it reports is above what the runtime will allocate
+// (checked by the tests that use it), so encode_var_ule_write is unreachable.
+unsafe impl tarnvec::ule::EncodeAsVarULE<[u8]> for Claims {
+    fn encode_var_ule_as_slices<R>(&self, _cb: impl FnOnce(&[&[u8]]) -> R) -> R {
+        unreachable!("other two methods implemented")
+    }
+    fn encode_var_ule_len(&self) -> usize {
+        self.0
+    }
+    fn encode_var_ule_write(&self, _dst: &mut [u8]) {
+        unreachable!("the value cannot be encoded")
+    }
+}
+
+#[test]
+fn encodings_longer_than_isize_max_are_errors_that_say_so() {
+    use tarnvec::ule::{try_encode_varule_to_box, MAX_ENCODED_LEN};
+    let too_long = IndexOverflowError {
+        value: usize::MAX,
+        max: MAX_ENCODED_LEN,
+    };
+    // A last value may be as long as isize::MAX, but not with a header in
+    // front; far above isize::MAX, a length without the runtime's own mark
+    // names that limit, not one of a format.
+    let cases: [(&str, Claims); 3] = [
+        (
+            "fits alone, not with the header",
+            Claims(MAX_ENCODED_LEN - 1),
+        ),
+        (
+            "the top bit and a one-byte width",
+            Claims((1 << 63) | (1 << 59)),
+        ),
+        ("usize::MAX", Claims(usize::MAX)),
+    ];
+    for (name, claims) in cases {
+        let values = [claims];
+        let error = VarTarnVec::<[u8], Index8>::try_from_elements(&values).unwrap_err();
+        assert_eq!(error, too_long, "{name}");
+        assert!(error.to_string().contains("isize::MAX"), "{name}: {error}");
+        let error = VarTarnVec::<[u8], Index32>::try_from_elements(&values).unwrap_err();
+        assert_eq!(error, too_long, "{name}");
+        let boxed = try_encode_varule_to_box::<[Claims], VarTarnSlice<[u8], Index8>>(&values);
+        match boxed {
+            Err(UleError::TooLarge { max: None, .. }) => {}
+            other => panic!("{name}: {:?}", other.map(|_| ())),
+        }
+        let message =
+            panic_message(|| drop(VarTarnVec::<[u8], Index8>::from(&values[..]))).unwrap();
+        assert!(
+            message.contains("isize::MAX") && !message.contains("255"),
+            "{name}: {message}"
+        );
+    }
+}
+
+#[test]
+fn equality_and_order_agree_across_containers() {
+    use std::cmp::Ordering;
+    // Values whose equality is not their bytes': signed zeros are equal,
+    // NaN equals nothing and has no order.
+    let values: [&[f32]; 5] = [&[0.0], &[-0.0], &[f32::NAN], &[1.0, 0.0], &[1.0, -0.0]];
+    let vecs =
+        values.map(|v| VarTarnVec::<TarnSlice<f32>>::from(&[tarnvec::TarnVec::from_slice(v)][..]));
+    for (i, a) in values.iter().enumerate() {
+        for (j, b) in values.iter().enumerate() {
+            let (va, vb) = (&vecs[i], &vecs[j]);
+            let ordering = a.partial_cmp(b);
+            assert_eq!(va == vb, a == b, "{a:?} == {b:?}");
+            assert_eq!(va.partial_cmp(vb), ordering, "{a:?} vs {b:?}");
+            assert_eq!(va.as_slice() == vb.as_slice(), a == b);
+            assert_eq!((va == vb), ordering == Some(Ordering::Equal));
+            let (ca, cb) = (
+                VarTarnCow::new_borrowed(va.get(0).unwrap()),
+                VarTarnCow::new_borrowed(vb.get(0).unwrap()),
+            );
+            assert_eq!(ca == cb, va == vb, "{a:?} == {b:?} as VarTarnCow");
+            assert_eq!(ca.partial_cmp(&cb), ordering);
+        }
+    }
+}

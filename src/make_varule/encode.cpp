@@ -40,6 +40,10 @@ TokenStream make_encode_impl(const Array<utils::FieldInfo>& sized,
 
   // The encoder's own length is reached through the trait, so that an
   // inherent method of the user's struct with the same name is never called.
+  // The writer does not ask for that length again: a field read through a
+  // user's `Deref` may answer differently each time, and each write below is
+  // checked against its slot instead (the sized copies by their ranges, the
+  // tail by the runtime's encoders).
   return quote(
       R"rust(
         unsafe impl $lt_bound ::tarnvec::ule::EncodeAsVarULE<$ule_name> for $name $lt_bound {
@@ -50,10 +54,6 @@ TokenStream make_encode_impl(const Array<utils::FieldInfo>& sized,
             $sized_lens $encode_len
           }
           fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
-            ::core::debug_assert_eq!(
-              <Self as ::tarnvec::ule::EncodeAsVarULE<$ule_name>>::encode_var_ule_len(self),
-              dst.len()
-            );
             $prelude
             #[expect(clippy::indexing_slicing)]
             let out = &mut dst[$last..];

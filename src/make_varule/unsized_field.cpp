@@ -232,13 +232,18 @@ std::pair<TokenStream, TokenStream> UnsizedField::encodeable_tokens() const {
 
 TokenStream UnsizedField::encode_func(TokenStream method,
                                       TokenStream extra) const {
-  auto [encodeable_ty, encodeable_value] = encodeable_tokens();
+  return encode_call(std::move(method), encodeable_tokens().second,
+                     std::move(extra));
+}
+
+TokenStream UnsizedField::encode_call(TokenStream method, TokenStream value,
+                                      TokenStream extra) const {
   return quote(
       R"rust(<$ety as ::tarnvec::ule::EncodeAsVarULE<$vty>>::$method($ev, $extra))rust",
-      {{"ety", std::move(encodeable_ty)},
+      {{"ety", kind.encodeable_ty()},
        {"vty", kind.varule_ty()},
        {"method", std::move(method)},
-       {"ev", std::move(encodeable_value)},
+       {"ev", std::move(value)},
        {"extra", std::move(extra)}});
 }
 

@@ -71,6 +71,10 @@ struct UnsizedField {
   std::pair<TokenStream, TokenStream> encodeable_tokens() const;
   // `<$ety as ::tarnvec::ule::EncodeAsVarULE<$vty>>::$method($value, $extra)`.
   TokenStream encode_func(TokenStream method, TokenStream extra) const;
+  // The same call on `value`, an expression of the encodeable type already
+  // borrowed from the field.
+  TokenStream encode_call(TokenStream method, TokenStream value,
+                          TokenStream extra) const;
   String debug_string() const;
 };
 

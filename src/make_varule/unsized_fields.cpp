@@ -92,22 +92,36 @@ TokenStream UnsizedFields::encode_write(TokenStream out) const {
     return fields_[0].encode_func(quote("encode_var_ule_write"),
                                   std::move(out));
   }
+  // Each field is borrowed once, and its length and its bytes come from that
+  // one borrow: a field read through a user's `Deref` may answer differently
+  // on each call.
+  TokenStream borrows;
+  TokenStream lens;
   TokenStream writes;
   for (std::size_t k = 0; k < fields_.size(); ++k) {
     auto [ety, ev] = fields_[k].encodeable_tokens();
-    quote_into(writes, R"rust(multi.set_field_at::<$vty, $ety>($k, $ev);)rust",
+    quote_into(borrows, R"rust($ev,)rust", {{"ev", std::move(ev)}});
+    TokenStream field =
+        quote(R"rust(fields.$k)rust", {{"k", make_int_literal(k)}});
+    if (k > 0) lens.push_back(make_punct(','));
+    append(lens,
+           fields_[k].encode_call(quote("encode_var_ule_len"), field, {}));
+    quote_into(writes,
+               R"rust(multi.set_field_at::<$vty, $ety>($k, $field);)rust",
                {{"vty", fields_[k].kind.varule_ty()},
                 {"ety", std::move(ety)},
                 {"k", usize_literal(k)},
-                {"ev", std::move(ev)}});
+                {"field", std::move(field)}});
   }
   return quote(
       R"rust(
+        let fields = ($borrows);
         let lengths = [$lens];
         let mut multi = $multi_ty::new_from_lengths_partially_initialized(lengths, $out);
         unsafe { $writes }
       )rust",
-      {{"lens", lens()},
+      {{"borrows", std::move(borrows)},
+       {"lens", std::move(lens)},
        {"multi_ty", multi_ty()},
        {"out", std::move(out)},
        {"writes", std::move(writes)}});

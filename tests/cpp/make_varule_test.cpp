@@ -245,13 +245,20 @@ TEST(UnsizedFields, MultiTailNamed) {
   EXPECT_TRUE(TokensAre(u.encode_len(), std::string(multi) +
                                             "::compute_encoded_len_for([" +
                                             b_len + ", " + c_len + "])"));
+  // The writer borrows each field once and takes both its length and its
+  // bytes from that borrow.
   EXPECT_TRUE(TokensAre(
       u.encode_write(quote("out")),
-      "let lengths = [" + b_len + ", " + c_len + "]; let mut multi = " + multi +
+      "let fields = (&*self.b, &*self.c,); let lengths = ["
+      "<str as ::tarnvec::ule::EncodeAsVarULE<str>>::encode_var_ule_len("
+      "fields.0, ), <::tarnvec::TarnSlice<u16> as "
+      "::tarnvec::ule::EncodeAsVarULE<::tarnvec::TarnSlice<u16>>>::"
+      "encode_var_ule_len(fields.1, )]; let mut multi = " +
+          std::string(multi) +
           "::new_from_lengths_partially_initialized(lengths, out); unsafe {"
-          " multi.set_field_at::<str, str>(0usize, &*self.b);"
+          " multi.set_field_at::<str, str>(0usize, fields.0);"
           " multi.set_field_at::<::tarnvec::TarnSlice<u16>, "
-          "::tarnvec::TarnSlice<u16>>(1usize, &*self.c); }"));
+          "::tarnvec::TarnSlice<u16>>(1usize, fields.1); }"));
   ASSERT_TRUE(u.maybe_multi_getters());
   EXPECT_TRUE(TokensAre(
       *u.maybe_multi_getters(),
@@ -551,9 +558,6 @@ TEST(MakeVaruleEncoder, WorkedExamples) {
        " <str as ::tarnvec::ule::EncodeAsVarULE<str>>::encode_var_ule_len("
        "&*self.foo, ) }"
        " fn encode_var_ule_write(&self, mut dst: &mut [u8]) {"
-       " ::core::debug_assert_eq!(<Self as "
-       "::tarnvec::ule::EncodeAsVarULE<FooULE>>::encode_var_ule_len(self), "
-       "dst.len());"
        " const __TARNVEC_ZERO: usize = 0; ;"
        " const __TARNVEC_SIZE_0: usize = ::core::mem::size_of::<<u32 as "
        "::tarnvec::ule::AsULE>::ULE>();"

@@ -1,5 +1,5 @@
 use super::unencodable::is_unencodable;
-use super::var::box_from_valid_bytes;
+use super::var::box_from_checked_bytes;
 use super::{AsULE, UleError, VarULE, ULE};
 use crate::{TarnSlice, TarnVec};
 use alloc::boxed::Box;
@@ -36,8 +36,14 @@ use alloc::vec::Vec;
 ///   both overridden), the concatenation of the slices it passes is such a
 ///   valid encoding.
 ///
-/// Code that relies on this trusts the written bytes without validating
-/// them in release builds.
+/// The runtime validates the bytes of every encoding before it hands out
+/// the value ([`encode_varule_to_box`], [`try_encode_varule_to_box`],
+/// [`VarTarnVec`](crate::VarTarnVec)'s constructors), so a broken
+/// implementation panics or gives an error there; other code may still
+/// rely on the contract. The runtime asks each value for its length once
+/// per write and checks every write against the bytes set aside for it:
+/// an implementation whose answers change between calls (through a user
+/// type's `Deref`, say) makes it panic, never read invalid bytes.
 pub unsafe trait EncodeAsVarULE<T: VarULE + ?Sized> {
     /// Calls `cb` with byte slices that, concatenated, are the encoding.
     fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R;
@@ -178,14 +184,20 @@ unsafe impl<T: AsULE + 'static> EncodeAsVarULE<TarnSlice<T>> for TarnVec<'_, T> 
 ///
 /// Panics, naming the limit, when the value cannot be encoded because a
 /// count or offset does not fit its index format (see
-/// [`try_encode_varule_to_box`] for the fallible form). In debug builds the
-/// written bytes are also validated and a failure panics.
+/// [`try_encode_varule_to_box`] for the fallible form). The written bytes
+/// are validated in every build, and panics also report an encoder that
+/// wrote bytes that are not a valid `T`, or whose answers changed between
+/// calls (a `Deref` of a user type in a field may answer differently each
+/// time).
 pub fn encode_varule_to_box<S, T>(value: &S) -> Box<T>
 where
     S: EncodeAsVarULE<T> + ?Sized,
     T: VarULE + ?Sized,
 {
-    try_encode_varule_to_box(value).unwrap_or_else(|error| panic!("{error}"))
+    encode(value).unwrap_or_else(|failure| match failure {
+        Failure::TooLarge(error) => panic!("{error}"),
+        Failure::Invalid(error) => panic!("{}", invalid_encoding(&error)),
+    })
 }
 
 /// Encodes `value` into a new box holding its `VarULE` form, or returns
@@ -194,9 +206,11 @@ where
 /// does not fit its index format (a string of 70 000 bytes ahead of another
 /// field in a tail with `Index16`, for example). Nothing is allocated then.
 ///
-/// In debug builds the written bytes are validated and a failure panics:
-/// that is a broken `EncodeAsVarULE` implementation, not a property of the
-/// value.
+/// The written bytes are validated in every build; bytes that are not a
+/// valid `T` are returned as the validation's error. An encoder whose
+/// answers change between its calls (through a user type's `Deref`) may
+/// also panic while it writes: every write is checked against the bytes
+/// set aside for it.
 ///
 /// ```
 /// use tarnvec::ule::{try_encode_varule_to_box, UleError};
@@ -217,19 +231,34 @@ where
     S: EncodeAsVarULE<T> + ?Sized,
     T: VarULE + ?Sized,
 {
+    encode(value).map_err(|(Failure::TooLarge(error) | Failure::Invalid(error))| error)
+}
+
+/// Why an encoding produced no value.
+enum Failure {
+    /// The value cannot be encoded; nothing was written.
+    TooLarge(UleError),
+    /// The encoder wrote bytes that are not a valid value.
+    Invalid(UleError),
+}
+
+/// The panic message for an encoding that did not validate.
+pub(crate) fn invalid_encoding(error: &UleError) -> String {
+    alloc::format!("EncodeAsVarULE wrote an invalid encoding: {error}")
+}
+
+/// Asks `value` for its length once, writes it into a buffer of exactly
+/// that length and validates the result.
+fn encode<S, T>(value: &S) -> Result<Box<T>, Failure>
+where
+    S: EncodeAsVarULE<T> + ?Sized,
+    T: VarULE + ?Sized,
+{
     let len = value.encode_var_ule_len();
     if is_unencodable(len) {
-        return Err(UleError::too_large::<T>(len));
+        return Err(Failure::TooLarge(UleError::too_large::<T>(len)));
     }
     let mut bytes = vec![0u8; len].into_boxed_slice();
     value.encode_var_ule_write(&mut bytes);
-    if cfg!(debug_assertions) {
-        if let Err(error) = T::validate_bytes(&bytes) {
-            panic!("EncodeAsVarULE wrote an invalid encoding: {error}");
-        }
-    }
-    // SAFETY: by the EncodeAsVarULE contract, the bytes that
-    // encode_var_ule_write wrote into a slice of encode_var_ule_len() bytes
-    // are accepted by T::validate_bytes.
-    Ok(unsafe { box_from_valid_bytes(bytes) })
+    box_from_checked_bytes(bytes).map_err(Failure::Invalid)
 }

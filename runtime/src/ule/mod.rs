@@ -11,11 +11,11 @@ pub use fixed_char::CharULE;
 pub use fixed_ints::RawBytesULE;
 
 // ---- variable-length layer ----
-mod encode;
+pub(crate) mod encode;
 mod multi;
 pub(crate) mod unencodable;
 pub(crate) mod utf8;
-mod var;
+pub(crate) mod var;
 pub use encode::{encode_varule_to_box, try_encode_varule_to_box, EncodeAsVarULE};
 pub use multi::{MultiFieldsULE, MultiFieldsWriter};
 pub use unencodable::{is_unencodable, MAX_ENCODED_LEN};

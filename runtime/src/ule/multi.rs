@@ -1,4 +1,4 @@
-use super::unencodable::{is_unencodable, unencodable_len};
+use super::unencodable::{is_unencodable, unencodable_len_for_max};
 use super::{EncodeAsVarULE, UleError, VarULE};
 use crate::var_vec::layout::{self, Header};
 use crate::vecs::VarTarnVecFormat;
@@ -78,7 +78,8 @@ impl<const LEN: usize, Format: VarTarnVecFormat> MultiFieldsULE<LEN, Format> {
         if let Some(&marked) = lengths.iter().find(|&&len| is_unencodable(len)) {
             return marked;
         }
-        layout::encoded_len::<Format>(lengths.into_iter()).unwrap_or(unencodable_len::<Format>())
+        layout::encoded_len::<Format>(lengths.into_iter())
+            .unwrap_or_else(|error| unencodable_len_for_max(error.max))
     }
 
     /// Writes the layout for fields with the given byte lengths into
@@ -102,7 +103,7 @@ impl<const LEN: usize, Format: VarTarnVecFormat> MultiFieldsULE<LEN, Format> {
             expected,
             "MultiFieldsULE output has the wrong length"
         );
-        layout::write_header::<Format>(lengths.into_iter(), output);
+        layout::write_accepted_header::<Format>(&lengths, output);
         debug_assert!(<Self as VarULE>::validate_bytes(output).is_ok());
         MultiFieldsWriter {
             bytes: output,

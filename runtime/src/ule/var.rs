@@ -71,6 +71,17 @@ pub unsafe trait VarULE: 'static {
     }
 }
 
+/// Validates `bytes` as a `T` and turns them into a box of it. Every
+/// encoding becomes a value through here, so that bytes that an encoder got
+/// wrong are caught in every build.
+pub(crate) fn box_from_checked_bytes<T: VarULE + ?Sized>(
+    bytes: Box<[u8]>,
+) -> Result<Box<T>, UleError> {
+    T::validate_bytes(&bytes)?;
+    // SAFETY: validate_bytes has just accepted the bytes.
+    Ok(unsafe { box_from_valid_bytes(bytes) })
+}
+
 /// Turns a box of bytes into a box of the value they form.
 ///
 /// # Safety

@@ -12,8 +12,8 @@
 //! every start within the data, so that each byte string has exactly one
 //! reading and every sequence of values exactly one encoding.
 
-use crate::ule::is_unencodable;
 use crate::ule::unencodable::exceeded_max;
+use crate::ule::{is_unencodable, MAX_ENCODED_LEN};
 use crate::vecs::{IndexOverflowError, VarTarnVecFormat};
 use core::marker::PhantomData;
 use core::ops::Range;
@@ -183,65 +183,161 @@ pub(crate) unsafe fn valid_value<F: VarTarnVecFormat>(
     unsafe { bytes.get_unchecked(data_offset + start..data_offset + end) }
 }
 
+/// The starts of a sequence's values, from their lengths one at a time,
+/// with the checks that make the lengths encodable in format `F`.
+pub(crate) struct Starts<F> {
+    next: usize,
+    format: PhantomData<F>,
+}
+
+impl<F: VarTarnVecFormat> Starts<F> {
+    /// Starts for `count` values, or an error when the count does not fit
+    /// `F`.
+    pub(crate) fn new(count: usize) -> Result<Self, IndexOverflowError> {
+        if count > F::MAX_VALUE {
+            return Err(overflow::<F>(count));
+        }
+        Ok(Starts {
+            next: 0,
+            format: PhantomData,
+        })
+    }
+
+    /// The start of the next value, whose encoded length is `len`, or an
+    /// error when that start does not fit `F` or `len` says that the value
+    /// cannot be encoded.
+    pub(crate) fn push(&mut self, len: usize) -> Result<usize, IndexOverflowError> {
+        if is_unencodable(len) {
+            // A value that cannot be encoded itself; its own format's limit
+            // (or the limit of any encoding's length) is the one exceeded.
+            return Err(IndexOverflowError {
+                value: usize::MAX,
+                max: exceeded_max(len).unwrap_or(MAX_ENCODED_LEN),
+            });
+        }
+        let start = self.next;
+        if start > F::MAX_VALUE {
+            return Err(overflow::<F>(start));
+        }
+        self.next = start.checked_add(len).ok_or(too_long())?;
+        Ok(start)
+    }
+
+    /// The length of the whole encoding of `count` values, the ones pushed,
+    /// or an error when it is longer than `MAX_ENCODED_LEN`.
+    pub(crate) fn encoded_len(&self, count: usize) -> Result<usize, IndexOverflowError> {
+        if count == 0 {
+            return Ok(0);
+        }
+        count
+            .checked_add(1)
+            .and_then(|n| n.checked_mul(F::INDEX_WIDTH))
+            .and_then(|header| header.checked_add(self.next))
+            .filter(|&len| !is_unencodable(len))
+            .ok_or(too_long())
+    }
+}
+
+fn overflow<F: VarTarnVecFormat>(value: usize) -> IndexOverflowError {
+    IndexOverflowError {
+        value,
+        max: F::MAX_VALUE,
+    }
+}
+
+/// The error for an encoding longer than any buffer can be.
+fn too_long() -> IndexOverflowError {
+    IndexOverflowError {
+        value: usize::MAX,
+        max: MAX_ENCODED_LEN,
+    }
+}
+
 /// The encoded length of a sequence whose values have the given lengths, or
-/// an error when the count or a start offset does not fit format `F`, or a
-/// length says that its value cannot be encoded.
+/// an error when the count or a start offset does not fit format `F`, a
+/// length says that its value cannot be encoded, or the total is longer
+/// than `MAX_ENCODED_LEN`.
 pub(crate) fn encoded_len<F: VarTarnVecFormat>(
     lengths: impl ExactSizeIterator<Item = usize>,
 ) -> Result<usize, IndexOverflowError> {
     let count = lengths.len();
-    if count == 0 {
-        return Ok(0);
-    }
-    let overflow = |value| IndexOverflowError {
-        value,
-        max: F::MAX_VALUE,
-    };
-    if count > F::MAX_VALUE {
-        return Err(overflow(count));
-    }
-    let mut data_len: usize = 0;
+    let mut starts = Starts::<F>::new(count)?;
     for len in lengths {
-        if is_unencodable(len) {
-            // A value that cannot be encoded itself; its own format's limit
-            // is the one that was exceeded.
-            return Err(IndexOverflowError {
-                value: usize::MAX,
-                max: exceeded_max(len).unwrap_or(F::MAX_VALUE),
-            });
-        }
-        // `data_len` is the start of this value.
-        if data_len > F::MAX_VALUE {
-            return Err(overflow(data_len));
-        }
-        data_len = data_len.checked_add(len).ok_or(overflow(usize::MAX))?;
+        starts.push(len)?;
     }
-    count
-        .checked_add(1)
-        .and_then(|n| n.checked_mul(F::INDEX_WIDTH))
-        .and_then(|header| header.checked_add(data_len))
-        .ok_or(overflow(usize::MAX))
+    starts.encoded_len(count)
 }
 
-/// Writes the count and the start table for values of the given lengths to
-/// the front of `out` and returns the offset of the data. The lengths must
-/// have been accepted by [`encoded_len`], and `out` must be at least that
-/// long (it panics otherwise).
+/// Writes the count and the start table for values of the given lengths,
+/// taking each length once, to the front of `out`, and returns the offset
+/// of the data.
+///
+/// `out` must be exactly as long as the encoding of these lengths. It panics
+/// otherwise, and when the lengths do not fit `F`, before the data is
+/// written: the lengths come from encoders, and a different answer than the
+/// one that sized `out` must not leave starts that disagree with the data.
 pub(crate) fn write_header<F: VarTarnVecFormat>(
     lengths: impl ExactSizeIterator<Item = usize>,
     out: &mut [u8],
 ) -> usize {
     let count = lengths.len();
     if count == 0 {
+        assert!(out.is_empty(), "the values' encoded lengths changed");
         return 0;
     }
     let width = F::INDEX_WIDTH;
+    let header_len = width * (1 + count);
+    let changed = "the values' encoded lengths changed";
+    assert!(
+        count <= F::MAX_VALUE && out.len() >= header_len,
+        "{changed}"
+    );
     F::write_index(count, &mut out[..width]);
-    let mut start = 0;
+    let mut start: usize = 0;
     for (i, len) in lengths.enumerate() {
+        assert!(start <= F::MAX_VALUE, "{changed}");
+        let at = width * (1 + i);
+        F::write_index(start, &mut out[at..at + width]);
+        start = start.checked_add(len).expect(changed);
+    }
+    // Also rejects a length that said its value cannot be encoded: no
+    // destination is that long.
+    assert_eq!(header_len.checked_add(start), Some(out.len()), "{changed}");
+    header_len
+}
+
+/// Writes the count and the start table for `lengths`, which
+/// [`encoded_len`] accepted for exactly this `out`: the lengths are a value
+/// that cannot change in between, so the checks of [`write_header`] are not
+/// repeated (the indexing still is).
+pub(crate) fn write_accepted_header<F: VarTarnVecFormat>(lengths: &[usize], out: &mut [u8]) {
+    let width = F::INDEX_WIDTH;
+    if lengths.is_empty() {
+        return;
+    }
+    F::write_index(lengths.len(), &mut out[..width]);
+    let mut start = 0;
+    for (i, len) in lengths.iter().enumerate() {
         let at = width * (1 + i);
         F::write_index(start, &mut out[at..at + width]);
         start += len;
     }
-    width * (1 + count)
+}
+
+/// The range of value `index` of `count` within `bytes`, a whole encoding
+/// whose header [`write_header`] wrote: the slot that the value's encoder
+/// fills.
+pub(crate) fn slot<F: VarTarnVecFormat>(bytes: &[u8], count: usize, index: usize) -> Range<usize> {
+    let width = F::INDEX_WIDTH;
+    let data = width * (1 + count);
+    let start_at = |i: usize| {
+        let at = width * (1 + i);
+        data + F::read_index(&bytes[at..at + width])
+    };
+    let end = if index + 1 == count {
+        bytes.len()
+    } else {
+        start_at(index + 1)
+    };
+    start_at(index)..end
 }

@@ -1,5 +1,7 @@
-use super::slice::{try_encoded_len, VarTarnSlice};
-use crate::ule::{encode_varule_to_box, EncodeAsVarULE, UleError, VarULE};
+use super::slice::{encode_values, VarTarnSlice};
+use crate::ule::encode::invalid_encoding;
+use crate::ule::var::box_from_checked_bytes;
+use crate::ule::{EncodeAsVarULE, UleError, VarULE};
 use crate::vecs::{Index16, IndexOverflowError, VarTarnVecFormat};
 use crate::VarTarnCow;
 use alloc::vec::Vec;
@@ -27,17 +29,22 @@ impl<T: VarULE + ?Sized, F: VarTarnVecFormat> VarTarnVec<'_, T, F> {
     }
 
     /// Encodes `values` into an owned sequence, or fails when the count or
-    /// an offset does not fit format `F`.
+    /// an offset does not fit format `F`, or the encoding would be longer
+    /// than `isize::MAX` bytes.
+    ///
+    /// Each value is asked for its encoded length once, and the encoding is
+    /// validated before it is returned: it panics when a value's encoder
+    /// does not fill exactly the bytes that its length set aside (its
+    /// answers changed between calls) or writes an invalid encoding.
     pub fn try_from_elements<A>(
         values: &[A],
     ) -> Result<VarTarnVec<'static, T, F>, IndexOverflowError>
     where
         A: EncodeAsVarULE<T>,
     {
-        // Checking first makes the encoding below (which panics on
-        // overflow) succeed.
-        try_encoded_len::<T, F, A>(values)?;
-        let slice = encode_varule_to_box::<[A], VarTarnSlice<T, F>>(values);
+        let bytes = encode_values::<T, F, A>(values)?;
+        let slice = box_from_checked_bytes::<VarTarnSlice<T, F>>(bytes)
+            .unwrap_or_else(|error| panic!("{}", invalid_encoding(&error)));
         Ok(VarTarnVec {
             slice: VarTarnCow::new_owned(slice),
         })
@@ -101,21 +108,21 @@ impl<T: VarULE + ?Sized + fmt::Debug, F: VarTarnVecFormat> fmt::Debug for VarTar
     }
 }
 
-/// Equal when the encoded bytes are equal.
-impl<T: VarULE + ?Sized, F: VarTarnVecFormat> PartialEq for VarTarnVec<'_, T, F> {
+/// Compares the values, as [`VarTarnSlice`] does.
+impl<T: VarULE + ?Sized + PartialEq, F: VarTarnVecFormat> PartialEq for VarTarnVec<'_, T, F> {
     #[inline]
     fn eq(&self, other: &Self) -> bool {
-        self.as_bytes() == other.as_bytes()
+        self.as_slice() == other.as_slice()
     }
 }
 
-impl<T: VarULE + ?Sized, F: VarTarnVecFormat> Eq for VarTarnVec<'_, T, F> {}
+impl<T: VarULE + ?Sized + Eq, F: VarTarnVecFormat> Eq for VarTarnVec<'_, T, F> {}
 
 /// Orders element by element, as slices do.
 impl<T: VarULE + ?Sized + PartialOrd, F: VarTarnVecFormat> PartialOrd for VarTarnVec<'_, T, F> {
     #[inline]
     fn partial_cmp(&self, other: &Self) -> Option<core::cmp::Ordering> {
-        self.iter().partial_cmp(other.iter())
+        self.as_slice().partial_cmp(other.as_slice())
     }
 }
 
@@ -123,15 +130,17 @@ impl<T: VarULE + ?Sized + PartialOrd, F: VarTarnVecFormat> PartialOrd for VarTar
 impl<T: VarULE + ?Sized + Ord, F: VarTarnVecFormat> Ord for VarTarnVec<'_, T, F> {
     #[inline]
     fn cmp(&self, other: &Self) -> core::cmp::Ordering {
-        self.iter().cmp(other.iter())
+        self.as_slice().cmp(other.as_slice())
     }
 }
 
-/// Hashes the encoded bytes, which is what equality compares.
-impl<T: VarULE + ?Sized, F: VarTarnVecFormat> core::hash::Hash for VarTarnVec<'_, T, F> {
+/// Hashes as the slice does, which is what equality compares.
+impl<T: VarULE + ?Sized + core::hash::Hash, F: VarTarnVecFormat> core::hash::Hash
+    for VarTarnVec<'_, T, F>
+{
     #[inline]
     fn hash<H: core::hash::Hasher>(&self, state: &mut H) {
-        self.as_bytes().hash(state);
+        self.as_slice().hash(state);
     }
 }
 
