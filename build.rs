@@ -1,9 +1,12 @@
 //! Compiles the C++ expansion engine under `src/` into a static library and
-//! links it into the proc-macro, with the standard library only: the compiler
-//! comes from `CXX` (which may name a wrapper such as `ccache g++`; when it is
-//! unset, `clang++` if it is on the `PATH`, which compiles this unoptimised
-//! code in about two thirds of GCC's time, else `c++`), extra flags from
-//! `CXXFLAGS`, the archiver from `AR` (default `ar`).
+//! links it into the proc-macro. The compiler comes from `CXX` (which may
+//! name a wrapper such as `ccache g++`), extra flags from `CXXFLAGS`, the
+//! archiver from `AR`, the C++ library to link from `CXXSTDLIB`; how they
+//! are found on each host, and the flags of GCC-like and MSVC-like
+//! compilers, is `engine_build/toolchain.rs`. On Linux and macOS the
+//! script uses the standard library only; on Windows hosts (and elsewhere
+//! with the `cc` feature, which tests that path) the `cc` crate finds the
+//! compiler, since Visual Studio's is not on the `PATH`.
 //!
 //! Every user pays for this script in each clean build, so it is kept small:
 //! it is compiled before it runs. The sources are compiled in a few batches,
@@ -16,10 +19,21 @@
 //! the number (for measurements), `TARNVEC_UNITY=0` compiles every file on
 //! its own.
 
+#[path = "engine_build/compile.rs"]
+mod compile;
+#[path = "engine_build/toolchain.rs"]
+mod toolchain;
+#[cfg(any(windows, feature = "cc"))]
+#[path = "engine_build/windows.rs"]
+mod windows;
+
 use std::env;
 use std::fs;
 use std::path::{Path, PathBuf};
-use std::process::{exit, Child, Command};
+use std::process::Stdio;
+
+use compile::{compile_all, fail, Unit};
+use toolchain::{Profile, Toolchain};
 
 /// The most batches worth compiling in parallel (see `bench/build-time.sh`,
 /// 15 cores): with Clang, five or eight batches ran the script at most
@@ -29,17 +43,25 @@ use std::process::{exit, Child, Command};
 const MAX_BATCHES_CLANG: usize = 3;
 const MAX_BATCHES_OTHER: usize = 6;
 
+#[cfg(any(windows, feature = "cc"))]
+fn find_toolchain() -> Toolchain {
+    windows::find_cc().unwrap_or_else(|e| {
+        compile::no_compiler("C++", &format!("was not found by the cc crate ({e})"))
+    })
+}
+
+#[cfg(not(any(windows, feature = "cc")))]
+fn find_toolchain() -> Toolchain {
+    toolchain::find_std()
+}
+
 fn main() {
     println!("cargo:rerun-if-changed=build.rs");
-    for var in [
-        "CXX",
-        "CXXFLAGS",
-        "AR",
-        "CXXSTDLIB",
-        "TARNVEC_CXX_DEBUG",
-        "TARNVEC_UNITY",
-        "TARNVEC_BATCHES",
-    ] {
+    println!("cargo:rerun-if-changed=engine_build");
+    for var in toolchain::ENV_VARS {
+        println!("cargo:rerun-if-env-changed={var}");
+    }
+    for var in ["TARNVEC_CXX_DEBUG", "TARNVEC_UNITY", "TARNVEC_BATCHES"] {
         println!("cargo:rerun-if-env-changed={var}");
     }
     let src = PathBuf::from(var("CARGO_MANIFEST_DIR").unwrap()).join("src");
@@ -52,35 +74,16 @@ fn main() {
         fail("no C++ sources found under src/");
     }
 
-    let cxx = var("CXX")
-        .filter(|c| !c.trim().is_empty())
-        .unwrap_or_else(default_compiler);
-    let mut words = cxx.split_whitespace();
-    let compiler = words.next().unwrap().to_string();
-    let mut flags: Vec<String> = words.map(String::from).collect();
-    flags.push("-std=c++20".into());
-    flags.push("-fPIC".into());
+    let toolchain = find_toolchain();
     // Proc-macros build at opt-level 0 unless the user's profile says
     // otherwise; follow cargo rather than forcing an optimised build.
-    flags.push(
-        match var("OPT_LEVEL").as_deref() {
-            Some("1") => "-O1",
-            Some("2") => "-O2",
-            Some("3") => "-O3",
-            Some("s") => "-Os",
-            Some("z") => "-Oz",
-            _ => "-O0",
-        }
-        .into(),
-    );
-    if var("DEBUG").as_deref() == Some("true") && var("TARNVEC_CXX_DEBUG").as_deref() == Some("1") {
-        flags.push("-g".into());
-    }
-    if let Some(extra) = var("CXXFLAGS") {
-        flags.extend(extra.split_whitespace().map(String::from));
-    }
-    flags.push("-I".into());
-    flags.push(src.display().to_string());
+    let opt_level = var("OPT_LEVEL").unwrap_or_default();
+    let profile = Profile {
+        opt_level: &opt_level,
+        debug_info: var("DEBUG").as_deref() == Some("true")
+            && var("TARNVEC_CXX_DEBUG").as_deref() == Some("1"),
+    };
+    let flags = toolchain.flags(&profile, &[&src]);
 
     let jobs = var("NUM_JOBS")
         .and_then(|n| n.parse().ok())
@@ -91,10 +94,7 @@ fn main() {
     } else if let Some(n) = var("TARNVEC_BATCHES").and_then(|n| n.parse::<usize>().ok()) {
         n.max(1)
     } else {
-        let clang = Path::new(&compiler)
-            .file_name()
-            .is_some_and(|name| name.to_string_lossy().contains("clang"));
-        jobs.min(if clang {
+        jobs.min(if toolchain.compiler.is_named("clang") {
             MAX_BATCHES_CLANG
         } else {
             MAX_BATCHES_OTHER
@@ -103,71 +103,34 @@ fn main() {
     let dir = out.join("engine");
     fs::create_dir_all(&dir)
         .unwrap_or_else(|e| fail(&format!("cannot create {}: {e}", dir.display())));
-    let units = write_batches(&sources, batches, &dir);
+    let units = write_batches(&sources, batches, &dir, toolchain.object_extension());
+    compile_all(&toolchain, &flags, &units, jobs);
 
-    // Run at most `jobs` compilers at a time; their diagnostics go straight
-    // to this script's stderr, which cargo shows when the build fails.
-    let mut running: Vec<Child> = Vec::new();
-    let mut failed = 0;
-    for (source, object) in &units {
-        if running.len() == jobs {
-            wait_for(running.remove(0), &mut failed);
-        }
-        let child = Command::new(&compiler)
-            .args(&flags)
-            .arg("-c")
-            .arg(source)
-            .arg("-o")
-            .arg(object)
-            .spawn()
-            .unwrap_or_else(|e| {
-                fail(&format!("could not run the C++ compiler `{compiler}` ({e}); set CXX to a C++20 compiler"))
-            });
-        running.push(child);
-    }
-    for child in running {
-        wait_for(child, &mut failed);
-    }
-    if failed > 0 {
-        fail(&format!(
-            "the C++ expansion engine failed to compile with `{compiler}` ({} of {} compiler runs); see the compiler output above, or set CXX to another C++20 compiler",
-            failed,
-            units.len()
-        ));
-    }
-
-    let library = out.join("libtarnvec_engine.a");
+    // The file that rustc looks for under `static=tarnvec_engine`.
+    let msvc = toolchain::target_is("CARGO_CFG_TARGET_ENV", "msvc");
+    let library = out.join(if msvc {
+        "tarnvec_engine.lib"
+    } else {
+        "libtarnvec_engine.a"
+    });
     let _ = fs::remove_file(&library);
-    let ar = var("AR").unwrap_or_else(|| "ar".into());
-    let archived = Command::new(&ar)
-        .arg("crs")
-        .arg(&library)
-        .args(units.iter().map(|(_, object)| object))
+    let archived = toolchain
+        .archive(&library, &units)
+        .stdout(Stdio::null())
         .status();
     if !archived.is_ok_and(|s| s.success()) {
         fail(&format!(
-            "`{ar} crs` could not build {}; set AR to an archiver",
+            "`{}` could not build {}; set AR to an archiver",
+            toolchain.archiver.program,
             library.display()
         ));
     }
 
     println!("cargo:rustc-link-search=native={}", out.display());
     println!("cargo:rustc-link-lib=static=tarnvec_engine");
-    let stdlib = var("CXXSTDLIB").unwrap_or_else(|| {
-        let os = var("CARGO_CFG_TARGET_OS").unwrap_or_default();
-        let llvm = ["macos", "ios", "freebsd", "openbsd"].contains(&os.as_str());
-        (if llvm { "c++" } else { "stdc++" }).into()
-    });
-    if !stdlib.is_empty() {
+    if let Some(stdlib) = toolchain::cxx_stdlib() {
         println!("cargo:rustc-link-lib={stdlib}");
     }
-}
-
-/// `clang++` when it is on the `PATH`, else `c++`.
-fn default_compiler() -> String {
-    let on_path = env::var_os("PATH")
-        .is_some_and(|path| env::split_paths(&path).any(|dir| dir.join("clang++").is_file()));
-    (if on_path { "clang++" } else { "c++" }).into()
 }
 
 fn var(name: &str) -> Option<String> {
@@ -197,13 +160,22 @@ fn scan(dir: &Path, sources: &mut Vec<PathBuf>) {
     }
 }
 
+/// `source` as an include: its whole path, with `/` between the parts on
+/// Windows too, which MSVC and MinGW-w64 both read.
+fn include_name(source: &Path) -> String {
+    let name = source.display().to_string();
+    #[cfg(windows)]
+    let name = name.replace('\\', "/");
+    name
+}
+
 /// Splits the sources into `count` batches of about equal cost (costliest
 /// file first, into the lightest batch) and writes one file per batch that
 /// includes its members. Returns each batch's file and object.
 ///
 /// A file's cost is its number of `;`: statements track compile time far
 /// better than bytes, which the Unicode tables would dominate.
-fn write_batches(sources: &[PathBuf], count: usize, dir: &Path) -> Vec<(PathBuf, PathBuf)> {
+fn write_batches(sources: &[PathBuf], count: usize, dir: &Path, object: &str) -> Vec<Unit> {
     let count = count.min(sources.len());
     let mut sized: Vec<(u64, &PathBuf)> = sources
         .iter()
@@ -217,7 +189,7 @@ fn write_batches(sources: &[PathBuf], count: usize, dir: &Path) -> Vec<(PathBuf,
     for (size, source) in sized {
         let lightest = (0..count).min_by_key(|&k| batches[k].0).unwrap();
         batches[lightest].0 += size;
-        batches[lightest].1 += &format!("#include \"{}\"\n", source.display());
+        batches[lightest].1 += &format!("#include \"{}\"\n", include_name(source));
     }
     let mut units = Vec::new();
     for (k, (_, includes)) in batches.into_iter().enumerate() {
@@ -225,20 +197,11 @@ fn write_batches(sources: &[PathBuf], count: usize, dir: &Path) -> Vec<(PathBuf,
         let text = format!("// Generated by build.rs: one batch of engine sources.\n{includes}");
         fs::write(&file, text)
             .unwrap_or_else(|e| fail(&format!("cannot write {}: {e}", file.display())));
-        units.push((file.clone(), file.with_extension("o")));
+        let object = file.with_extension(object);
+        units.push(Unit {
+            source: file,
+            object,
+        });
     }
     units
-}
-
-fn wait_for(mut child: Child, failed: &mut usize) {
-    if !child.wait().is_ok_and(|s| s.success()) {
-        *failed += 1;
-    }
-}
-
-/// Ends the build with `message` and no panic backtrace: what matters is the
-/// compiler output printed before it.
-fn fail(message: &str) -> ! {
-    eprintln!("error: {message}");
-    exit(1);
 }

@@ -9,6 +9,7 @@ log() { printf 'setup: %s\n' "$*"; }
 system_packages=(
   cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev
   libclang-rt-14-dev hyperfine
+  libc++-dev libc++abi-dev g++-mingw-w64-x86-64-posix
 )
 # The crates that the workspace and the benchmarks use, from Debian's
 # packaged registry (/usr/share/cargo/registry) for offline builds.
@@ -19,6 +20,7 @@ crate_packages=(
   librust-proptest+default-dev librust-quote+proc-macro-dev
   librust-rmp-serde-dev
   librust-criterion-dev
+  librust-cc-dev
 )
 
 missing=()

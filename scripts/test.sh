@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up the machine, then runs every test of the project: the engine's C++
-# tests (plain and under AddressSanitizer/UBSan), the Rust workspace tests
+# Sets up the machine, then runs every test of the project: the engine under
+# the compilers of each host and through the cc crate (scripts/test-hosts.sh),
+# the engine's C++ tests (plain and under AddressSanitizer/UBSan), the Rust workspace tests
 # (unit, integration, compile-fail, runtime, the guide's doctests), the
 # tarnvec-expand golden files, the registry corpus against the compiler's own
 # lexer, bounded runs of the fuzz targets and the AddressSanitizer runs of the
@@ -178,6 +179,7 @@ unsafe_attacks_asan() {
 }
 
 stage "setup" scripts/setup.sh
+stage "hosts: compilers, libc++, cc, messages" scripts/test-hosts.sh "$jobs"
 stage "engine build and C++ tests" engine_tests
 stage "sanitizer build and C++ tests" sanitizer_tests
 stage "cargo test --workspace" cargo_tests

@@ -1,13 +1,39 @@
 //! Compiles the command-line tool (the C++ files next to this crate) and the
-//! expansion engine (`src/` of the repository) with the system's C++
-//! compiler and links the objects into the binary, whose `main` is the
-//! tool's. `CXX` (default `c++`, may name a wrapper such as `ccache g++`),
-//! `CXXFLAGS` and `CXXSTDLIB` (default `stdc++`) are honoured.
+//! expansion engine (`src/` of the repository) with the host's C++ compiler
+//! and links the objects into the binary, whose `main` is the tool's. The
+//! compiler is found as for the `tarnvec_derive` crate, by the same code
+//! (`engine_build/` of the repository): `CXX` (may name a wrapper such as
+//! `ccache g++`), `CXXFLAGS`, `CXXSTDLIB`, and on Windows hosts (or with
+//! the `cc` feature) the `cc` crate, which finds Visual Studio's compiler.
+
+#[path = "../../engine_build/compile.rs"]
+mod compile;
+// The tool links its objects directly, without the archive step.
+#[allow(dead_code)]
+#[path = "../../engine_build/toolchain.rs"]
+mod toolchain;
+#[cfg(any(windows, feature = "cc"))]
+#[path = "../../engine_build/windows.rs"]
+mod windows;
 
 use std::env;
 use std::fs;
 use std::path::{Path, PathBuf};
-use std::process::{exit, Child, Command};
+
+use compile::{compile_all, fail, Unit};
+use toolchain::{Profile, Toolchain};
+
+#[cfg(any(windows, feature = "cc"))]
+fn find_toolchain() -> Toolchain {
+    windows::find_cc().unwrap_or_else(|e| {
+        compile::no_compiler("C++", &format!("was not found by the cc crate ({e})"))
+    })
+}
+
+#[cfg(not(any(windows, feature = "cc")))]
+fn find_toolchain() -> Toolchain {
+    toolchain::find_std()
+}
 
 fn main() {
     let manifest = PathBuf::from(env::var("CARGO_MANIFEST_DIR").unwrap());
@@ -15,7 +41,11 @@ fn main() {
     let out = PathBuf::from(env::var("OUT_DIR").unwrap());
     println!("cargo:rerun-if-changed={}", engine.display());
     println!("cargo:rerun-if-changed={}", manifest.display());
-    for name in ["CXX", "CXXFLAGS", "CXXSTDLIB"] {
+    println!(
+        "cargo:rerun-if-changed={}",
+        manifest.join("../../engine_build").display()
+    );
+    for name in toolchain::ENV_VARS {
         println!("cargo:rerun-if-env-changed={name}");
     }
 
@@ -24,59 +54,41 @@ fn main() {
     collect(&manifest, false, &mut sources);
     sources.sort();
 
-    let cxx = env::var("CXX").ok().filter(|c| !c.trim().is_empty());
-    let cxx = cxx.unwrap_or_else(|| "c++".into());
-    let mut words = cxx.split_whitespace();
-    let compiler = words.next().unwrap().to_string();
-    let mut flags: Vec<String> = words.map(String::from).collect();
-    flags.extend(["-std=c++20", "-O2"].map(String::from));
-    if let Ok(extra) = env::var("CXXFLAGS") {
-        flags.extend(extra.split_whitespace().map(String::from));
-    }
-    for include in [&engine, &manifest] {
-        flags.push(format!("-I{}", include.display()));
-    }
+    let toolchain = find_toolchain();
+    let profile = Profile {
+        opt_level: "2",
+        debug_info: false,
+    };
+    let flags = toolchain.flags(&profile, &[&engine, &manifest]);
+    let units: Vec<Unit> = sources
+        .into_iter()
+        .enumerate()
+        .map(|(i, source)| {
+            let stem = source.file_stem().unwrap().to_string_lossy().into_owned();
+            let object = out.join(format!("{i}-{stem}.{}", toolchain.object_extension()));
+            Unit { source, object }
+        })
+        .collect();
+    let jobs: usize = env::var("NUM_JOBS")
+        .ok()
+        .and_then(|n| n.parse().ok())
+        .unwrap_or(1);
+    compile_all(&toolchain, &flags, &units, jobs);
 
-    let jobs: usize = env::var("NUM_JOBS").ok().and_then(|n| n.parse().ok()).unwrap_or(1);
-    let mut running: Vec<Child> = Vec::new();
-    let mut failed = 0;
-    let mut objects = Vec::new();
-    for (i, source) in sources.iter().enumerate() {
-        if running.len() >= jobs.max(1) {
-            failed += wait(running.remove(0));
-        }
-        let stem = source.file_stem().unwrap().to_string_lossy();
-        let object = out.join(format!("{i}-{stem}.o"));
-        let child = Command::new(&compiler)
-            .args(&flags)
-            .arg("-c")
-            .arg(source)
-            .arg("-o")
-            .arg(&object)
-            .spawn()
-            .unwrap_or_else(|e| fail(&format!("cannot run the C++ compiler `{compiler}`: {e}")));
-        running.push(child);
-        objects.push(object);
+    for unit in &units {
+        println!("cargo:rustc-link-arg-bins={}", unit.object.display());
     }
-    for child in running {
-        failed += wait(child);
-    }
-    if failed > 0 {
-        fail(&format!("{failed} of {} C++ files failed to compile; see above", sources.len()));
-    }
-    for object in &objects {
-        println!("cargo:rustc-link-arg-bins={}", object.display());
-    }
-    let stdlib = env::var("CXXSTDLIB").unwrap_or_else(|_| "stdc++".into());
-    if !stdlib.is_empty() {
+    // After the objects, which need it; MSVC's objects name their runtime
+    // themselves.
+    if let Some(stdlib) = toolchain::cxx_stdlib() {
         println!("cargo:rustc-link-arg-bins=-l{stdlib}");
     }
 }
 
 /// The `.cpp` files of `dir` (and of its subdirectories when `recurse`).
 fn collect(dir: &Path, recurse: bool, sources: &mut Vec<PathBuf>) {
-    let entries = fs::read_dir(dir)
-        .unwrap_or_else(|e| fail(&format!("cannot read {}: {e}", dir.display())));
+    let entries =
+        fs::read_dir(dir).unwrap_or_else(|e| fail(&format!("cannot read {}: {e}", dir.display())));
     for entry in entries {
         let path = entry.unwrap().path();
         if path.is_dir() {
@@ -87,16 +99,4 @@ fn collect(dir: &Path, recurse: bool, sources: &mut Vec<PathBuf>) {
             sources.push(path);
         }
     }
-}
-
-fn wait(mut child: Child) -> usize {
-    match child.wait() {
-        Ok(status) if status.success() => 0,
-        _ => 1,
-    }
-}
-
-fn fail(message: &str) -> ! {
-    eprintln!("error: {message}");
-    exit(1);
 }
