@@ -45,10 +45,11 @@ sanitizer_tests() {
 
 cargo_tests() {
   scripts/cargo-offline.sh test --workspace -j "$jobs" || return 1
-  # The runtime's serialization support is behind a feature.
+  # The runtime's serialization support is behind a feature; this pass also
+  # re-exports the macros from the runtime, which the README's examples use.
   if grep -q '^serde *=' runtime/Cargo.toml; then
     scripts/cargo-offline.sh test --workspace -j "$jobs" \
-      --features tarnvec/serde,tarnvec-make-varule/serde,tarnvec-deny-warnings/serde,tarnvec-hygiene/serde,tarnvec-maps/serde ||
+      --features tarnvec/serde,tarnvec/derive,tarnvec-make-varule/serde,tarnvec-deny-warnings/serde,tarnvec-hygiene/serde,tarnvec-maps/serde ||
       return 1
   fi
 }

@@ -33,13 +33,14 @@ TokenStream make_ule_impl(Token ule_name, DeriveInput input) {
   }
 
   const Token& name = input.ident;
-  TokenStream specific =
+  Expected<TokenStream> specific =
       input.kind == DataKind::Struct
           ? make_ule_struct_impl(name, ule_name, input, input.fields, *attrs)
           : make_ule_enum_impl(name, ule_name, input, input.variants, *attrs);
 
   TokenStream output = to_tokens(input);
-  append(output, std::move(specific));
+  append(output,
+         specific ? std::move(*specific) : to_compile_error(specific.error()));
   if (attrs->debug) {
     quote_into(output, R"rust(
         impl ::core::fmt::Debug for $ule_name {
@@ -52,15 +53,26 @@ TokenStream make_ule_impl(Token ule_name, DeriveInput input) {
                {{"ule_name", ule_name}, {"name", name}});
   }
   if (!attrs->skip_kv) {
+    // Without the generated items the item has no AsULE, which the map
+    // binding's types need. The binding stays, but holds only where the item
+    // has AsULE, so that it does not repeat the error above at the
+    // attribute. The bound is higher-ranked because the compiler refuses a
+    // plain bound that names no parameter and does not hold.
+    TokenStream bound;
+    if (!specific) {
+      bound =
+          quote(R"rust(where for<'__tarnvec> $name: ::tarnvec::ule::AsULE)rust",
+                {{"name", name}});
+    }
     quote_into(output, R"rust(
-        impl<'a> ::tarnvec::maps::TarnMapKV<'a> for $name {
+        impl<'a> ::tarnvec::maps::TarnMapKV<'a> for $name $bound {
             type Container = ::tarnvec::TarnVec<'a, $name>;
             type Slice = ::tarnvec::TarnSlice<$name>;
             type GetType = $ule_name;
             type OwnedType = $name;
         }
     )rust",
-               {{"ule_name", ule_name}, {"name", name}});
+               {{"ule_name", ule_name}, {"name", name}, {"bound", bound}});
   }
   return output;
 }

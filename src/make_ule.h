@@ -11,13 +11,18 @@ namespace tarnvec::make_ule {
 
 TokenStream make_ule_impl(Token ule_name, DeriveInput input);
 
-TokenStream make_ule_struct_impl(const Token& name, const Token& ule_name,
-                                 const DeriveInput& input, const Fields& fields,
-                                 const utils::TarnVecAttrs& attrs);
-TokenStream make_ule_enum_impl(const Token& name, const Token& ule_name,
-                               const DeriveInput& input,
-                               const Array<Variant>& variants,
-                               const utils::TarnVecAttrs& attrs);
+// The generators: the struct's or enum's own items, or the error of the first
+// rule that the item breaks (which the driver emits in their place).
+Expected<TokenStream> make_ule_struct_impl(const Token& name,
+                                           const Token& ule_name,
+                                           const DeriveInput& input,
+                                           const Fields& fields,
+                                           const utils::TarnVecAttrs& attrs);
+Expected<TokenStream> make_ule_enum_impl(const Token& name,
+                                         const Token& ule_name,
+                                         const DeriveInput& input,
+                                         const Array<Variant>& variants,
+                                         const utils::TarnVecAttrs& attrs);
 
 Optional<std::uint64_t> get_expr_int(const TokenStream& expression);
 

@@ -18,17 +18,17 @@ Optional<std::uint64_t> get_expr_int(const TokenStream& expression) {
   return integer_literal_value(*literal);
 }
 
-TokenStream make_ule_enum_impl(const Token& name, const Token& ule_name,
-                               const DeriveInput& input,
-                               const Array<Variant>& variants,
-                               const utils::TarnVecAttrs& attrs) {
+Expected<TokenStream> make_ule_enum_impl(const Token& name,
+                                         const Token& ule_name,
+                                         const DeriveInput& input,
+                                         const Array<Variant>& variants,
+                                         const utils::TarnVecAttrs& attrs) {
   if (!utils::ReprInfo::compute(input.attrs).u8) {
-    return to_compile_error(
-        {"#[make_ule] can only be applied to #[repr(u8)] enums", input.span});
+    return Error{"#[make_ule] can only be applied to #[repr(u8)] enums",
+                 input.span};
   }
   if (variants.empty()) {
-    return to_compile_error(
-        {"#[make_ule] cannot be applied to empty enums", input.span});
+    return Error{"#[make_ule] cannot be applied to empty enums", input.span};
   }
 
   // Which byte values are discriminants; read in ascending order below, so
@@ -36,26 +36,25 @@ TokenStream make_ule_enum_impl(const Token& name, const Token& ule_name,
   bool is_discriminant[256] = {};
   for (const Variant& variant : variants) {
     if (variant.fields.kind != FieldsKind::Unit) {
-      return to_compile_error(
-          {"#[make_ule] can only be applied to enums with dataless variants",
-           variant.span});
+      return Error{
+          "#[make_ule] can only be applied to enums with dataless variants",
+          variant.span};
     }
     if (!variant.has_discriminant) {
-      return to_compile_error(
-          {"#[make_ule] must be applied to enums with explicit discriminants",
-           variant.span});
+      return Error{
+          "#[make_ule] must be applied to enums with explicit discriminants",
+          variant.span};
     }
     Optional<std::uint64_t> value = get_expr_int(variant.discriminant);
     if (!value) {
-      return to_compile_error(
-          {"#[make_ule] must be applied to enums with "
-           "explicit integer discriminants",
-           span_of(variant.discriminant)});
+      return Error{
+          "#[make_ule] must be applied to enums with "
+          "explicit integer discriminants",
+          span_of(variant.discriminant)};
     }
     if (*value > 255) {
-      return to_compile_error(
-          {"#[make_ule] only supports discriminants from 0 to 255",
-           variant.span});
+      return Error{"#[make_ule] only supports discriminants from 0 to 255",
+                   variant.span};
     }
     is_discriminant[*value] = true;
   }

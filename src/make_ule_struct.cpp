@@ -25,12 +25,19 @@ std::pair<TokenStream, TokenStream> conversion_inits(
     // one; `accessor` is the name or the unsuffixed position.
     TokenStream setter = info.setter();
     const TokenStream& ty = info.field->ty.tokens;
-    to_entries.push_back(quote(
-        R"rust($setter <$ty as ::tarnvec::ule::AsULE>::to_unaligned(self.$accessor))rust",
-        {{"setter", setter}, {"ty", ty}, {"accessor", info.accessor}}));
+    SpanId at = utils::type_span(info.field->ty);
+    TokenStream to =
+        quote_at(at, R"rust(<$ty as ::tarnvec::ule::AsULE>::to_unaligned)rust",
+                 {{"ty", ty}});
+    TokenStream from = quote_at(
+        at, R"rust(<$ty as ::tarnvec::ule::AsULE>::from_unaligned)rust",
+        {{"ty", ty}});
+    to_entries.push_back(
+        quote(R"rust($setter $to(self.$accessor))rust",
+              {{"setter", setter}, {"to", to}, {"accessor", info.accessor}}));
     from_entries.push_back(quote(
-        R"rust($setter <$ty as ::tarnvec::ule::AsULE>::from_unaligned(unaligned.$accessor))rust",
-        {{"setter", setter}, {"ty", ty}, {"accessor", info.accessor}}));
+        R"rust($setter $from(unaligned.$accessor))rust",
+        {{"setter", setter}, {"from", from}, {"accessor", info.accessor}}));
   }
   return {utils::wrap_field_inits(to_entries, fields),
           utils::wrap_field_inits(from_entries, fields)};
@@ -38,12 +45,18 @@ std::pair<TokenStream, TokenStream> conversion_inits(
 
 }  // namespace
 
-TokenStream make_ule_struct_impl(const Token& name, const Token& ule_name,
-                                 const DeriveInput& input, const Fields& fields,
-                                 const utils::TarnVecAttrs& attrs) {
+Expected<TokenStream> make_ule_struct_impl(const Token& name,
+                                           const Token& ule_name,
+                                           const DeriveInput& input,
+                                           const Fields& fields,
+                                           const utils::TarnVecAttrs& attrs) {
   if (fields.kind == FieldsKind::Unit || fields.fields.empty()) {
-    return to_compile_error(
-        {"#[make_ule] must be applied to a non-empty struct", input.span});
+    return Error{"#[make_ule] must be applied to a non-empty struct",
+                 input.span};
+  }
+  if (Optional<Error> error = utils::find_variable_length_field(
+          fields, "#[make_ule]", utils::written_name(ule_name))) {
+    return std::move(*error);
   }
 
   Array<utils::FieldInfo> infos = utils::FieldInfo::make_list(fields.fields);

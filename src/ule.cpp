@@ -32,6 +32,10 @@ TokenStream derive_impl(const DeriveInput& input) {
     return error_tokens("derive(ULE) must be applied to a non-empty struct",
                         input.span);
   }
+  if (Optional<Error> error = utils::find_variable_length_field(
+          input.fields, "derive(ULE)", "...")) {
+    return to_compile_error(*error);
+  }
 
   Array<utils::FieldInfo> fields =
       utils::FieldInfo::make_list(input.fields.fields);
@@ -76,15 +80,25 @@ std::pair<TokenStream, Token> generate_ule_validators(
     const Array<utils::FieldInfo>& fields) {
   auto validator = [](const utils::FieldInfo& field, const Token& prev,
                       const Token& size) {
+    TokenStream validate =
+        quote_at(utils::type_span(field.field->ty),
+                 R"rust(<$ty as ::tarnvec::ule::ULE>::validate_bytes)rust",
+                 {{"ty", field.field->ty.tokens}});
     return quote(
         R"rust(
         if let ::core::option::Option::Some(bytes) = bytes_one.get($prev..$prev + $size) {
-            <$ty as ::tarnvec::ule::ULE>::validate_bytes(bytes)?;
+            if let ::core::result::Result::Err(cause) = $validate(bytes) {
+                return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, $ty>($field, cause));
+            }
         } else {
             return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
         }
     )rust",
-        {{"prev", prev}, {"size", size}, {"ty", field.field->ty.tokens}});
+        {{"prev", prev},
+         {"size", size},
+         {"validate", std::move(validate)},
+         {"ty", field.field->ty.tokens},
+         {"field", field.name_literal()}});
   };
   return utils::generate_per_field_offsets(fields, false, validator);
 }
@@ -95,10 +109,11 @@ Array<TokenStream> make_ule_fields(const Array<utils::FieldInfo>& fields) {
   for (const utils::FieldInfo& field : fields) {
     TokenStream setter = field.setter();
     declarations.push_back(
-        quote(R"rust($vis $setter <$ty as ::tarnvec::ule::AsULE>::ULE)rust",
-              {{"vis", field.field->vis.tokens},
-               {"setter", setter},
-               {"ty", field.field->ty.tokens}}));
+        quote_at(utils::type_span(field.field->ty),
+                 R"rust($vis $setter <$ty as ::tarnvec::ule::AsULE>::ULE)rust",
+                 {{"vis", field.field->vis.tokens},
+                  {"setter", setter},
+                  {"ty", field.field->ty.tokens}}));
   }
   return declarations;
 }

@@ -84,6 +84,15 @@ String FieldInfo::getter_doc_name() const {
   return "tuple struct field #" + decimal(index);
 }
 
+SpanId type_span(const Type& ty) {
+  return ty.tokens.empty() ? kCallSite : ty.tokens[0].span;
+}
+
+Token FieldInfo::name_literal() const {
+  if (field->named) return make_string_literal(field->ident.text.view());
+  return make_string_literal(decimal(index));
+}
+
 String FieldInfo::debug_string() const {
   String field_text;
   if (field != nullptr) {
@@ -153,8 +162,10 @@ std::pair<TokenStream, Token> generate_per_field_offsets(
     const TokenStream& field_ty = info.field->ty.tokens;
     TokenStream asule_ty;
     if (fields_are_asule) {
-      asule_ty = quote(R"rust(<$field_ty as ::tarnvec::ule::AsULE>::ULE)rust",
-                       {{"field_ty", field_ty}});
+      asule_ty =
+          quote_at(type_span(info.field->ty),
+                   R"rust(<$field_ty as ::tarnvec::ule::AsULE>::ULE)rust",
+                   {{"field_ty", field_ty}});
     }
     const TokenStream& ty = fields_are_asule ? asule_ty : field_ty;
     Token offset =

@@ -55,6 +55,10 @@ struct IdentListAttribute {
   static Expected<IdentListAttribute> parse(const Attribute& attr);
 };
 
+// The span that tokens written for a field's type, or for a bound on it,
+// carry: that of the type's first token.
+SpanId type_span(const Type& ty);
+
 struct FieldInfo {
   TokenStream accessor;
   const Field* field = nullptr;
@@ -67,6 +71,9 @@ struct FieldInfo {
   TokenStream getter() const;
   TokenStream setter() const;
   String getter_doc_name() const;
+  // The field's name (without `r#`) or its position, as a string literal
+  // for validation errors.
+  Token name_literal() const;
   // `FieldInfo { accessor: ..., field: ..., index: ... }`, for messages.
   String debug_string() const;
 };
@@ -119,6 +126,17 @@ Expected<Optional<TokenStream>> extract_single_tt_attr(Array<Attribute>& attrs,
 Expected<TarnVecAttrs> extract_attributes_common(Array<Attribute>& attrs,
                                                  SpanRange span, bool is_var);
 Expected<Optional<Token>> extract_field_attributes(Array<Attribute>& attrs);
+
+// The first field whose type is one of the standard variable-length forms
+// (`String`, `Vec<..>`, `Box<..>`, `Cow<..>`, a reference, `str`, `[T]`),
+// as an error at its type for `macro_name` (`#[make_ule]`, `derive(ULE)`)
+// that points to `#[make_varule(varule_name)]`.
+Optional<Error> find_variable_length_field(const Fields& fields, Str macro_name,
+                                           Str varule_name);
+
+// The word of `accepted` within two edits of `word` (ASCII case ignored),
+// the nearest one first in `accepted` order; nothing if none is that near.
+Optional<Str> closest_word(Str word, const Str* accepted, std::size_t count);
 
 // ---- the runtime's path ----
 

@@ -30,7 +30,8 @@ Error not_an_ident_list(Str kind, const Attribute& attr) {
 
 Str macro_name(bool is_var) { return is_var ? "make_varule" : "make_ule"; }
 
-Error unknown_derive(bool is_var, Str kind, Str argument, SpanRange span) {
+Error unknown_derive(bool is_var, Str kind, Str argument, SpanRange span,
+                     Optional<Str> meant = {}) {
   String message = "Found unknown derive attribute for #[";
   message += macro_name(is_var);
   message += "]: #[tarnvec::";
@@ -38,7 +39,33 @@ Error unknown_derive(bool is_var, Str kind, Str argument, SpanRange span) {
   message += '(';
   message += argument;
   message += ")]";
+  if (meant) {
+    message += " (did you mean `";
+    message += *meant;
+    message += "`?)";
+  }
   return {std::move(message), span};
+}
+
+// An unknown word of `derive(...)` or `skip_derive(...)`, with the accepted
+// word it is nearest to, if it is near one. Only words that this macro takes
+// are offered: `Serialize` under make_ule would lead to the next error.
+Error unknown_word(bool is_var, Str kind, const Token& word) {
+  static constexpr Str kVarDerive[] = {"Serialize", "Deserialize", "Debug",
+                                       "Hash"};
+  static constexpr Str kUleDerive[] = {"Debug", "Hash"};
+  static constexpr Str kVarSkip[] = {"TarnMapKV", "Ord", "ToOwned", "From"};
+  static constexpr Str kUleSkip[] = {"TarnMapKV", "Ord"};
+  String text = to_string({word});
+  Optional<Str> meant;
+  if (kind == Str("derive")) {
+    meant = is_var ? closest_word(text, kVarDerive, 4)
+                   : closest_word(text, kUleDerive, 2);
+  } else {
+    meant = is_var ? closest_word(text, kVarSkip, 4)
+                   : closest_word(text, kUleSkip, 2);
+  }
+  return unknown_derive(is_var, kind, text, span_of(word), meant);
 }
 
 // Moves the attributes for which `matches` holds out of `attrs`, in order;
@@ -152,7 +179,7 @@ Expected<TarnVecAttrs> extract_attributes_common(Array<Attribute>& attrs,
     } else if (word.is_ident("Hash")) {
       result.hash = true;
     } else {
-      return unknown_derive(is_var, "derive", to_string({word}), span_of(word));
+      return unknown_word(is_var, "derive", word);
     }
   }
   for (const Token& word : *skip_words) {
@@ -165,8 +192,7 @@ Expected<TarnVecAttrs> extract_attributes_common(Array<Attribute>& attrs,
     } else if (is_var && word.is_ident("From")) {
       result.skip_from = true;
     } else {
-      return unknown_derive(is_var, "skip_derive", to_string({word}),
-                            span_of(word));
+      return unknown_word(is_var, "skip_derive", word);
     }
   }
 

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "syntax/printer.h"
 #include "syntax/quote.h"
 #include "syntax/str.h"
 #include "ule.h"
@@ -15,6 +16,24 @@ namespace {
 
 TokenStream error_tokens(const char* message, SpanRange span) {
   return to_compile_error({message, span});
+}
+
+// Whether `ty` is plainly unsized: `str`, a slice or a trait object.
+bool is_plainly_unsized(const Type& ty) {
+  switch (ty.kind) {
+    case Type::Kind::Slice:
+    case Type::Kind::TraitObject:
+      return true;
+    case Type::Kind::Paren:
+      return is_plainly_unsized(ty.elems[0]);
+    case Type::Kind::Path:
+      return ty.qself.empty() && !ty.path.leading_colon &&
+             ty.path.segments.size() == 1 &&
+             ty.path.segments[0].args_kind == PathSegment::Args::None &&
+             ty.path.segments[0].ident.is_ident("str");
+    default:
+      return false;
+  }
 }
 
 // `__IMPL_VarULE_FOR_Foo_ULE_SIZE`. A raw name such as `r#type` contributes
@@ -50,6 +69,18 @@ TokenStream derive_impl(const DeriveInput& input,
     return error_tokens("derive(VarULE) must be applied to a non-empty struct",
                         input.span);
   }
+  // The compiler refuses such a struct too, but the generated code would
+  // add an error for each field out of place.
+  for (std::size_t i = 0; i + 1 < all_fields.size(); ++i) {
+    const Type& ty = all_fields[i].ty;
+    if (!is_plainly_unsized(ty)) continue;
+    String message = "derive(VarULE) needs the unsized field last: `";
+    message += to_string(ty.tokens);
+    message +=
+        "` has no fixed size, so it must be the struct's last field, after "
+        "the fixed-size ones";
+    return to_compile_error({std::move(message), span_of(ty.tokens)});
+  }
 
   std::size_t sized_count = all_fields.size() - 1;
   Array<utils::FieldInfo> sized =
@@ -63,10 +94,20 @@ TokenStream derive_impl(const DeriveInput& input,
 
   TokenStream default_tail_validator;
   if (!tail_validator) {
+    utils::FieldInfo last =
+        utils::FieldInfo::new_for_field(all_fields.back(), sized_count);
+    TokenStream validate = quote_at(
+        utils::type_span(all_fields.back().ty),
+        R"rust(<$last_ty as ::tarnvec::ule::VarULE>::validate_bytes)rust",
+        {{"last_ty", last_ty}});
     default_tail_validator = quote(R"rust(
-        <$last_ty as ::tarnvec::ule::VarULE>::validate_bytes(last_field_bytes)?;
+        if let ::core::result::Result::Err(cause) = $validate(last_field_bytes) {
+            return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, $last_ty>($field, cause));
+        }
     )rust",
-                                   {{"last_ty", last_ty}});
+                                   {{"validate", std::move(validate)},
+                                    {"last_ty", last_ty},
+                                    {"field", last.name_literal()}});
   }
   const TokenStream& tail =
       tail_validator ? *tail_validator : default_tail_validator;

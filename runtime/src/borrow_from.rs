@@ -7,6 +7,11 @@ use alloc::borrow::Cow;
 
 /// Builds a value that borrows from a `C` for `'a`, such as a struct whose
 /// fields borrow from its byte form.
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` cannot be built by borrowing from `{C}`: it does not implement `TarnFrom<'_, {C}>`",
+    label = "cannot borrow from `{C}`",
+    note = "a `#[make_varule(...)]` struct is rebuilt from its companion by borrowing: its variable-length fields must be `&'a str`, `&'a [T]`, `Cow<'a, ..>`, `TarnVec<'a, T>` or `VarTarnVec<'a, T>`"
+)]
 pub trait TarnFrom<'a, C: ?Sized> {
     /// Builds the value from `other`.
     fn tarn_from(other: &'a C) -> Self;

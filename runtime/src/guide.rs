@@ -121,6 +121,7 @@
 //! | `derive(ULE) must be applied to a struct without any generics` | the `<...>` list | one concrete struct per instantiation |
 //! | `derive(ULE) must be applied to a struct` | the item | the item is an enum or a union: use `#[make_ule]` on a `#[repr(u8)]` enum |
 //! | `derive(ULE) must be applied to a non-empty struct` | the item | add a field |
+//! | ``derive(ULE) cannot store `String`: it has no fixed-size byte form. A struct with variable-length fields takes #[make_varule(...)]`` (also `Vec<..>`, `Box<..>`, `Cow<..>`, a reference, `str`, `[T]`) | the field's type | variable-length data has no fixed size: use [`#[make_varule]`](#make_varule) on a struct of ordinary values, or [`derive(VarULE)`](#derivevarule) when the last field is `str` or `[T]` |
 //!
 //! Two more rules are checked by the compiler, at the derive's name, in
 //! every profile:
@@ -131,7 +132,8 @@
 //!
 //! A field whose type is not a byte form is accepted by the macro and fails
 //! where the generated code names it: ``the trait bound `u16: ULE` is not
-//! satisfied``, on the field's type. Use the field type's byte form instead
+//! satisfied`` (written ``u16` is not a byte form: it does not implement
+//! `ULE``), on the field's type. Use the field type's byte form instead
 //! (`RawBytesULE<2>` for `u16`, `CharULE` for `char`: `<T as AsULE>::ULE`),
 //! or put `#[make_ule]` on a struct of the value types. A struct that is not
 //! `Copy` gives ``the trait bound `YourType: Copy` is not satisfied``.
@@ -188,9 +190,46 @@
 //! | `derive(VarULE) must be applied to a non-empty struct` | the item | the struct needs at least its unsized field |
 //!
 //! A last field that is not `VarULE` fails in the generated code:
-//! ``the trait bound `u32: VarULE` is not satisfied`` on the field's type. A
+//! ``u32` has no variable-length byte form: it does not implement `VarULE``
+//! on the field's type. A
 //! sized last field is such a case: the last field is the variable-length
 //! part, so it must be a slice, `str` or another `VarULE` type.
+//!
+//! Reading bytes that are not valid gives an error that names the struct,
+//! then the field and its type, then what is wrong with the field's bytes:
+//! ``invalid my_crate::Message: field `text` of type str: ...``.
+//! [`UleError::root_cause`](crate::ule::UleError::root_cause) is the field's
+//! own error.
+//!
+//! ## How many elements a vector holds
+//!
+//! A [`VarTarnVec`](crate::VarTarnVec) stores the number of its elements and
+//! where each one starts as little-endian integers of one width, its index
+//! format, the vector's second type parameter:
+//!
+//! | Format | Index width | Holds |
+//! |---|---|---|
+//! | [`Index8`](crate::vecs::Index8) | 1 byte | at most 255 elements, each but the last starting within the first 255 bytes |
+//! | [`Index16`](crate::vecs::Index16) (the default) | 2 bytes | at most 65 535 elements and 65 535 bytes before the last one's start |
+//! | [`Index32`](crate::vecs::Index32) | 4 bytes | up to `u32::MAX` of both |
+//!
+//! The default keeps small vectors small. A vector that may grow past it
+//! names the wider format; building one that does not fit its format panics
+//! (`VarTarnVec::from`) or returns an error
+//! ([`VarTarnVec::try_from_elements`](crate::VarTarnVec::try_from_elements)):
+//!
+//! ```
+//! use tarnvec::vecs::Index32;
+//! use tarnvec::VarTarnVec;
+//!
+//! let words: Vec<String> = (0..100_000).map(|i| format!("w{i}")).collect();
+//! let many: VarTarnVec<str, Index32> = VarTarnVec::from(&words[..]);
+//! assert_eq!(many.get(99_999), Some("w99999"));
+//!
+//! // The same words in the default format do not fit.
+//! let too_many = std::panic::catch_unwind(|| VarTarnVec::<str>::from(&words[..]));
+//! assert!(too_many.is_err()); // needs the index 100000, but its format stores at most 65535
+//! ```
 //!
 //! # `make_ule`
 //!
@@ -289,6 +328,7 @@
 //! | `#[make_ule] must be applied to a struct` | the item | the item is a union |
 //! | `#[make_ule] does not support #[cfg] on a field: the item must be configured as a whole` (or `on a variant`, or `a #[cfg_attr] that applies #[cfg] or a tarnvec option on ...`) | the attribute | the macro sees every member before the compiler removes the configured-out ones: put the `#[cfg]` on the whole item (two items under opposite conditions if need be). A `cfg_attr` that applies other attributes, such as `serde(borrow)`, is fine |
 //! | `#[make_ule] must be applied to a non-empty struct` | the item | add a field |
+//! | ``#[make_ule] cannot store `String`: it has no fixed-size byte form. A struct with variable-length fields takes #[make_varule(FooULE)]`` (also `Vec<..>`, `Box<..>`, `Cow<..>`, a reference, `str`, `[T]`) | the field's type | variable-length data has no fixed size: use [`#[make_varule(FooULE)]`](#make_varule) on the struct |
 //! | `#[make_ule] can only be applied to #[repr(u8)] enums` | the item | add `#[repr(u8)]` (`u16` and others are not supported) |
 //! | `#[make_ule] cannot be applied to empty enums` | the item | add a variant |
 //! | `#[make_ule] can only be applied to enums with dataless variants` | the variant | move the data out, or use a struct |
@@ -301,10 +341,15 @@
 //! - ``the trait bound `Foo: Copy` is not satisfied``: derive `Copy` and `Clone`.
 //! - ``the trait bound `Foo: Ord` is not satisfied``: derive `Ord` (and
 //!   `PartialOrd`, `PartialEq`, `Eq`), or add `#[tarnvec::skip_derive(Ord)]`.
-//! - ``the trait bound `Bar: AsULE` is not satisfied``, many times over, most
-//!   of them pointing at `FooULE` in the attribute: a field's type has no byte
-//!   form. The one error that points at a field names it; give that type a
-//!   byte form (`#[make_ule]` on it) or use a type that has one.
+//! - ``Bar` has no fixed-size byte form: it does not implement `AsULE``,
+//!   many times over, most of them pointing at `FooULE` in the attribute: a
+//!   field's type has no byte form (every use of the companion repeats it).
+//!   The errors that point at a field name it; give that type a byte form
+//!   (`#[make_ule(BarULE)]` on it) or use a type that has one.
+//!
+//! Beside an error that stands in place of the byte form, the map binding
+//! (`TarnMapKV` for `Foo`) is still emitted, but holds only where `Foo` has
+//! a byte form, so it adds no error of its own.
 //!
 //! # `make_varule`
 //!
@@ -388,6 +433,79 @@
 //! assert!(*read.get(1).unwrap() < *ada);
 //! ```
 //!
+//! ## Reading a companion in place
+//!
+//! `FooULE` holds each sized field in its byte form and the variable-length
+//! data after them:
+//!
+//! - A sized field is a field of `FooULE` of type `<T as AsULE>::ULE`:
+//!   read it with `T::from_unaligned(foo.field)`, which needs
+//!   [`AsULE`](crate::ule::AsULE) in scope.
+//! - With **one** unsized field, that field is a field of `FooULE` too, of
+//!   its stored type (`&foo.name` is a `&str`), as `ada.name` above.
+//! - With **several** unsized fields they share one tail, and `FooULE` has a
+//!   getter method for each instead (`foo.name()`, `foo.codes()`), as in
+//!   the next example. Adding a second unsized field turns `foo.name` into
+//!   `foo.name()`.
+//! - Or convert the whole value: `Foo::from(&*foo)` borrows its unsized
+//!   fields from the bytes.
+//!
+//! ```
+//! use std::borrow::Cow;
+//! use tarnvec::ule::{encode_varule_to_box, AsULE};
+//! use tarnvec_derive::make_varule;
+//!
+//! #[make_varule(ItemULE)]
+//! #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+//! struct Item<'a> {
+//!     price: u32,
+//!     name: Cow<'a, str>,
+//! }
+//!
+//! let tea: Box<ItemULE> = encode_varule_to_box(&Item { price: 1250, name: "tea".into() });
+//! assert_eq!(u32::from_unaligned(tea.price), 1250); // a sized field
+//! assert_eq!(&tea.name, "tea"); // the one unsized field
+//! assert_eq!(Item::from(&*tea).price, 1250); // the whole value
+//! ```
+//!
+//! ## Sorting and rebuilding a vector
+//!
+//! A [`VarTarnVec`](crate::VarTarnVec) is one validated byte string: it is
+//! not changed in place. To sort, filter or extend one, collect references
+//! to its elements (or the values themselves), work on that list, and build
+//! a new vector from it; `&FooULE` encodes as `FooULE`:
+//!
+//! ```
+//! use std::borrow::Cow;
+//! use tarnvec::VarTarnVec;
+//! use tarnvec_derive::make_varule;
+//!
+//! #[make_varule(ItemULE)]
+//! #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+//! struct Item<'a> {
+//!     price: u32,
+//!     name: Cow<'a, str>,
+//! }
+//!
+//! let items = [
+//!     Item { price: 900, name: "milk".into() },
+//!     Item { price: 300, name: "salt".into() },
+//! ];
+//! let list: VarTarnVec<ItemULE> = VarTarnVec::from(&items[..]);
+//!
+//! // Sorted: `ItemULE` orders as `Item` does.
+//! let mut sorted: Vec<&ItemULE> = list.iter().collect();
+//! sorted.sort();
+//! let sorted: VarTarnVec<ItemULE> = VarTarnVec::from(&sorted[..]);
+//! assert_eq!(&sorted.get(0).unwrap().name, "salt");
+//!
+//! // Rebuilt with one more value, from the values.
+//! let mut values: Vec<Item> = list.iter().map(Item::from).collect();
+//! values.push(Item { price: 50, name: "tea".into() });
+//! let longer: VarTarnVec<ItemULE> = VarTarnVec::from(&values[..]);
+//! assert_eq!(longer.len(), 3);
+//! ```
+//!
 //! Several unsized fields, a narrower index format and the getters:
 //!
 //! ```
@@ -429,6 +547,7 @@
 //! | `Found unusable #[tarnvec::] attrs on field, only #[tarnvec::varule()] supported` | the attribute | move `derive`, `skip_derive` and `format` to the struct |
 //! | one of the field-type messages below, when no field is unsized | the last field | make the variable-length field one of the types of the table above (and the last field, for a tuple struct) |
 //! | `#[make_varule] requires its unsized fields to be at the end for tuple structs` | the first unsized field | move the unsized fields to the end, or name the fields |
+//! | ``#[make_varule] cannot convert the companion back into a struct with a `&mut` field: ...`` | the `&mut` field's type | a mutable reference cannot be made from the companion's shared bytes: write `&'a str`, `&'a [T]` or `Cow<'a, ..>`, or leave out what converts back (the message names it: `skip_derive(Ord, From)`, no `Debug` or `Serialize` in `derive(...)`) |
 //! | `` #[tarnvec::format(..)] cannot hold `Self`: the struct and its companion both use the format, and `Self` means a different type in each; write out the type it stands for `` (or `cannot hold a macro call`) | the `Self`, or the macro call | write the format type itself |
 //! | `` #[make_varule] cannot copy `Self` in the type of an unsized field: the struct and its companion both use this type, and `Self` means a different type in each; write out the type it stands for `` (or `cannot copy a macro call`) | the `Self`, or the macro call | write the type out: `Foo<'a>` for the struct's own type; a macro call could expand to `Self`, so expand it by hand or name a type alias |
 //! | `` #[make_varule] keeps the unsized fields in the companion's field `unsized_fields`, and this sized field has that name: rename it `` | the field's name | rename the sized field (the companion keeps `unsized_fields` for the tail of two or more unsized fields) |
@@ -673,11 +792,15 @@
 //!   so no `TarnFrom` (and no `From`) is generated. The default `Ord` of
 //!   `FooULE`, `derive(Debug)` and the human-readable serialization are
 //!   written through that conversion, so they fail to compile
-//!   (``the trait bound `Foo: TarnFrom<'_, FooULE>` is not satisfied``). Add
+//!   (``Foo` cannot be built by borrowing from `FooULE`: it does not
+//!   implement `TarnFrom<'_, FooULE>``). Add
 //!   `#[tarnvec::skip_derive(Ord)]` (and leave out `derive(Debug)`), write
 //!   `impl<'a> TarnFrom<'a, FooULE> for Foo` by hand, or use
 //!   `Cow<'a, str>` / `Cow<'a, [T]>` instead, which borrow when read back
-//!   and own when built.
+//!   and own when built. A `&mut` field is refused by the macro itself, at
+//!   the field, unless `skip_derive(Ord, From)` leaves out every item that
+//!   converts back (and `derive(...)` asks for neither `Debug` nor
+//!   `Serialize`).
 //! - **The runtime's name.** The generated code names `::tarnvec::...`, from
 //!   the crate root, so without the option the runtime must be a dependency
 //!   called `tarnvec` in the crate that uses the macros, or be renamed back
@@ -748,7 +871,7 @@
 //! ```
 //!
 //! A field of a value type in `derive(ULE)`: `u16` is not a byte form
-//! (``the trait bound `u16: ULE` is not satisfied``). Write
+//! (``u16` is not a byte form: it does not implement `ULE``). Write
 //! `RawBytesULE<2>`, or `#[make_ule]` on a struct that holds a `u16`:
 //!
 //! ```compile_fail,E0277
@@ -790,10 +913,11 @@
 //! }
 //! ```
 //!
-//! A field without a byte form under `#[make_ule]`, here a `String` (which
-//! is not `Copy` either):
+//! A field without a fixed-size byte form under `#[make_ule]`, here a
+//! `String`
+//! (``#[make_ule] cannot store `String`: it has no fixed-size byte form. A struct with variable-length fields takes #[make_varule(TagULE)]``):
 //!
-//! ```compile_fail,E0277
+//! ```compile_fail
 //! use tarnvec_derive::make_ule;
 //!
 //! #[make_ule(TagULE)]
@@ -804,7 +928,9 @@
 //! }
 //! ```
 //!
-//! Variable-length data belongs in `#[make_varule]`.
+//! Variable-length data belongs in `#[make_varule]`. A misspelt option word
+//! near an accepted one is named in the error: `#[tarnvec::derive(Serialise)]`
+//! gives ``... #[tarnvec::derive(Serialise)] (did you mean `Serialize`?)``.
 //!
 //! An option word that the macro does not know, here `Clone`
 //! (`Found unknown derive attribute for #[make_ule]: #[tarnvec::derive(Clone)]`);

@@ -28,6 +28,12 @@ pub mod guide;
 #[cfg(feature = "derive")]
 pub use tarnvec_derive::{make_ule, make_varule, VarULE, ULE};
 
+/// The README's examples, run as doctests in the one-dependency setup that
+/// they show.
+#[cfg(all(doctest, feature = "derive", feature = "serde"))]
+#[doc = include_str!("../../README.md")]
+struct ReadmeExamples;
+
 // ---- fixed-size containers ----
 mod fixed;
 pub mod maps;

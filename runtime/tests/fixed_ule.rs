@@ -156,6 +156,7 @@ fn check_validate_bytes<U: ULE>(
         }
         Err(UleError::ParseError { .. }) => Err("parse"),
         Err(UleError::TooLarge { .. }) => Err("too large"),
+        Err(UleError::InField { .. }) => Err("field"),
     };
     prop_assert_eq!(
         kind,

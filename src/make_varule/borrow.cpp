@@ -22,11 +22,14 @@ TokenStream make_tf_and_from_impl(const Array<utils::FieldInfo>& sized,
   Array<TokenStream> inits;
   inits.reserve(sized.size() + 1);
   for (const utils::FieldInfo& field : sized) {
-    inits.push_back(quote(
-        R"rust($setter <$ty as ::tarnvec::ule::AsULE>::from_unaligned(other.$accessor))rust",
-        {{"setter", field.setter()},
-         {"ty", field.field->ty.tokens},
-         {"accessor", field.accessor}}));
+    TokenStream from =
+        quote_at(utils::type_span(field.field->ty),
+                 R"rust(<$ty as ::tarnvec::ule::AsULE>::from_unaligned)rust",
+                 {{"ty", field.field->ty.tokens}});
+    inits.push_back(quote(R"rust($setter $from(other.$accessor))rust",
+                          {{"setter", field.setter()},
+                           {"from", std::move(from)},
+                           {"accessor", field.accessor}}));
   }
   unsized.push_tf_setters(*lt, inits);
 

@@ -13,27 +13,37 @@ TokenStream make_encode_impl(const Array<utils::FieldInfo>& sized,
                              const TokenStream& lt_bound) {
   TokenStream sized_lens;
   for (const utils::FieldInfo& field : sized) {
-    quote_into(
-        sized_lens,
-        R"rust(::core::mem::size_of::<<$ty as ::tarnvec::ule::AsULE>::ULE>() +)rust",
-        {{"ty", field.field->ty.tokens}});
+    TokenStream asule =
+        quote_at(utils::type_span(field.field->ty),
+                 R"rust(<$ty as ::tarnvec::ule::AsULE>::ULE)rust",
+                 {{"ty", field.field->ty.tokens}});
+    quote_into(sized_lens, R"rust(::core::mem::size_of::<$asule>() +)rust",
+               {{"asule", std::move(asule)}});
   }
 
   auto copy_field = [](const utils::FieldInfo& field, const Token& prev,
                        const Token& size) {
+    SpanId at = utils::type_span(field.field->ty);
+    TokenStream to =
+        quote_at(at, R"rust(::tarnvec::ule::AsULE::to_unaligned)rust");
+    TokenStream as_bytes = quote_at(
+        at,
+        R"rust(<<$ty as ::tarnvec::ule::AsULE>::ULE as ::tarnvec::ule::ULE>::slice_as_bytes)rust",
+        {{"ty", field.field->ty.tokens}});
     return quote(
         R"rust(
           #[expect(clippy::indexing_slicing)]
           let out = &mut dst[$prev..$prev + $size];
-          let unaligned = ::tarnvec::ule::AsULE::to_unaligned(self.$accessor);
+          let unaligned = $to(self.$accessor);
           let unaligned_slice = &[unaligned];
-          let src = <<$ty as ::tarnvec::ule::AsULE>::ULE as ::tarnvec::ule::ULE>::slice_as_bytes(unaligned_slice);
+          let src = $as_bytes(unaligned_slice);
           out.copy_from_slice(src);
         )rust",
         {{"prev", prev},
          {"size", size},
          {"accessor", field.accessor},
-         {"ty", field.field->ty.tokens}});
+         {"to", std::move(to)},
+         {"as_bytes", std::move(as_bytes)}});
   };
   auto [prelude, last] =
       utils::generate_per_field_offsets(sized, true, copy_field);

@@ -113,6 +113,76 @@ Expected<FieldSplit> split_fields(Array<Field>& fields) {
   return split;
 }
 
+// A `&mut` field gets no conversion back from the companion: a mutable
+// reference cannot be made from the companion's shared bytes. Items that
+// need that conversion are then refused at the field, with the options that
+// leave them out; without such items the struct is fine as it is.
+Optional<Error> check_mutable_fields(const Array<UnsizedField>& unsized,
+                                     const utils::TarnVecAttrs& attrs) {
+  const UnsizedField* field = nullptr;
+  for (const UnsizedField& candidate : unsized) {
+    if (candidate.kind.tag == UnsizedFieldKind::Tag::Ref &&
+        candidate.kind.mutable_ref) {
+      field = &candidate;
+      break;
+    }
+  }
+  if (field == nullptr ||
+      (attrs.skip_ord && attrs.skip_from && !attrs.debug && !attrs.serialize)) {
+    return kNone;
+  }
+
+  // What needs the conversion, and how to leave each out.
+  Array<Str> needing;
+  Array<Str> skips;
+  Array<Str> derives;
+  if (!attrs.skip_ord) {
+    needing.push_back("the ordering");
+    skips.push_back("Ord");
+  }
+  if (!attrs.skip_from) {
+    needing.push_back("`From`");
+    skips.push_back("From");
+  }
+  if (attrs.debug) {
+    needing.push_back("`Debug`");
+    derives.push_back("Debug");
+  }
+  // Human-readable formats serialize the struct itself.
+  if (attrs.serialize) {
+    needing.push_back("`Serialize`");
+    derives.push_back("Serialize");
+  }
+  auto join = [](String& out, const Array<Str>& words, Str last_glue) {
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      if (i != 0) out += i + 1 == words.size() ? last_glue : Str(", ");
+      out += words[i];
+    }
+  };
+
+  String message =
+      "#[make_varule] cannot convert the companion back into a struct with a "
+      "`&mut` field: a mutable reference cannot be made from the companion's "
+      "shared bytes, and ";
+  join(message, needing, " and ");
+  message += needing.size() == 1 ? " needs" : " need";
+  message +=
+      " that conversion. Write the field as `&'a str`, `&'a [T]` or "
+      "`Cow<'a, ..>`, or leave out what converts back";
+  if (!skips.empty()) {
+    message += " with #[tarnvec::skip_derive(";
+    join(message, skips, ", ");
+    message += ")]";
+  }
+  if (!derives.empty()) {
+    message += skips.empty() ? " by removing " : " and by removing ";
+    join(message, derives, " and ");
+    message += " from #[tarnvec::derive(..)]";
+  }
+  const TokenStream& ty = field->field.field->ty.tokens;
+  return Error{std::move(message), span_of(ty)};
+}
+
 // A multi-field tail is the companion's field `unsized_fields`; a sized
 // field of that name would declare it twice.
 Optional<Error> check_tail_name(const FieldSplit& split) {
@@ -183,6 +253,9 @@ TokenStream make_varule_impl(Token ule_name, DeriveInput input) {
     return to_compile_error(*error);
   }
   if (Optional<Error> error = check_tail_name(*split)) {
+    return to_compile_error(*error);
+  }
+  if (Optional<Error> error = check_mutable_fields(split->unsized, *attrs)) {
     return to_compile_error(*error);
   }
 

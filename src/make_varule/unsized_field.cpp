@@ -238,13 +238,16 @@ TokenStream UnsizedField::encode_func(TokenStream method,
 
 TokenStream UnsizedField::encode_call(TokenStream method, TokenStream value,
                                       TokenStream extra) const {
-  return quote(
-      R"rust(<$ety as ::tarnvec::ule::EncodeAsVarULE<$vty>>::$method($ev, $extra))rust",
+  TokenStream function = quote_at(
+      utils::type_span(field.field->ty),
+      R"rust(<$ety as ::tarnvec::ule::EncodeAsVarULE<$vty>>::$method)rust",
       {{"ety", kind.encodeable_ty()},
        {"vty", kind.varule_ty()},
-       {"method", std::move(method)},
-       {"ev", std::move(value)},
-       {"extra", std::move(extra)}});
+       {"method", std::move(method)}});
+  return quote(R"rust($function($ev, $extra))rust",
+               {{"function", std::move(function)},
+                {"ev", std::move(value)},
+                {"extra", std::move(extra)}});
 }
 
 String UnsizedField::debug_string() const {

@@ -68,8 +68,15 @@ Optional<TokenStream> UnsizedFields::varule_validator() const {
   if (!is_multi()) return kNone;
   TokenStream checks;
   for (std::size_t k = 0; k < fields_.size(); ++k) {
-    quote_into(checks, R"rust(multi.validate_field::<$vty>($k)?;)rust",
-               {{"vty", fields_[k].kind.varule_ty()}, {"k", usize_literal(k)}});
+    TokenStream vty = fields_[k].kind.varule_ty();
+    quote_into(checks, R"rust(
+        if let ::core::result::Result::Err(cause) = multi.validate_field::<$vty>($k) {
+            return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, $vty>($field, cause));
+        }
+    )rust",
+               {{"vty", vty},
+                {"k", usize_literal(k)},
+                {"field", fields_[k].field.name_literal()}});
   }
   return quote(
       R"rust(
@@ -162,13 +169,16 @@ void UnsizedFields::push_tf_setters(const TokenStream& lt,
                                             {{"getter", info.getter()}})
                                     : quote(R"rust(&other.$accessor)rust",
                                             {{"accessor", info.accessor}});
-    inits.push_back(quote(
-        R"rust($setter <$ty as ::tarnvec::__tarnvec_internal_reexport::TarnFrom<$lt, $vty>>::tarn_from($source))rust",
-        {{"setter", info.setter()},
-         {"ty", info.field->ty.tokens},
+    TokenStream tarn_from = quote_at(
+        utils::type_span(info.field->ty),
+        R"rust(<$ty as ::tarnvec::__tarnvec_internal_reexport::TarnFrom<$lt, $vty>>::tarn_from)rust",
+        {{"ty", info.field->ty.tokens},
          {"lt", lt},
-         {"vty", field.kind.varule_ty()},
-         {"source", std::move(source)}}));
+         {"vty", field.kind.varule_ty()}});
+    inits.push_back(quote(R"rust($setter $tarn_from($source))rust",
+                          {{"setter", info.setter()},
+                           {"tarn_from", std::move(tarn_from)},
+                           {"source", std::move(source)}}));
   }
 }
 

@@ -281,6 +281,41 @@ TokenStream quote(Str tmpl, std::initializer_list<Hole> holes) {
   return out;
 }
 
+namespace {
+
+// `::tarnvec:`, the start of a path to the runtime as templates write it.
+bool starts_runtime_root(const TokenStream& tokens, std::size_t i) {
+  return i + 3 < tokens.size() && tokens[i].is_punct(':') &&
+         tokens[i + 1].is_punct(':') && tokens[i + 2].is_ident("tarnvec") &&
+         tokens[i + 3].is_punct(':') && tokens[i].span == kCallSite &&
+         tokens[i + 1].span == kCallSite && tokens[i + 2].span == kCallSite &&
+         tokens[i + 3].span == kCallSite;
+}
+
+// The root of a runtime path keeps the call-site span: that is how the
+// runtime path option tells the roots the expansion wrote from the user's.
+void respan_call_site(TokenStream& tokens, SpanId span) {
+  std::size_t i = 0;
+  while (i < tokens.size()) {
+    if (starts_runtime_root(tokens, i)) {
+      i += 4;
+      continue;
+    }
+    Token& token = tokens[i];
+    if (token.span == kCallSite) token.span = span;
+    if (token.is_group()) respan_call_site(token.children, span);
+    ++i;
+  }
+}
+
+}  // namespace
+
+TokenStream quote_at(SpanId span, Str tmpl, std::initializer_list<Hole> holes) {
+  TokenStream out = quote(tmpl, holes);
+  if (span != kCallSite) respan_call_site(out, span);
+  return out;
+}
+
 void quote_into(TokenStream& out, Str tmpl, std::initializer_list<Hole> holes) {
   const CachedTemplate& compiled = lexed_template(tmpl);
   // Room for the template's top level and each hole once, so that the

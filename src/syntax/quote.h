@@ -59,4 +59,15 @@ TokenStream quote(Str tmpl, std::initializer_list<Hole> holes = {});
 void quote_into(TokenStream& out, Str tmpl,
                 std::initializer_list<Hole> holes = {});
 
+// `quote`, with every token that would carry the call-site span carrying
+// `span` instead: for the path and angle brackets written around a field's
+// type, so that the compiler reports an unmet bound at the field and folds
+// the repeats of one error there into one. Only for types and paths: a
+// local variable or `self` must keep the call-site span, or it may not
+// resolve where the item came from a `macro_rules!` macro. The root of a
+// runtime path, `::tarnvec:`, keeps the call-site span too, so that the
+// runtime path option still finds it.
+TokenStream quote_at(SpanId span, Str tmpl,
+                     std::initializer_list<Hole> holes = {});
+
 }  // namespace tarnvec

@@ -88,6 +88,17 @@ constexpr const char* kKvImpl = R"rust(
     }
 )rust";
 
+// The map binding beside a generator's error: it holds only where `Foo` has
+// the AsULE that the error left out, so it does not report that again.
+constexpr const char* kKvImplAfterError = R"rust(
+    impl<'a> ::tarnvec::maps::TarnMapKV<'a> for Foo where for<'__tarnvec> Foo: ::tarnvec::ule::AsULE {
+        type Container = ::tarnvec::TarnVec<'a, Foo>;
+        type Slice = ::tarnvec::TarnSlice<Foo>;
+        type GetType = FooULE;
+        type OwnedType = Foo;
+    }
+)rust";
+
 constexpr const char* kDebugImpl = R"rust(
     impl ::core::fmt::Debug for FooULE {
         fn fmt(&self, f: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
@@ -201,11 +212,26 @@ TEST(MakeUleStruct, SpansOfCopiedAndWrittenTokens) {
     EXPECT_TRUE(span == input_span(item.source, "pub", 0) ||
                 span == input_span(item.source, "pub", 1));
   }
+  // The runtime's root is always at the call site, where the runtime path
+  // option finds it. The rest of a path written for a field's type (its
+  // byte form, conversions and validator) is at that type, so that an unmet
+  // bound is reported at the field.
   for (SpanId span : test::spans_of(out, "tarnvec")) {
     EXPECT_EQ(span, kCallSite);
   }
+  SpanId alpha = input_span(item.source, "u32");
+  SpanId beta = input_span(item.source, "char");
+  std::size_t at_alpha = 0, at_beta = 0, at_call_site = 0;
+  for (SpanId span : test::spans_of(out, "AsULE")) {
+    EXPECT_TRUE(span == kCallSite || span == alpha || span == beta) << span;
+    at_alpha += span == alpha;
+    at_beta += span == beta;
+    at_call_site += span == kCallSite;
+  }
+  EXPECT_EQ(at_alpha, at_beta);
+  EXPECT_GT(at_alpha, 0u);
+  EXPECT_GT(at_call_site, 0u);
   EXPECT_FALSE(test::spans_of(out, "FooULE").empty());
-  EXPECT_FALSE(test::spans_of(out, "tarnvec").empty());
 }
 
 // The four enum items for a companion `FooULE` of a private or `vis` enum.
@@ -309,7 +335,8 @@ TEST(MakeUleEnum, CompanionValidatorConversionAndConstructor) {
 }
 
 // Which token of the item an error is expected to point at.
-enum class At { Item, Generics, Variant, Discriminant };
+// FieldType: the type of field number `variant`.
+enum class At { Item, Generics, Variant, Discriminant, FieldType };
 
 struct ErrorCase {
   const char* source;  // the item, after its option attributes
@@ -346,6 +373,14 @@ const ErrorCase kErrorCases[] = {
      At::Item, 0, true},
     {"struct Foo();", "#[make_ule] must be applied to a non-empty struct",
      At::Item, 0, true},
+    {"struct Foo { a: u8, b: String, c: Vec<u8> }",
+     "#[make_ule] cannot store `String`: it has no fixed-size byte form. A "
+     "struct with variable-length fields takes #[make_varule(FooULE)]",
+     At::FieldType, 1, true},
+    {"struct Foo(&'static str);",
+     "#[make_ule] cannot store `&'static str`: it has no fixed-size byte "
+     "form. A struct with variable-length fields takes #[make_varule(FooULE)]",
+     At::FieldType, 0, true},
     {"enum Foo { A = 0 }",
      "#[make_ule] can only be applied to #[repr(u8)] enums", At::Item, 0, true},
     {"#[repr(u16)] enum Foo { A = 0 }",
@@ -403,6 +438,9 @@ TEST(MakeUleErrors, MessagesSpansAndWhatIsStillEmitted) {
     if (c.at == At::Discriminant) {
       span = span_of(input.variants[c.variant].discriminant);
     }
+    if (c.at == At::FieldType) {
+      span = span_of(input.fields.fields[c.variant].ty.tokens);
+    }
     TokenStream out = expand(item);
     if (!c.item_kept) {
       EXPECT_TRUE(IsCompileError(out, c.message, span));
@@ -413,7 +451,7 @@ TEST(MakeUleErrors, MessagesSpansAndWhatIsStillEmitted) {
     utils::extract_tarnvec_attributes(stripped.attrs);
     TokenStream expected = to_tokens(stripped);
     append(expected, to_compile_error({c.message, span}));
-    append(expected, lex_with_span(kKvImpl));
+    append(expected, lex_with_span(kKvImplAfterError));
     EXPECT_EQ(test::first_difference(out, expected), "");
     std::size_t error_at = to_tokens(stripped).size();
     std::size_t error_size = to_compile_error({c.message, span}).size();
@@ -434,7 +472,7 @@ TEST(MakeUleErrors, OptionalImplsSurroundGeneratorError) {
          to_compile_error(
              {"#[make_ule] must be applied to a non-empty struct", {}}));
   append(expected, lex_with_span(kDebugImpl));
-  append(expected, lex_with_span(kKvImpl));
+  append(expected, lex_with_span(kKvImplAfterError));
   EXPECT_EQ(test::first_difference(out, expected), "");
 }
 

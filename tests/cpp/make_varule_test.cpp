@@ -233,8 +233,17 @@ TEST(UnsizedFields, MultiTailNamed) {
       *u.varule_validator(),
       std::string("let multi = ") + multi +
           "::parse_bytes(last_field_bytes)?; unsafe {"
-          " multi.validate_field::<str>(0usize)?;"
-          " multi.validate_field::<::tarnvec::TarnSlice<u16>>(1usize)?; }"));
+          " if let ::core::result::Result::Err(cause) = "
+          "multi.validate_field::<str>(0usize) {"
+          " return "
+          "::core::result::Result::Err(::tarnvec::ule::UleError::in_"
+          "field::<Self, str>(\"b\", cause)); }"
+          " if let ::core::result::Result::Err(cause) = "
+          "multi.validate_field::<::tarnvec::TarnSlice<u16>>(1usize) {"
+          " return "
+          "::core::result::Result::Err(::tarnvec::ule::UleError::in_"
+          "field::<Self, ::tarnvec::TarnSlice<u16>>(\"c\", cause)); }"
+          " }"));
   std::string b_len =
       "<str as ::tarnvec::ule::EncodeAsVarULE<str>>::encode_var_ule_len("
       "&*self.b, )";
@@ -317,8 +326,17 @@ TEST(UnsizedFields, OwnedFieldMakesGroupUnborrowableAndIndicesCountInGroup) {
       *later.fields->varule_validator(),
       "let multi = ::tarnvec::ule::MultiFieldsULE::<2usize, "
       "::tarnvec::vecs::Index16>::parse_bytes(last_field_bytes)?; unsafe {"
-      " multi.validate_field::<str>(0usize)?;"
-      " multi.validate_field::<str>(1usize)?; }"));
+      " if let ::core::result::Result::Err(cause) = "
+      "multi.validate_field::<str>(0usize) {"
+      " return "
+      "::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, "
+      "str>(\"c\", cause)); }"
+      " if let ::core::result::Result::Err(cause) = "
+      "multi.validate_field::<str>(1usize) {"
+      " return "
+      "::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, "
+      "str>(\"d\", cause)); }"
+      " }"));
 }
 
 TokenStream expand(const test::ParsedItem& item) {
@@ -430,6 +448,58 @@ TEST(MakeVaruleDriver, ChecksInOrderWithTheirSpans) {
       continue;
     }
     EXPECT_TRUE(IsCompileError(out, c.message, span));
+  }
+}
+
+// A `&mut` field cannot be converted back; the items that would need it are
+// refused at the field's type, naming each and the option that leaves it out.
+TEST(MakeVaruleDriver, MutableFieldRefusedOnlyWhereConvertedBack) {
+  const std::string head =
+      "#[make_varule] cannot convert the companion back into a struct with a "
+      "`&mut` field: a mutable reference cannot be made from the companion's "
+      "shared bytes, and ";
+  const std::string write =
+      " that conversion. Write the field as `&'a str`, `&'a [T]` or "
+      "`Cow<'a, ..>`, or leave out what converts back";
+  struct Case {
+    const char* options;
+    std::string message;  // empty: expands
+  };
+  const Case cases[] = {
+      {"", head + "the ordering and `From` need" + write +
+               " with #[tarnvec::skip_derive(Ord, From)]"},
+      {"#[tarnvec::skip_derive(Ord)]",
+       head + "`From` needs" + write + " with #[tarnvec::skip_derive(From)]"},
+      {"#[tarnvec::skip_derive(Ord, From)] #[tarnvec::derive(Debug, Hash)]",
+       head + "`Debug` needs" + write +
+           " by removing Debug from #[tarnvec::derive(..)]"},
+      {"#[tarnvec::skip_derive(From)] #[tarnvec::derive(Serialize, Debug)]",
+       head + "the ordering, `Debug` and `Serialize` need" + write +
+           " with #[tarnvec::skip_derive(Ord)] and by removing Debug and "
+           "Serialize from #[tarnvec::derive(..)]"},
+      // Nothing converts back: no conversion and no error.
+      {"#[tarnvec::skip_derive(Ord, From)]", ""},
+      {"#[tarnvec::skip_derive(Ord, From)] #[tarnvec::derive(Deserialize, "
+       "Hash)]",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    test::ParsedItem item = parse_item(
+        std::string(c.options) +
+        " struct Foo<'a> { a: u8, b: &'a mut str, c: &'a mut [u8] }");
+    ASSERT_TRUE(item.ok);
+    SpanRange type = span_of(item.input.fields.fields[1].ty.tokens);
+    TokenStream out = expand(item);
+    if (c.message.empty()) {
+      ASSERT_FALSE(out.empty());
+      EXPECT_TRUE(out[0].is_ident("struct")) << to_string(out);
+      for (const Token& token : out) {
+        EXPECT_FALSE(token.is_ident("compile_error")) << to_string(out);
+      }
+    } else {
+      EXPECT_TRUE(IsCompileError(out, c.message, type));
+    }
   }
 }
 
@@ -723,7 +793,20 @@ TEST(MakeVaruleDriver, SpansOfCopiedAndWrittenTokens) {
   for (SpanId span : test::spans_of(out, "u16")) {
     EXPECT_EQ(span, test::input_span(item.source, "u16"));
   }
+  // The runtime's root is at the call site; the rest of a path about a
+  // field's type is at that type: the sized field's conversions (`ule`),
+  // the tail's encoder and conversion back.
   for (SpanId span : test::spans_of(out, "tarnvec")) EXPECT_EQ(span, kCallSite);
+  SpanId count = test::input_span(item.source, "u16");
+  SpanId text = test::input_span(item.source, "Cow");
+  std::size_t at_count = 0, at_text = 0;
+  for (SpanId span : test::spans_of(out, "ule")) {
+    EXPECT_TRUE(span == kCallSite || span == count || span == text) << span;
+    at_count += span == count;
+    at_text += span == text;
+  }
+  EXPECT_GT(at_count, 0u);
+  EXPECT_GT(at_text, 0u);
 }
 
 TEST(MakeVaruleDriver, SameInputSameOutput) {

@@ -1,9 +1,9 @@
 // The deepest input the limits let through must expand in a small part of
 // the stack the compiler gives the macro (8 MiB in rustc 1.95): here, on a
-// thread with an eighth of it under GCC. (A sanitizer build, whose frames are several
-// times larger, gets the whole 8 MiB.) The thread runs what the compiler
-// runs, the C entry point on wire buffers; lexing the test's source and
-// reading the answer are the tool's work and happen outside it.
+// thread with an eighth of it under GCC. (A sanitizer build, whose frames are
+// several times larger, gets the whole 8 MiB.) The thread runs what the
+// compiler runs, the C entry point on wire buffers; lexing the test's source
+// and reading the answer are the tool's work and happen outside it.
 #include <gtest/gtest.h>
 #include <pthread.h>
 
@@ -51,8 +51,8 @@ void* expand_on_thread(void* arg) {
   std::uint8_t* out = nullptr;
   std::size_t out_len = 0;
   job.status = tarnvec_expand(TARNVEC_MACRO_MAKE_ULE, job.attr.data(),
-                              job.attr.size(), job.item.data(),
-                              job.item.size(), job.span_count, &out, &out_len);
+                              job.attr.size(), job.item.data(), job.item.size(),
+                              job.span_count, &out, &out_len);
   if (out != nullptr) job.answer.assign(out, out + out_len);
   tarnvec_free(out, out_len);
   return nullptr;

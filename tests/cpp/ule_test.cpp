@@ -35,7 +35,9 @@ TEST(UleDeriveTest, TwoFieldStructExpandsToTheValidator) {
                   const __TARNVEC_SIZE_0: usize = ::core::mem::size_of::<A>();
                   const __TARNVEC_OFFSET_0: usize = __TARNVEC_ZERO + __TARNVEC_SIZE_0;
                   if let ::core::option::Option::Some(bytes) = bytes_one.get(__TARNVEC_ZERO..__TARNVEC_ZERO + __TARNVEC_SIZE_0) {
-                      <A as ::tarnvec::ule::ULE>::validate_bytes(bytes)?;
+                      if let ::core::result::Result::Err(cause) = <A as ::tarnvec::ule::ULE>::validate_bytes(bytes) {
+                          return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, A>("a", cause));
+                      }
                   } else {
                       return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
                   }
@@ -44,7 +46,9 @@ TEST(UleDeriveTest, TwoFieldStructExpandsToTheValidator) {
                   const __TARNVEC_SIZE_1: usize = ::core::mem::size_of::<B>();
                   const __TARNVEC_OFFSET_1: usize = __TARNVEC_OFFSET_0 + __TARNVEC_SIZE_1;
                   if let ::core::option::Option::Some(bytes) = bytes_one.get(__TARNVEC_OFFSET_0..__TARNVEC_OFFSET_0 + __TARNVEC_SIZE_1) {
-                      <B as ::tarnvec::ule::ULE>::validate_bytes(bytes)?;
+                      if let ::core::result::Result::Err(cause) = <B as ::tarnvec::ule::ULE>::validate_bytes(bytes) {
+                          return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, B>("b", cause));
+                      }
                   } else {
                       return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
                   }
@@ -77,6 +81,7 @@ TEST(UleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
     type_tokens.push_back(token);
   }
   std::size_t copied_type_tokens = 0;
+  std::size_t written_at_type[2] = {0, 0};
   for (const Token* token : test::flatten(out)) {
     SCOPED_TRACE(test::describe(*token));
     std::string_view t = token->text;
@@ -88,6 +93,8 @@ TEST(UleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
       EXPECT_EQ(token->span, fields[1].span.first);
     } else if (token->span != kCallSite) {
       // Anything else from the input is a token of a field type, unchanged.
+      // The path and brackets of a bound on a field's type carry the span
+      // of that type's first token.
       bool from_a_type = false;
       for (const Token* input : type_tokens) {
         if (input->span == token->span && input->kind == token->kind &&
@@ -95,13 +102,24 @@ TEST(UleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
           from_a_type = true;
         }
       }
-      EXPECT_TRUE(from_a_type);
-      ++copied_type_tokens;
+      if (from_a_type) {
+        ++copied_type_tokens;
+      } else {
+        bool at_first = token->span == fields[0].ty.tokens[0].span;
+        bool at_second = token->span == fields[1].ty.tokens[0].span;
+        EXPECT_TRUE(at_first || at_second);
+        written_at_type[at_first ? 0 : 1] += 1;
+      }
     }
   }
-  // Each type is copied twice (size and validator): `[u8; 3]` is the group
-  // and three tokens, `inner::B` four.
-  EXPECT_EQ(copied_type_tokens, 2u * (4 + 4));
+  // `< as ::tarnvec::ule::ULE>::validate_bytes` of each field, `::` being
+  // two puncts, less the runtime's root `::tarnvec:`, which stays at the
+  // call site for the runtime path option.
+  EXPECT_EQ(written_at_type[0], 11u);
+  EXPECT_EQ(written_at_type[1], 11u);
+  // Each type is copied three times (size, validator and the field's error):
+  // `[u8; 3]` is the group and three tokens, `inner::B` four.
+  EXPECT_EQ(copied_type_tokens, 3u * (4 + 4));
   EXPECT_EQ(fields[1].span.first, test::input_span(item.source, "#", 1));
   // The implemented type and its size, which the layout checks use.
   EXPECT_EQ(test::spans_of(out, "S"), (Array<SpanId>{name, name}));
@@ -126,7 +144,9 @@ TEST(UleDeriveTest, TransparentAndTupleStructsValidateByPosition) {
                   const __TARNVEC_SIZE_0: usize = ::core::mem::size_of::<Inner>();
                   const __TARNVEC_OFFSET_0: usize = __TARNVEC_ZERO + __TARNVEC_SIZE_0;
                   if let ::core::option::Option::Some(bytes) = bytes_one.get(__TARNVEC_ZERO..__TARNVEC_ZERO + __TARNVEC_SIZE_0) {
-                      <Inner as ::tarnvec::ule::ULE>::validate_bytes(bytes)?;
+                      if let ::core::result::Result::Err(cause) = <Inner as ::tarnvec::ule::ULE>::validate_bytes(bytes) {
+                          return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, Inner>("0", cause));
+                      }
                   } else {
                       return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
                   }
@@ -204,6 +224,59 @@ TEST(UleDeriveTest, RejectsInCheckOrderWithSpans) {
     }
     EXPECT_TRUE(
         test::IsCompileError(ule::derive_impl(item.input), c.message, span));
+  }
+}
+
+// The standard variable-length types are refused by name at the first such
+// field's type, after the structural checks; other names are left to the
+// compiler, which knows whether they are byte forms.
+TEST(UleDeriveTest, VariableLengthFieldTypesAreRefusedAtTheType) {
+  struct Case {
+    const char* type;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"String", true},
+      {"std::string::String", true},
+      {"Vec<u8>", true},
+      {"alloc::vec::Vec<u8>", true},
+      {"Box<[u8]>", true},
+      {"Cow<'static, str>", true},
+      {"std::borrow::Cow<'static, [u8]>", true},
+      {"&'static str", true},
+      {"&'static mut [u8]", true},
+      {"str", true},
+      {"[u8]", true},
+      {"(str)", true},
+      // Not the standard types, or sized.
+      {"my::String", false},
+      {"::String", false},
+      {"String<u8>", false},
+      {"Vec", false},
+      {"Boxed<u8>", false},
+      {"[u8; 4]", false},
+      {"<u32 as ::tarnvec::ule::AsULE>::ULE", false},
+      {"RawBytesULE<4>", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    ParsedItem item =
+        parse_item(std::string("#[repr(C, packed)] struct S { a: u8, b: ") +
+                   c.type + " }");
+    ASSERT_TRUE(item.ok);
+    TokenStream out = ule::derive_impl(item.input);
+    const Field& field = item.input.fields.fields[1];
+    std::string message = std::string("derive(ULE) cannot store `") +
+                          std::string(to_string(field.ty.tokens)) +
+                          "`: it has no fixed-size byte form. A struct with "
+                          "variable-length fields takes #[make_varule(...)]";
+    if (c.refused) {
+      EXPECT_TRUE(test::IsCompileError(out, message, span_of(field.ty.tokens)));
+    } else {
+      EXPECT_FALSE(
+          test::IsCompileError(out, message, span_of(field.ty.tokens)));
+      EXPECT_TRUE(out.front().is_ident("unsafe")) << to_string(out);
+    }
   }
 }
 

@@ -131,8 +131,42 @@ const ItemCase kItemCases[] = {
     // Unknown words, case-sensitive, the first one reported.
     {"#[tarnvec::derive(debug)]", false, "",
      "Found unknown derive attribute for #[make_ule]: "
-     "#[tarnvec::derive(debug)]",
+     "#[tarnvec::derive(debug)] (did you mean `Debug`?)",
      "tok:debug"},
+    // A word within two edits of one that this macro accepts, case ignored,
+    // is named; words that make_ule refuses anyway are not offered.
+    {"#[tarnvec::derive(Serialise)]", true, "",
+     "Found unknown derive attribute for #[make_varule]: "
+     "#[tarnvec::derive(Serialise)] (did you mean `Serialize`?)",
+     "tok:Serialise"},
+    {"#[tarnvec::derive(deserialise)]", true, "",
+     "Found unknown derive attribute for #[make_varule]: "
+     "#[tarnvec::derive(deserialise)] (did you mean `Deserialize`?)",
+     "tok:deserialise"},
+    {"#[tarnvec::derive(Serialise)]", false, "",
+     "Found unknown derive attribute for #[make_ule]: "
+     "#[tarnvec::derive(Serialise)]",
+     "tok:Serialise"},
+    {"#[tarnvec::derive(Hashes)]", false, "",
+     "Found unknown derive attribute for #[make_ule]: "
+     "#[tarnvec::derive(Hashes)] (did you mean `Hash`?)",
+     "tok:Hashes"},
+    {"#[tarnvec::derive(Hashing)]", false, "",
+     "Found unknown derive attribute for #[make_ule]: "
+     "#[tarnvec::derive(Hashing)]",
+     "tok:Hashing"},
+    {"#[tarnvec::skip_derive(TarnMapVK)]", false, "",
+     "Found unknown derive attribute for #[make_ule]: "
+     "#[tarnvec::skip_derive(TarnMapVK)] (did you mean `TarnMapKV`?)",
+     "tok:TarnMapVK"},
+    {"#[tarnvec::skip_derive(ToOwnd)]", true, "",
+     "Found unknown derive attribute for #[make_varule]: "
+     "#[tarnvec::skip_derive(ToOwnd)] (did you mean `ToOwned`?)",
+     "tok:ToOwnd"},
+    {"#[tarnvec::skip_derive(ToOwnd)]", false, "",
+     "Found unknown derive attribute for #[make_ule]: "
+     "#[tarnvec::skip_derive(ToOwnd)]",
+     "tok:ToOwnd"},
     {"#[tarnvec::derive(Debug, Clone, Copy)]", false, "",
      "Found unknown derive attribute for #[make_ule]: "
      "#[tarnvec::derive(Clone)]",

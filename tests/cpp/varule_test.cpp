@@ -27,6 +27,9 @@ struct Expansion {
   std::string validators;
   std::string tail_validator;
   std::string last_ty;
+  // The names in validation errors: the first sized field's, the tail's.
+  std::string first_field = "a";
+  std::string tail_field = "b";
 };
 
 std::string expected_text(const Expansion& e) {
@@ -66,11 +69,15 @@ std::string expected_text(const Expansion& e) {
   std::string tail = e.tail_validator;
   if (tail.empty()) {
     tail = R"rust(
-        <@last_ty as ::tarnvec::ule::VarULE>::validate_bytes(last_field_bytes)?;
+        if let ::core::result::Result::Err(cause) = <@last_ty as ::tarnvec::ule::VarULE>::validate_bytes(last_field_bytes) {
+            return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, @last_ty>("@tail_field", cause));
+        }
     )rust";
   }
   replace_all(text, "@tail_validator", tail);
   replace_all(text, "@validators", e.validators);
+  replace_all(text, "@first_field", e.first_field);
+  replace_all(text, "@tail_field", e.tail_field);
   replace_all(text, "@size_terms", e.size_terms);
   replace_all(text, "@remaining", e.remaining);
   replace_all(text, "@last_ty", e.last_ty);
@@ -84,7 +91,9 @@ constexpr const char* kValidatorOfA = R"rust(
     const __TARNVEC_SIZE_0: usize = ::core::mem::size_of::<A>();
     const __TARNVEC_OFFSET_0: usize = __TARNVEC_ZERO + __TARNVEC_SIZE_0;
     if let ::core::option::Option::Some(bytes) = bytes_one.get(__TARNVEC_ZERO..__TARNVEC_ZERO + __TARNVEC_SIZE_0) {
-        <A as ::tarnvec::ule::ULE>::validate_bytes(bytes)?;
+        if let ::core::result::Result::Err(cause) = <A as ::tarnvec::ule::ULE>::validate_bytes(bytes) {
+                          return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, A>("@first_field", cause));
+                      }
     } else {
         return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
     }
@@ -104,14 +113,14 @@ TEST(VarUleDeriveTest, ExpandsStructsToSizeConstantAndImplementation) {
       // The same fields by position.
       {"#[repr(C, packed)] struct Foo(A, [u8]);",
        {"Foo", "+ ::core::mem::size_of::<A>()", "__TARNVEC_OFFSET_0",
-        kValidatorOfA, "", "[u8]"}},
+        kValidatorOfA, "", "[u8]", "0", "1"}},
       // Only the unsized field.
       {"#[repr(C, packed)] struct Bar { b: [u8] }",
        {"Bar", "", "__TARNVEC_ZERO", "const __TARNVEC_ZERO: usize = 0;", "",
         "[u8]"}},
       {"#[repr(transparent)] struct Bar(str);",
        {"Bar", "", "__TARNVEC_ZERO", "const __TARNVEC_ZERO: usize = 0;", "",
-        "str"}},
+        "str", "", "0"}},
       // Two sized fields and a path tail.
       {"#[repr(C, packed)] struct Baz { a: u8, b: [u16; 2],"
        " c: tarnvec::TarnSlice<u16> }",
@@ -123,7 +132,9 @@ TEST(VarUleDeriveTest, ExpandsStructsToSizeConstantAndImplementation) {
             const __TARNVEC_SIZE_0: usize = ::core::mem::size_of::<u8>();
             const __TARNVEC_OFFSET_0: usize = __TARNVEC_ZERO + __TARNVEC_SIZE_0;
             if let ::core::option::Option::Some(bytes) = bytes_one.get(__TARNVEC_ZERO..__TARNVEC_ZERO + __TARNVEC_SIZE_0) {
-                <u8 as ::tarnvec::ule::ULE>::validate_bytes(bytes)?;
+                if let ::core::result::Result::Err(cause) = <u8 as ::tarnvec::ule::ULE>::validate_bytes(bytes) {
+                          return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, u8>("a", cause));
+                      }
             } else {
                 return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
             }
@@ -132,13 +143,15 @@ TEST(VarUleDeriveTest, ExpandsStructsToSizeConstantAndImplementation) {
             const __TARNVEC_SIZE_1: usize = ::core::mem::size_of::<[u16; 2]>();
             const __TARNVEC_OFFSET_1: usize = __TARNVEC_OFFSET_0 + __TARNVEC_SIZE_1;
             if let ::core::option::Option::Some(bytes) = bytes_one.get(__TARNVEC_OFFSET_0..__TARNVEC_OFFSET_0 + __TARNVEC_SIZE_1) {
-                <[u16; 2] as ::tarnvec::ule::ULE>::validate_bytes(bytes)?;
+                if let ::core::result::Result::Err(cause) = <[u16; 2] as ::tarnvec::ule::ULE>::validate_bytes(bytes) {
+                          return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, [u16; 2]>("b", cause));
+                      }
             } else {
                 return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
             }
             ;
         )rust",
-        "", "tarnvec::TarnSlice<u16>"}},
+        "", "tarnvec::TarnSlice<u16>", "a", "c"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
@@ -178,14 +191,17 @@ TEST(VarUleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
                token->children[0].is_ident("Elem")) {
       EXPECT_EQ(token->span, fields[1].ty.tokens[0].span);
     } else if (!token->is_group()) {
-      // The size constant's name and `__TARNVEC_ZERO` are written here too.
-      EXPECT_EQ(token->span, kCallSite);
+      // The size constant's name and `__TARNVEC_ZERO` are written here too;
+      // a bound on a field's type is written at that type.
+      EXPECT_TRUE(token->span == kCallSite ||
+                  token->span == fields[0].ty.tokens[0].span ||
+                  token->span == fields[1].ty.tokens[0].span);
     }
   }
   EXPECT_EQ(fields[0].span.first, test::input_span(item.source, "#", 1));
-  // `[Elem]` as tail type: the default validator, the const block (twice),
-  // the tail call and the transmute.
-  EXPECT_EQ(test::spans_of(out, "Elem").size(), 5u);
+  // `[Elem]` as tail type: the default validator and its error, the const
+  // block (twice), the tail call and the transmute.
+  EXPECT_EQ(test::spans_of(out, "Elem").size(), 6u);
 }
 
 TEST(VarUleDeriveTest, SizeConstantNameUsesTheNameWithoutRawPrefix) {
@@ -254,6 +270,43 @@ TEST(VarUleDeriveTest, RejectsInCheckOrderWithSpans) {
                                      c.message, span));
     EXPECT_TRUE(test::IsCompileError(
         varule::derive_impl(item.input, quote("tail();")), c.message, span));
+  }
+}
+
+// A field before the last that is plainly unsized is refused at its type;
+// other types are left to the compiler.
+TEST(VarUleDeriveTest, PlainlyUnsizedFieldBeforeTheLastIsRefused) {
+  struct Case {
+    const char* fields;
+    const char* type;  // the refused type, or null
+  };
+  const Case cases[] = {
+      {"a: str, b: u8", "str"},
+      {"a: u8, b: [u16], c: str", "[u16]"},
+      {"a: (dyn Send), b: [u8]", "(dyn Send)"},
+      {"a: [u8; 2], b: str", nullptr},
+      {"a: Inner, b: str", nullptr},
+      {"a: my::str, b: str", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields);
+    ParsedItem item = parse_item(
+        std::string("#[repr(C, packed)] struct Foo { ") + c.fields + " }");
+    ASSERT_TRUE(item.ok);
+    TokenStream out = varule::derive_impl(item.input, kNone);
+    if (c.type == nullptr) {
+      EXPECT_TRUE(test::read_compile_error(out).message.empty());
+      continue;
+    }
+    std::size_t at = std::string(c.fields).starts_with("a: u8") ? 1 : 0;
+    const TokenStream& ty = item.input.fields.fields[at].ty.tokens;
+    EXPECT_EQ(std::string(to_string(ty)), c.type);
+    EXPECT_TRUE(test::IsCompileError(
+        out,
+        std::string("derive(VarULE) needs the unsized field last: `") + c.type +
+            "` has no fixed size, so it must be the struct's last field, "
+            "after the fixed-size ones",
+        span_of(ty)));
   }
 }
 

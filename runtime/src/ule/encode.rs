@@ -44,6 +44,11 @@ use alloc::vec::Vec;
 /// per write and checks every write against the bytes set aside for it:
 /// an implementation whose answers change between calls (through a user
 /// type's `Deref`, say) makes it panic, never read invalid bytes.
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` cannot be encoded as `{T}`: it does not implement `EncodeAsVarULE<{T}>`",
+    label = "cannot be encoded as `{T}`",
+    note = "a struct `Foo` with `#[make_varule(FooULE)]` encodes as `FooULE`; strings encode as `str`, slices and vectors of `T` as `[T]` or `TarnSlice<T>`"
+)]
 pub unsafe trait EncodeAsVarULE<T: VarULE + ?Sized> {
     /// Calls `cb` with byte slices that, concatenated, are the encoding.
     fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R;

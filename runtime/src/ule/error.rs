@@ -1,3 +1,4 @@
+use alloc::boxed::Box;
 use core::any::type_name;
 use core::fmt;
 
@@ -26,6 +27,19 @@ pub enum UleError {
         /// when known.
         max: Option<usize>,
     },
+    /// A field of a struct's byte form did not validate. The validators that
+    /// the derives and attribute macros generate report this, so that the
+    /// error names the type that was read, not only the field's own type.
+    InField {
+        /// The name of the struct's type.
+        ty: &'static str,
+        /// The field's name, or its position in a tuple struct.
+        field: &'static str,
+        /// The name of the field's type.
+        field_ty: &'static str,
+        /// Why the field's bytes are not valid.
+        cause: Box<UleError>,
+    },
 }
 
 impl UleError {
@@ -41,6 +55,27 @@ impl UleError {
     pub fn parse<T: ?Sized>() -> UleError {
         UleError::ParseError {
             ty: type_name::<T>(),
+        }
+    }
+
+    /// Field `field`, of type `F`, of the byte form `T` did not validate
+    /// because of `cause`.
+    #[cold]
+    pub fn in_field<T: ?Sized, F: ?Sized>(field: &'static str, cause: UleError) -> UleError {
+        UleError::InField {
+            ty: type_name::<T>(),
+            field,
+            field_ty: type_name::<F>(),
+            cause: Box::new(cause),
+        }
+    }
+
+    /// The error that started it: the field's own error, followed through
+    /// the fields of nested byte forms.
+    pub fn root_cause(&self) -> &UleError {
+        match self {
+            UleError::InField { cause, .. } => cause.root_cause(),
+            other => other,
         }
     }
 
@@ -70,8 +105,21 @@ impl fmt::Display for UleError {
                 f,
                 "cannot encode the value as {ty}: its encoding would be longer than isize::MAX bytes"
             ),
+            UleError::InField {
+                ty,
+                field,
+                field_ty,
+                cause,
+            } => write!(f, "invalid {ty}: field `{field}` of type {field_ty}: {cause}"),
         }
     }
 }
 
-impl core::error::Error for UleError {}
+impl core::error::Error for UleError {
+    fn source(&self) -> Option<&(dyn core::error::Error + 'static)> {
+        match self {
+            UleError::InField { cause, .. } => Some(&**cause),
+            _ => None,
+        }
+    }
+}

@@ -53,6 +53,12 @@ pub(crate) use assert_not_zero_sized;
 ///   only the empty slice: no other length is a multiple of zero; the
 ///   containers and the slice conversions refuse such types at compile time);
 /// - the provided methods are not overridden.
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` is not a byte form: it does not implement `ULE`",
+    label = "not a byte form",
+    note = "each field of a `derive(ULE)` struct must itself be a byte form: for integers use `RawBytesULE<N>` or `<T as AsULE>::ULE` (such as `<u32 as AsULE>::ULE`)",
+    note = "or put `#[make_ule(...)]` on the struct instead, which stores ordinary field types in their byte forms"
+)]
 pub unsafe trait ULE: Sized + Copy + 'static {
     /// Checks that `bytes` is a sequence of whole, valid values of `Self`.
     fn validate_bytes(bytes: &[u8]) -> Result<(), UleError>;
@@ -102,6 +108,12 @@ pub unsafe trait ULE: Sized + Copy + 'static {
 }
 
 /// A value type with a fixed-size unaligned byte form.
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` has no fixed-size byte form: it does not implement `AsULE`",
+    label = "no fixed-size byte form",
+    note = "for a struct or dataless enum of your crate, put `#[make_ule({Self}ULE)]` on `{Self}`",
+    note = "for variable-length data (strings, vectors, slices), use `#[make_varule(...)]` on the struct that holds it"
+)]
 pub trait AsULE: Copy {
     /// The byte form.
     type ULE: ULE;

@@ -33,6 +33,11 @@ use core::mem::{size_of, size_of_val};
 /// [`MultiFieldsULE`](super::MultiFieldsULE)), the number of elements for
 /// `[T]` and [`TarnSlice<T>`]. The struct's size for that metadata is then its
 /// sized prefix plus the tail, which is exactly the input.
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` has no variable-length byte form: it does not implement `VarULE`",
+    label = "no variable-length byte form",
+    note = "the last field of a `derive(VarULE)` struct must be an unsized byte form, such as `str`, `[u8]`, `TarnSlice<T>` or a `#[make_varule(...)]` companion, and the fields before it fixed-size byte forms"
+)]
 pub unsafe trait VarULE: 'static {
     /// Checks that `bytes` is the byte form of a valid value.
     fn validate_bytes(bytes: &[u8]) -> Result<(), UleError>;

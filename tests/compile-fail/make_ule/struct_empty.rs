@@ -14,8 +14,8 @@ pub struct Braces {}
 #[tarnvec::skip_derive(TarnMapKV)]
 pub(crate) struct Parens();
 
-// The map binding is still emitted, and it needs the AsULE conversion that
-// was never generated.
+// The map binding is still emitted, but it holds only where the item has the
+// AsULE conversion that was never generated, so it adds no error of its own.
 #[make_ule(StillBoundULE)]
 #[derive(Copy, Clone)]
 struct StillBound;

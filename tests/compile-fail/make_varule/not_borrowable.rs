@@ -1,13 +1,14 @@
 // Fields that cannot be rebuilt by borrowing from the companion (a mutable
 // reference, an owning String, Vec or Box) get no borrowing conversion and
 // no From: a mutable reference cannot be made from a shared one. The
-// companions still encode and compare.
+// companions still encode and compare. A `&mut` field must leave out the
+// items that convert back (mistakes/mut_str_in_make_varule.rs).
 use std::borrow::Cow;
 use tarnvec::__tarnvec_internal_reexport::TarnFrom;
 use tarnvec_derive::make_varule;
 
 #[make_varule(ScratchULE)]
-#[tarnvec::skip_derive(Ord)]
+#[tarnvec::skip_derive(Ord, From)]
 pub struct Scratch<'a> {
     pub id: u8,
     pub text: &'a mut str,

@@ -2,13 +2,19 @@
 //! against the freshly built `tarnvec_derive` and `tarnvec`, and compares the
 //! error diagnostics with `<case>.expected` (format: tests/compile-fail/README.md).
 //!
-//! `TARNVEC_BLESS=1` rewrites the `.expected` files from what rustc reports;
+//! A case with a line `//@ rendered` also keeps the compiler's rendered
+//! output, warnings included, in `<case>.stderr`, with machine paths
+//! replaced (support/rendered.rs), and must match it too.
+//!
+//! `TARNVEC_BLESS=1` rewrites the `.expected` (and `.stderr`) files from what rustc reports;
 //! `TARNVEC_CASES=<text>` runs only the cases whose `group/case` contains it.
 //!
 //! It is its own test harness, so that it can print one line per case.
 
 #[path = "support/json.rs"]
 mod json;
+#[path = "support/rendered.rs"]
+mod rendered;
 
 use std::env;
 use std::fs;
@@ -29,11 +35,14 @@ struct Case {
     name: String,
     source: PathBuf,
     expected: PathBuf,
+    /// `<case>.stderr`, for a case that keeps its rendered output.
+    snapshot: Option<PathBuf>,
 }
 
 /// What one compiler run produced.
 enum Outcome {
-    Diagnostics(Vec<String>),
+    /// The error lines, and the whole rendered output.
+    Diagnostics(Vec<String>, String),
     /// The compiler crashed, hung or reported errors in a way we cannot read.
     Broken(String),
 }
@@ -44,6 +53,8 @@ struct Toolchain {
     derive_lib: PathBuf,
     runtime_lib: PathBuf,
     out_dir: PathBuf,
+    /// The repository's top directory, as it appears in rendered paths.
+    repo_root: String,
 }
 
 fn main() {
@@ -88,7 +99,10 @@ fn main() {
             cases.len(),
             failures.join("\n\n")
         );
-        println!("\nresult: FAILED. {passed} passed; {} failed", failures.len());
+        println!(
+            "\nresult: FAILED. {passed} passed; {} failed",
+            failures.len()
+        );
         exit(1);
     }
     println!("\nresult: ok. {passed} passed; 0 failed");
@@ -97,13 +111,16 @@ fn main() {
 /// Compares one case's diagnostics with its `.expected` file (or rewrites
 /// the file when blessing), adding a message to `failures` if they differ.
 fn check_case(case: &Case, outcome: Outcome, bless: bool, failures: &mut Vec<String>) {
-    let actual = match outcome {
+    let (actual, rendered) = match outcome {
         Outcome::Broken(why) => {
             failures.push(format!("{}: the compiler run failed: {why}", case.name));
             return;
         }
-        Outcome::Diagnostics(lines) => lines,
+        Outcome::Diagnostics(lines, rendered) => (lines, rendered),
     };
+    if let Some(snapshot) = &case.snapshot {
+        check_snapshot(case, snapshot, &rendered, bless, failures);
+    }
     if bless {
         let mut text = actual.join("\n");
         if !text.is_empty() {
@@ -137,6 +154,40 @@ fn check_case(case: &Case, outcome: Outcome, bless: bool, failures: &mut Vec<Str
     }
 }
 
+/// Compares the rendered output with `<case>.stderr`, or rewrites it.
+fn check_snapshot(
+    case: &Case,
+    snapshot: &Path,
+    rendered: &str,
+    bless: bool,
+    failures: &mut Vec<String>,
+) {
+    if bless {
+        fs::write(snapshot, rendered)
+            .unwrap_or_else(|e| panic!("cannot write {}: {e}", snapshot.display()));
+        return;
+    }
+    match fs::read_to_string(snapshot) {
+        Ok(text) => {
+            let expected: Vec<String> = text.lines().map(str::to_owned).collect();
+            let actual: Vec<String> = rendered.lines().map(str::to_owned).collect();
+            if expected != actual {
+                failures.push(format!(
+                    "{}: rendered output differs from {} (- expected, + actual)\n{}",
+                    case.name,
+                    snapshot.display(),
+                    diff(&expected, &actual)
+                ));
+            }
+        }
+        Err(e) => failures.push(format!(
+            "{}: cannot read {} ({e}); run with TARNVEC_BLESS=1 to create it",
+            case.name,
+            snapshot.display()
+        )),
+    }
+}
+
 fn collect_cases(root: &Path) -> Vec<Case> {
     let mut cases = Vec::new();
     for group in sorted_entries(root).into_iter().filter(|p| p.is_dir()) {
@@ -146,9 +197,12 @@ fn collect_cases(root: &Path) -> Vec<Case> {
                 continue;
             }
             let name = format!("{group_name}/{}", file_name(&source));
+            let keeps_rendered = fs::read_to_string(&source)
+                .is_ok_and(|text| text.lines().any(|line| line.trim() == "//@ rendered"));
             cases.push(Case {
                 name,
                 expected: source.with_extension("expected"),
+                snapshot: keeps_rendered.then(|| source.with_extension("stderr")),
                 source,
             });
         }
@@ -191,12 +245,19 @@ impl Toolchain {
         fs::create_dir_all(&out_dir)
             .unwrap_or_else(|e| panic!("cannot create {}: {e}", out_dir.display()));
         let rustc = env::var("RUSTC").unwrap_or_else(|_| "rustc".to_owned());
+        let repo_root = Path::new(env!("CARGO_MANIFEST_DIR"))
+            .join("../../..")
+            .canonicalize()
+            .expect("the repository's top directory")
+            .to_string_lossy()
+            .into_owned();
         Toolchain {
             rustc,
             deps,
             derive_lib,
             runtime_lib,
             out_dir,
+            repo_root,
         }
     }
 }
@@ -290,6 +351,8 @@ fn run_case(toolchain: &Toolchain, case: &Case, index: usize) -> Outcome {
             "--crate-type",
             "lib",
             "--error-format=json",
+            // Rendered snapshots must not depend on the terminal.
+            "--diagnostic-width=100",
             emit,
         ])
         .args(["--crate-name", &crate_name])
@@ -317,7 +380,7 @@ fn run_case(toolchain: &Toolchain, case: &Case, index: usize) -> Outcome {
     let stderr = fs::read_to_string(&stderr_path).unwrap_or_default();
     let _ = fs::remove_file(&stderr_path);
     let _ = fs::remove_file(&output);
-    read_diagnostics(&stderr, status, &case.source)
+    read_diagnostics(&stderr, status, &case.source, &toolchain.repo_root)
 }
 
 fn wait_with_timeout(child: &mut std::process::Child) -> Option<ExitStatus> {
@@ -338,8 +401,9 @@ fn wait_with_timeout(child: &mut std::process::Child) -> Option<ExitStatus> {
 /// Turns rustc's JSON output into `LINE:COLUMN: MESSAGE` lines. Anything
 /// but a clean exit (0) or a normal error exit (1) with readable diagnostics
 /// is a broken run: a crash, a compiler panic or a killed process.
-fn read_diagnostics(stderr: &str, status: ExitStatus, source: &Path) -> Outcome {
+fn read_diagnostics(stderr: &str, status: ExitStatus, source: &Path, repo_root: &str) -> Outcome {
     let mut lines = Vec::new();
+    let mut rendered = String::new();
     let mut stray = Vec::new();
     for line in stderr.lines() {
         let diagnostic = match json::parse(line) {
@@ -356,6 +420,9 @@ fn read_diagnostics(stderr: &str, status: ExitStatus, source: &Path) -> Outcome 
                 continue;
             }
         };
+        if let Some(text) = diagnostic.get("rendered").and_then(Json::as_str) {
+            rendered.push_str(text);
+        }
         if diagnostic.get("level").and_then(Json::as_str) != Some("error") {
             continue;
         }
@@ -383,7 +450,13 @@ fn read_diagnostics(stderr: &str, status: ExitStatus, source: &Path) -> Outcome 
         }
         return Outcome::Broken(why);
     }
-    Outcome::Diagnostics(lines)
+    let source_path = source.to_string_lossy();
+    let places = rendered::Places {
+        case_path: &source_path,
+        case_name: &file_name(source),
+        repo_root,
+    };
+    Outcome::Diagnostics(lines, rendered::normalize(&rendered, &places))
 }
 
 /// Line and column of the primary span, followed out of macro expansions

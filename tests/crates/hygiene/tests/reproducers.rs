@@ -52,7 +52,10 @@ mod user_zero {
 #[test]
 fn a_user_zero_constant_keeps_its_value_in_field_types() {
     use user_zero::Flags;
-    assert_eq!(Flags::validate_bytes(&[5]), Err(UleError::parse::<bool>()));
+    assert_eq!(
+        Flags::validate_bytes(&[5]).map_err(|e| e.root_cause().clone()),
+        Err(UleError::parse::<bool>())
+    );
     assert_eq!(Flags::parse_bytes_to_slice(&[1, 0]).unwrap().len(), 2);
 }
 
@@ -135,12 +138,17 @@ mod user_runtime_module {
 fn a_user_module_named_tarnvec_does_not_replace_the_validators() {
     use user_runtime_module::{Msg, NoteULE};
     let forged = [2, b'h', b'i'];
+    // The error comes from the runtime's own `bool` validator.
     assert_eq!(
-        Msg::parse_bytes(&forged).map(|m| m.text.len()),
+        Msg::parse_bytes(&forged)
+            .map(|m| m.text.len())
+            .map_err(|e| e.root_cause().clone()),
         Err(UleError::parse::<bool>())
     );
     assert_eq!(
-        NoteULE::parse_bytes(&forged).map(|n| n.text.len()),
+        NoteULE::parse_bytes(&forged)
+            .map(|n| n.text.len())
+            .map_err(|e| e.root_cause().clone()),
         Err(UleError::parse::<bool>())
     );
     let good = [1, b'h', b'i'];

@@ -227,7 +227,10 @@ fn validation_rejects_invalid_fields_and_lengths() {
     bad_color[color_at] = 2;
     assert_eq!(
         RecordULE::validate_bytes(&bad_color),
-        Err(UleError::parse::<ColorULE>())
+        Err(UleError::in_field::<RecordULE, ColorULE>(
+            "color",
+            UleError::parse::<ColorULE>()
+        ))
     );
 
     // A bad second element is found too; a partial element is a length error.

@@ -193,7 +193,8 @@ fn token_sequences_of_both_kinds_of_format() {
     );
     assert_de_tokens_error::<serde_test::Compact<Box<PersonULE>>>(
         &[Token::Bytes(&[7, 0xFF])],
-        "could not parse data as valid str",
+        "invalid serde_formats::PersonULE: field `name` of type str: \
+         could not parse data as valid str",
     );
 }
 

@@ -6,7 +6,7 @@ use proptest::collection::vec;
 use proptest::prelude::*;
 use std::borrow::Cow;
 use tarnvec::__tarnvec_internal_reexport::TarnFrom;
-use tarnvec::ule::{encode_varule_to_box, EncodeAsVarULE, VarULE};
+use tarnvec::ule::{encode_varule_to_box, EncodeAsVarULE, UleError, VarULE};
 use tarnvec::{TarnVec, VarTarnVec};
 use tarnvec_make_varule::*;
 
@@ -235,4 +235,34 @@ fn damage_of_every_kind_is_an_error() {
     bad_char[..3].copy_from_slice(&[0x00, 0xD8, 0x00]);
     assert!(NumbersULE::parse_bytes(&bad_char).is_err());
     assert!(NumbersULE::parse_bytes(numbers.as_bytes()).is_ok());
+}
+
+/// A field that fails names the companion first, then the field and its
+/// byte form, then what was wrong with the field's bytes.
+#[test]
+fn errors_name_the_companion_and_the_field() {
+    let good = encode_varule_to_box::<_, PersonULE>(&Person {
+        age: 1,
+        name: "é!".into(),
+        scores: TarnVec::from_slice(&[3]),
+    })
+    .as_bytes()
+    .to_vec();
+    let odd_scores = PersonULE::parse_bytes(&good[..good.len() - 1]).unwrap_err();
+    assert_eq!(
+        odd_scores.to_string(),
+        "invalid tarnvec_make_varule::PersonULE: field `scores` of type \
+         tarnvec::fixed::slice::TarnSlice<u16>: invalid length 1 for slice of type \
+         tarnvec::ule::fixed_ints::RawBytesULE<2>"
+    );
+    let mut split = good.clone();
+    split[5] = 1; // the name's end inside the é
+    assert!(
+        matches!(
+            PersonULE::parse_bytes(&split),
+            Err(UleError::InField { field: "name", .. })
+        ),
+        "{:?}",
+        PersonULE::parse_bytes(&split)
+    );
 }

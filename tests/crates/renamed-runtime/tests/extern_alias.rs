@@ -42,7 +42,7 @@ struct Person<'a> {
 fn every_macro_finds_the_aliased_runtime() {
     assert!(Pixel::validate_bytes(&[1, 9]).is_ok());
     assert_eq!(
-        Pixel::validate_bytes(&[2, 9]),
+        Pixel::validate_bytes(&[2, 9]).map_err(|e| e.root_cause().clone()),
         Err(UleError::parse::<bool>())
     );
     assert_eq!(&Run::parse_bytes(&[0, b'o', b'k']).unwrap().text, "ok");

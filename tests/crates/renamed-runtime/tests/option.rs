@@ -10,7 +10,10 @@ fn sized_types_validate_and_round_trip() {
     assert!(Pixel::validate_bytes(&[1, 9, 0, 3]).is_ok());
     assert_eq!(
         Pixel::validate_bytes(&[2, 9]),
-        Err(UleError::parse::<bool>())
+        Err(UleError::in_field::<Pixel, bool>(
+            "on",
+            UleError::parse::<bool>()
+        ))
     );
     let points = [Point { x: 1, y: -2 }, Point { x: 300, y: 7 }];
     let stored = TarnVec::from_slice(&points);

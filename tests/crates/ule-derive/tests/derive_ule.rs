@@ -88,52 +88,85 @@ fn length_is_checked_before_any_field() {
     }
 }
 
+/// A field's error is wrapped in one that names the struct and the field;
+/// the field's own error is its cause.
 #[test]
-fn field_errors_come_back_unchanged() {
+fn field_errors_name_the_struct_and_keep_the_cause() {
     let good = valid_record_bytes();
     assert_eq!(Record::validate_bytes(&good), Ok(()));
 
+    let bad_flag = UleError::in_field::<Record, bool>("flag", UleError::parse::<bool>());
     let mut bad_bool = good.clone();
     bad_bool[0] = 2;
-    assert_eq!(
-        Record::validate_bytes(&bad_bool),
-        Err(UleError::parse::<bool>())
-    );
+    assert_eq!(Record::validate_bytes(&bad_bool), Err(bad_flag.clone()));
 
     let mut surrogate = good.clone();
     surrogate[6..9].copy_from_slice(&[0x00, 0xd8, 0x00]);
     assert_eq!(
         Record::validate_bytes(&surrogate),
-        Err(UleError::parse::<CharULE>())
+        Err(UleError::in_field::<Record, CharULE>(
+            "letter",
+            UleError::parse::<CharULE>()
+        ))
     );
 
     // A fault in the last of three elements is found too.
     let mut three = [good.as_slice(), &good, &bad_bool].concat();
-    assert_eq!(
-        Record::validate_bytes(&three),
-        Err(UleError::parse::<bool>())
-    );
+    assert_eq!(Record::validate_bytes(&three), Err(bad_flag.clone()));
     three[2 * RECORD] = 0;
     assert_eq!(Record::validate_bytes(&three), Ok(()));
 
-    // Nested derived types pass the innermost error through.
+    // Nested derived types name each level; the innermost error is the root.
     let mut outer = [&[7u8, 1][..], &good, &good, &[0, 0]].concat();
     assert_eq!(Outer::validate_bytes(&outer), Ok(()));
     outer[1] = 3; // the bool of `pair`
     assert_eq!(
         Outer::validate_bytes(&outer),
-        Err(UleError::parse::<bool>())
+        Err(UleError::in_field::<Outer, Pair>(
+            "pair",
+            UleError::in_field::<Pair, bool>("1", UleError::parse::<bool>())
+        ))
     );
     outer[1] = 0;
     outer[2 + RECORD + 8] = 0x11; // the char of `records[1]`: above 0x10FFFF
-    assert_eq!(
-        Outer::validate_bytes(&outer),
-        Err(UleError::parse::<CharULE>())
+    let error = Outer::validate_bytes(&outer).unwrap_err();
+    assert_eq!(error.root_cause(), &UleError::parse::<CharULE>());
+    assert!(
+        matches!(
+            &error,
+            UleError::InField {
+                field: "records",
+                ..
+            }
+        ),
+        "{error:?}"
     );
 
     assert_eq!(
         Bounded::validate_bytes(&[5, 1, 5, 2]),
-        Err(UleError::parse::<bool>())
+        Err(UleError::in_field::<Bounded, bool>(
+            "b",
+            UleError::parse::<bool>()
+        ))
+    );
+}
+
+/// What a user reads: the struct first, then the field and its type, then
+/// the field's own error.
+#[test]
+fn field_errors_read_from_the_struct_down() {
+    let mut bytes = valid_record_bytes();
+    bytes[0] = 2;
+    let error = Record::validate_bytes(&bytes).unwrap_err();
+    assert_eq!(
+        error.to_string(),
+        "invalid tarnvec_ule_derive_tests::Record: field `flag` of type bool: \
+         could not parse data as valid bool"
+    );
+    let source = core::error::Error::source(&error).map(ToString::to_string);
+    assert_eq!(
+        source.as_deref(),
+        Some("could not parse data as valid bool")
     );
 }
 
@@ -145,7 +178,8 @@ fn pair_accepts_exactly_the_valid_bools() {
             if second <= 1 {
                 assert_eq!(result, Ok(()));
             } else {
-                assert_eq!(result, Err(UleError::parse::<bool>()), "{first} {second}");
+                let bad_second = UleError::in_field::<Pair, bool>("1", UleError::parse::<bool>());
+                assert_eq!(result, Err(bad_second), "{first} {second}");
             }
         }
     }

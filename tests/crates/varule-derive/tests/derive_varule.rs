@@ -113,27 +113,38 @@ fn short_or_corrupt_input_is_an_error() {
         Tuple::parse_bytes(&[]).err(),
         Some(UleError::parse::<Tuple>())
     );
-    // A derived tail reports its own shortness.
+    // A derived tail reports its own shortness, under the field that holds it.
     assert_eq!(
         Nested::parse_bytes(&[5, 1]).err(),
-        Some(UleError::parse::<Named>())
+        Some(UleError::in_field::<Nested, Named>(
+            "inner",
+            UleError::parse::<Named>()
+        ))
     );
 
-    // A sized field's error passes through unchanged.
+    // A sized field's error names the struct and the field; the field's own
+    // error is the cause.
     assert_eq!(
         Named::parse_bytes(&named_bytes(1, 2, b"x")).err(),
-        Some(UleError::parse::<bool>())
-    );
-    assert_eq!(
-        Pairs::parse_bytes(&[1, 2, 3, 1]).err(),
-        Some(UleError::parse::<bool>())
+        Some(UleError::in_field::<Named, bool>(
+            "flag",
+            UleError::parse::<bool>()
+        ))
     );
     assert_eq!(
         Tuple::parse_bytes(&[2]).err(),
+        Some(UleError::in_field::<Tuple, bool>(
+            "0",
+            UleError::parse::<bool>()
+        ))
+    );
+    let root = |error: UleError| error.root_cause().clone();
+    assert_eq!(
+        Pairs::parse_bytes(&[1, 2, 3, 1]).err().map(root),
         Some(UleError::parse::<bool>())
     );
     assert_eq!(
-        Wide::parse_bytes(&[0, 0xd8, 0, 1, 1]).err(),
+        Wide::parse_bytes(&[0, 0xd8, 0, 1, 1]).err().map(root),
         Some(UleError::parse::<CharULE>())
     );
 
