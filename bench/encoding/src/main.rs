@@ -4,25 +4,10 @@
 //! load hits both alike. Prints the median of the rounds' ratios and their
 //! range. `bench/encoding.sh [REV]`.
 
-use std::hint::black_box;
-use std::time::Instant;
+#[path = "../../paired.rs"]
+mod paired;
 
-fn batch(iterations: u32, f: &mut impl FnMut() -> usize) -> f64 {
-    let start = Instant::now();
-    for _ in 0..iterations {
-        black_box(f());
-    }
-    start.elapsed().as_secs_f64() / f64::from(iterations)
-}
-
-/// Enough calls of `f` for a batch of about two milliseconds.
-fn calibrate(f: &mut impl FnMut() -> usize) -> u32 {
-    let mut iterations = 1;
-    while batch(iterations, f) * f64::from(iterations) < 2e-3 && iterations < 1 << 24 {
-        iterations *= 2;
-    }
-    iterations
-}
+use paired::{consume, measure};
 
 fn paired(
     label: &str,
@@ -35,24 +20,14 @@ fn paired(
         base(),
         "{label}: the two runtimes encode differently"
     );
-    let (n_new, n_base) = (calibrate(&mut new), calibrate(&mut base));
-    let mut ratios = Vec::with_capacity(rounds);
-    let (mut best_new, mut best_base) = (f64::MAX, f64::MAX);
-    for _ in 0..rounds {
-        let a = batch(n_new, &mut new);
-        let b = batch(n_base, &mut base);
-        best_new = best_new.min(a);
-        best_base = best_base.min(b);
-        ratios.push(a / b);
-    }
-    ratios.sort_by(f64::total_cmp);
+    let run = measure(rounds, || consume(new()), || consume(base()));
     println!(
         "  {label:<48} {:6.3}  (rounds {:.3}..{:.3}; best {:.0} / {:.0} ns, n={rounds})",
-        ratios[rounds / 2],
-        ratios[0],
-        ratios[rounds - 1],
-        best_new * 1e9,
-        best_base * 1e9,
+        run.median(),
+        run.min(),
+        run.max(),
+        run.best_ours * 1e9,
+        run.best_base * 1e9,
     );
 }
 

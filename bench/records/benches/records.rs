@@ -9,36 +9,12 @@
 //! NAME picks the lines whose label contains it (`only=records open`);
 //! `side` runs only one side's batches, without ratios, for a profiler.
 
-use std::time::{Duration, Instant};
 use tarnvec_records_bench::*;
 
-fn consume<T>(value: T) {
-    std::hint::black_box(value);
-}
+#[path = "../../paired.rs"]
+mod paired;
 
-/// Seconds per call of `f`, over one batch.
-fn batch(iterations: u32, mut f: impl FnMut()) -> f64 {
-    let start = Instant::now();
-    for _ in 0..iterations {
-        f();
-    }
-    start.elapsed().as_secs_f64() / f64::from(iterations)
-}
-
-/// Enough calls of `f` for a batch of about two milliseconds.
-fn calibrate(mut f: impl FnMut()) -> u32 {
-    let mut iterations = 1;
-    loop {
-        let start = Instant::now();
-        for _ in 0..iterations {
-            f();
-        }
-        if start.elapsed() > Duration::from_millis(2) || iterations > 1 << 24 {
-            return iterations;
-        }
-        iterations *= 2;
-    }
-}
+use paired::{batch, calibrate, consume, measure};
 
 #[derive(PartialEq)]
 enum Side {
@@ -82,19 +58,9 @@ impl Harness {
             );
             return;
         }
-        let (n_ours, n_rkyv) = (calibrate(&mut ours), calibrate(&mut rkyv));
         let rounds = self.rounds;
-        let mut ratios = Vec::with_capacity(rounds);
-        let (mut best_ours, mut best_rkyv) = (f64::MAX, f64::MAX);
-        for _ in 0..rounds {
-            let a = batch(n_ours, &mut ours);
-            let b = batch(n_rkyv, &mut rkyv);
-            best_ours = best_ours.min(a);
-            best_rkyv = best_rkyv.min(b);
-            ratios.push(a / b);
-        }
-        ratios.sort_by(f64::total_cmp);
-        let median = ratios[rounds / 2];
+        let run = measure(rounds, ours, rkyv);
+        let median = run.median();
         let verdict = match target {
             Some(target) if median <= target => format!("target <= {target}  met"),
             Some(target) => format!("target <= {target}  MISSED"),
@@ -102,11 +68,11 @@ impl Harness {
         };
         println!(
             "  {label:<28} {median:6.3}  (rounds {:.3}..{:.3}, best {:.3}: {:.2} / {:.2} ms, n={rounds})  {verdict}",
-            ratios[0],
-            ratios[rounds - 1],
-            best_ours / best_rkyv,
-            best_ours * 1e3,
-            best_rkyv * 1e3,
+            run.min(),
+            run.max(),
+            run.best_ours / run.best_base,
+            run.best_ours * 1e3,
+            run.best_base * 1e3,
         );
     }
 

@@ -7,35 +7,15 @@
 
 use std::collections::BTreeMap;
 use std::hint::black_box;
-use std::time::{Duration, Instant};
 use tarnvec::TarnMap;
+
+#[path = "../../paired.rs"]
+mod paired;
+
+use paired::{batch, calibrate};
 
 const ENTRIES: usize = 100_000;
 const PROBES: usize = 1_000;
-
-/// Seconds per call of `f`, over `iterations` calls.
-fn batch(iterations: u32, f: &mut dyn FnMut()) -> f64 {
-    let start = Instant::now();
-    for _ in 0..iterations {
-        f();
-    }
-    start.elapsed().as_secs_f64() / f64::from(iterations)
-}
-
-/// Enough calls of `f` for a batch of about two milliseconds.
-fn calibrate(f: &mut dyn FnMut()) -> u32 {
-    let mut iterations = 1;
-    loop {
-        let start = Instant::now();
-        for _ in 0..iterations {
-            f();
-        }
-        if start.elapsed() > Duration::from_millis(2) || iterations > 1 << 24 {
-            return iterations;
-        }
-        iterations *= 2;
-    }
-}
 
 /// Times `ours` and each baseline in interleaved rounds and prints the
 /// median ratio of ours to each baseline.
@@ -46,16 +26,19 @@ fn compare(
     baselines: &mut [(&str, &mut dyn FnMut())],
 ) {
     println!("  {title}");
-    let n_ours = calibrate(ours);
-    let n_base: Vec<u32> = baselines.iter_mut().map(|(_, f)| calibrate(*f)).collect();
+    let n_ours = calibrate(&mut *ours);
+    let n_base: Vec<u32> = baselines
+        .iter_mut()
+        .map(|(_, f)| calibrate(&mut **f))
+        .collect();
     let mut ratios = vec![Vec::with_capacity(rounds); baselines.len()];
     let mut best_ours = f64::MAX;
     let mut best_base = vec![f64::MAX; baselines.len()];
     for _ in 0..rounds {
-        let a = batch(n_ours, ours);
+        let a = batch(n_ours, &mut *ours);
         best_ours = best_ours.min(a);
         for (i, (_, f)) in baselines.iter_mut().enumerate() {
-            let b = batch(n_base[i], *f);
+            let b = batch(n_base[i], &mut **f);
             best_base[i] = best_base[i].min(b);
             ratios[i].push(a / b);
         }

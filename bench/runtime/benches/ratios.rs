@@ -5,60 +5,23 @@
 //! `cargo bench --bench ratios [-- ROUNDS]`.
 
 mod cases;
+#[path = "../../paired.rs"]
+mod paired;
 
 use cases::*;
-use std::time::{Duration, Instant};
+use paired::{consume, measure};
 use tarnvec::VarTarnVec;
 
-/// Keeps the optimiser from dropping a read whose result is unused.
-fn consume<T>(value: T) {
-    std::hint::black_box(value);
-}
-
-/// Seconds per call of `f`, over a batch of about two milliseconds.
-fn batch(iterations: u32, mut f: impl FnMut()) -> f64 {
-    let start = Instant::now();
-    for _ in 0..iterations {
-        f();
-    }
-    start.elapsed().as_secs_f64() / f64::from(iterations)
-}
-
-/// Enough calls of `f` for a batch of about two milliseconds.
-fn calibrate(mut f: impl FnMut()) -> u32 {
-    let mut iterations = 1;
-    loop {
-        let start = Instant::now();
-        for _ in 0..iterations {
-            f();
-        }
-        if start.elapsed() > Duration::from_millis(2) || iterations > 1 << 24 {
-            return iterations;
-        }
-        iterations *= 2;
-    }
-}
-
-fn paired(label: &str, target: f64, rounds: usize, mut ours: impl FnMut(), mut base: impl FnMut()) {
-    let (n_ours, n_base) = (calibrate(&mut ours), calibrate(&mut base));
-    let mut ratios = Vec::with_capacity(rounds);
-    let (mut best_ours, mut best_base) = (f64::MAX, f64::MAX);
-    for _ in 0..rounds {
-        let a = batch(n_ours, &mut ours);
-        let b = batch(n_base, &mut base);
-        best_ours = best_ours.min(a);
-        best_base = best_base.min(b);
-        ratios.push(a / b);
-    }
-    ratios.sort_by(f64::total_cmp);
-    let median = ratios[rounds / 2];
+fn paired(label: &str, target: f64, rounds: usize, ours: impl FnMut(), base: impl FnMut()) {
+    let run = measure(rounds, ours, base);
+    let median = run.median();
     println!(
         "  {label:<56} {median:6.3}  (rounds {:.3}..{:.3}, best {:.3}: {:.0} / {:.0} ns, n={rounds})  target <= {target}  {}",
-        ratios[0],
-        ratios[rounds - 1],
-        best_ours / best_base,
-        best_ours * 1e9,
-        best_base * 1e9,
+        run.min(),
+        run.max(),
+        run.best_ours / run.best_base,
+        run.best_ours * 1e9,
+        run.best_base * 1e9,
         if median <= target { "met" } else { "MISSED" }
     );
 }
