@@ -12,33 +12,17 @@
 # default 13), TARNVEC_BENCH_ROUNDS (paired rounds per read, default 51),
 # TARNVEC_BENCH_RECORDS (values per case, default 100000).
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-cd "$root"
-export PATH="$HOME/.cargo/bin:$PATH"
-out=${1:-$root/build-bench}
-cpus=${TARNVEC_BENCH_CPUS:-13}
-mkdir -p "$out"
+# shellcheck source=scripts/packages.sh
+. "$(dirname "$0")/../scripts/packages.sh"
+# shellcheck source=bench/pinned.sh
+. "$(dirname "$0")/pinned.sh"
 
 # rkyv with its validation, from Debian's packaged registry; only this
 # benchmark needs it, so the test set-up does not install it.
-packages=(librust-rkyv-dev librust-bytecheck-dev)
-missing=()
-for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null |
-      grep -q 'install ok installed'; then
-    missing+=("$package")
-  fi
-done
+missing_packages librust-rkyv-dev librust-bytecheck-dev
 if [ "${#missing[@]}" -gt 0 ]; then
-  sudo=()
-  if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
   echo "records: installing ${missing[*]}"
-  "${sudo[@]}" apt-get update -q
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q "${missing[@]}"
+  apt_install "${missing[@]}"
 fi
 
-bench=(scripts/cargo-offline.sh bench --quiet --bench records
-  --manifest-path bench/records/Cargo.toml --target-dir "$out/target-records")
-"${bench[@]}" --no-run
-taskset -c "$cpus" "${bench[@]}" -- "${TARNVEC_BENCH_ROUNDS:-51}" |
-  tee "$out/records.txt"
+run_pinned records records 51 "${1:-}"

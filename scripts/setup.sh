@@ -3,6 +3,8 @@
 # rustup) for building and testing. Safe to run again: it installs only what
 # is missing.
 set -euo pipefail
+# shellcheck source=scripts/packages.sh
+. "$(dirname "$0")/packages.sh"
 
 log() { printf 'setup: %s\n' "$*"; }
 
@@ -23,23 +25,10 @@ crate_packages=(
   librust-cc-dev
 )
 
-missing=()
-for package in "${system_packages[@]}" "${crate_packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null |
-      grep -q 'install ok installed'; then
-    missing+=("$package")
-  fi
-done
-
+missing_packages "${system_packages[@]}" "${crate_packages[@]}"
 if [ "${#missing[@]}" -gt 0 ]; then
-  sudo=()
-  if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
   log "installing ${missing[*]}"
-  "${sudo[@]}" apt-get update -q
-  # Recommends stay on: Debian's crate packages bring the crates behind
-  # their default features that way (proptest's, quote's), which cargo needs.
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q \
-    "${missing[@]}"
+  apt_install "${missing[@]}"
 else
   log "system packages present"
 fi
