@@ -8,14 +8,6 @@
 # Environment: TARNVEC_BENCH_CPUS (the core to pin to with taskset,
 # default 13), TARNVEC_BENCH_ROUNDS (rounds per comparison, default 101).
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-cd "$root"
-export PATH="$HOME/.cargo/bin:$PATH"
-out=${1:-$root/build-bench}
-cpus=${TARNVEC_BENCH_CPUS:-13}
-mkdir -p "$out"
-bench=(scripts/cargo-offline.sh bench --quiet --bench maps
-  --manifest-path bench/runtime/Cargo.toml --target-dir "$out/target-runtime")
-"${bench[@]}" --no-run
-taskset -c "$cpus" "${bench[@]}" -- "${TARNVEC_BENCH_ROUNDS:-101}" |
-  tee "$out/maps.txt"
+# shellcheck source=bench/pinned.sh
+. "$(dirname "$0")/pinned.sh"
+run_pinned runtime maps 101 "${1:-}"
