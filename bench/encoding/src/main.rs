@@ -6,8 +6,11 @@
 
 #[path = "../../paired.rs"]
 mod paired;
+#[path = "../../xorshift.rs"]
+mod xorshift;
 
 use paired::{consume, measure};
+use xorshift::xorshift;
 
 fn paired(
     label: &str,
@@ -34,13 +37,7 @@ fn paired(
 /// Deterministic words of 1 to 16 bytes, a few with two-byte characters.
 fn words(count: usize) -> Vec<String> {
     const PIECES: [&str; 6] = ["tarn", "v", "ü", "data", "-", "ok"];
-    let mut state: u32 = 0x9e37_79b9;
-    let mut next = move || {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        state
-    };
+    let mut next = xorshift(0x9e37_79b9);
     (0..count)
         .map(|_| {
             let target = 1 + (next() % 16) as usize;

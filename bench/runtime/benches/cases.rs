@@ -1,8 +1,12 @@
 //! The values that both benchmark harnesses read, and each measured read
 //! next to its std baseline.
 
+#[path = "../../xorshift.rs"]
+mod xorshift;
+
 use std::hint::black_box;
 use tarnvec::{TarnVec, VarTarnVec};
+use xorshift::xorshift;
 
 /// Values per variable-length case: their data stays below Index16's 65,535.
 pub const VAR_COUNT: usize = 2000;
@@ -12,13 +16,7 @@ pub const FIXED_COUNT: u32 = 10_000;
 /// two- and three-byte characters, as text fields tend to be.
 pub fn strings(count: usize) -> Vec<String> {
     const PIECES: [&str; 8] = ["tarn", "vec", " ", "ü", "data", "中", "-", "bytes"];
-    let mut state: u32 = 0x9e37_79b9;
-    let mut next = move || {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        state
-    };
+    let mut next = xorshift(0x9e37_79b9);
     (0..count)
         .map(|_| {
             let mut s = String::new();
