@@ -143,12 +143,11 @@ generated_code_lints() {
     --all-targets -j "$jobs" -- -D warnings -W clippy::pedantic
 }
 
-# The hygiene crate under AddressSanitizer: its tests read back what the
-# generated validators accepted, so a validator that accepted too short an
-# input shows as an out-of-bounds read. Needs a nightly toolchain (skipped
-# without one). The standard library is not rebuilt: the crate's own code
-# and what the macros generated for it are instrumented.
-hygiene_asan() {
+# `cargo test ARGS...` under AddressSanitizer, with a nightly toolchain
+# (skipped without one). The explicit --target keeps the proc-macros and
+# build scripts uninstrumented; the standard library is not rebuilt, so the
+# crate's own code and what the macros generated for it are instrumented.
+asan_test() {
   if ! rustup run nightly rustc --version >/dev/null 2>&1; then
     note "warning: no nightly toolchain; skipped"
     return 0
@@ -157,26 +156,21 @@ hygiene_asan() {
   host=$(rustc -vV | sed -n 's/^host: //p')
   RUSTUP_TOOLCHAIN=nightly RUSTFLAGS="-Zsanitizer=address" \
     CARGO_TARGET_DIR="$CARGO_TARGET_DIR/asan" \
-    scripts/cargo-offline.sh test -p tarnvec-hygiene --target "$host" \
-    -j "$jobs"
+    scripts/cargo-offline.sh test --target "$host" -j "$jobs" "$@"
+}
+
+# The hygiene crate: its tests read back what the generated validators
+# accepted, so a validator that accepted too short an input shows as an
+# out-of-bounds read.
+hygiene_asan() {
+  asan_test -p tarnvec-hygiene
 }
 
 # Safe user code that tries to make the encoders hand out invalid bytes
 # (tarnvec-unsafe-attacks), in release, where nothing re-checks an encoding
-# on the side, under AddressSanitizer: a read past a buffer aborts the run.
-# The explicit --target keeps the proc-macros and build scripts
-# uninstrumented. Needs a nightly toolchain (skipped without one).
+# on the side: a read past a buffer aborts the run.
 unsafe_attacks_asan() {
-  if ! rustup run nightly rustc --version >/dev/null 2>&1; then
-    note "warning: no nightly toolchain; skipped"
-    return 0
-  fi
-  local host
-  host=$(rustc -vV | sed -n 's/^host: //p')
-  RUSTUP_TOOLCHAIN=nightly RUSTFLAGS="-Zsanitizer=address" \
-    CARGO_TARGET_DIR="$CARGO_TARGET_DIR/asan" \
-    scripts/cargo-offline.sh test -p tarnvec-unsafe-attacks --release \
-    --target "$host" -j "$jobs"
+  asan_test -p tarnvec-unsafe-attacks --release
 }
 
 stage "setup" scripts/setup.sh
