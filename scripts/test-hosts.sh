@@ -51,19 +51,28 @@ for compiler in g++ clang++; do
 done
 echo "ok   all ${#sources[@]} sources as one batch"
 
-# Builds and runs examples/demo with the environment given; its output is
-# kept in $work/NAME.log.
-run_demo() { # NAME [VAR=VALUE...] -- [cargo args...]
-  local name=$1
+# Splits NAME [VAR=VALUE...] -- [cargo args...] into the caller's `name`,
+# `vars` and `args`.
+split_run_args() {
+  name=$1
   shift
-  local -a vars=()
+  vars=()
   while [ "$1" != -- ]; do
     vars+=("$1")
     shift
   done
   shift
+  args=("$@")
+}
+
+# Builds and runs examples/demo with the environment given; its output is
+# kept in $work/NAME.log.
+run_demo() { # NAME [VAR=VALUE...] -- [cargo args...]
+  local name
+  local -a vars args
+  split_run_args "$@"
   env "${vars[@]}" scripts/cargo-offline.sh run -q -j "$jobs" -p tarnvec-demo \
-    --target-dir "$target_dir" "$@" >"$work/$name.log" 2>&1 ||
+    --target-dir "$target_dir" "${args[@]}" >"$work/$name.log" 2>&1 ||
     { tail -n 30 "$work/$name.log"; fail "$name: examples/demo did not build and run"; }
   grep -q '^a city cut short: rejected' "$work/$name.log" ||
     fail "$name: examples/demo did not run to its end"
@@ -93,16 +102,11 @@ run_demo cc-target-variable CXX=/nonexistent "CXX_${host//-/_}=g++" -- \
 # Builds the proc-macro with the environment given, expecting failure;
 # its output is kept in $work/NAME.log.
 build_fails() { # NAME [VAR=VALUE...] -- [cargo args...]
-  local name=$1
-  shift
-  local -a vars=()
-  while [ "$1" != -- ]; do
-    vars+=("$1")
-    shift
-  done
-  shift
+  local name
+  local -a vars args
+  split_run_args "$@"
   if env "${vars[@]}" scripts/cargo-offline.sh build -q -j "$jobs" \
-    -p tarnvec_derive --target-dir "$target_dir" "$@" >"$work/$name.log" 2>&1; then
+    -p tarnvec_derive --target-dir "$target_dir" "${args[@]}" >"$work/$name.log" 2>&1; then
     fail "$name: the build passed"
   fi
 }
