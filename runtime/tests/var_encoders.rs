@@ -2,6 +2,9 @@
 //! `encode_var_ule_write`, as generated ones do, are never asked for slices
 //! by any path of the runtime that encodes values.
 
+mod support;
+
+use support::panic_message;
 use tarnvec::ule::{
     encode_varule_to_box, try_encode_varule_to_box, EncodeAsVarULE, MultiFieldsULE, VarULE,
 };
@@ -66,18 +69,6 @@ fn runtime_encodes_without_asking_for_slices() {
         assert_eq!(multi.get_field::<str>(1), "NO");
     }
     assert_eq!(multi.as_bytes(), &out[..]);
-}
-
-/// The message of a panic, when `f` panics.
-fn panic_message(f: impl FnOnce()) -> Option<String> {
-    let payload = std::panic::catch_unwind(std::panic::AssertUnwindSafe(f)).err()?;
-    Some(match payload.downcast::<String>() {
-        Ok(text) => *text,
-        Err(payload) => payload
-            .downcast::<&str>()
-            .map(|s| s.to_string())
-            .unwrap_or_default(),
-    })
 }
 
 /// A string encoder that counts the calls for its length and answers

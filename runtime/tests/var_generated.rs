@@ -8,8 +8,11 @@
 // every `unsafe` block holds an unsafe call.
 #![deny(unused_mut, unused_unsafe)]
 
+mod support;
+
 use std::borrow::Cow;
 use std::mem::size_of_val;
+use support::panic_message;
 use tarnvec::ule::{AsULE, EncodeAsVarULE, MultiFieldsULE, RawBytesULE, VarULE};
 use tarnvec::vecs::Index16;
 use tarnvec::{TarnSlice, TarnVec, VarTarnSlice, VarTarnVec};
@@ -344,15 +347,6 @@ fn unsized_field_conversions() {
     let again = <VarTarnVec<str> as TarnFrom<VarTarnSlice<str>>>::tarn_from(&list);
     assert!(!again.is_owned());
     assert_eq!(again, list);
-}
-
-/// The message of a panic, when `f` panics.
-fn panic_message(f: impl FnOnce()) -> Option<String> {
-    let payload = std::panic::catch_unwind(std::panic::AssertUnwindSafe(f)).err()?;
-    payload
-        .downcast_ref::<String>()
-        .cloned()
-        .or_else(|| payload.downcast_ref::<&str>().map(|s| s.to_string()))
 }
 
 #[test]

@@ -1,23 +1,13 @@
 //! Byte layout, validation and construction limits of the variable-length
 //! containers, checked on hand-made buffers.
 
+mod support;
+
 use std::mem::size_of_val;
-use std::panic::{catch_unwind, AssertUnwindSafe};
+use support::panic_message;
 use tarnvec::ule::{MultiFieldsULE, RawBytesULE, UleError, VarULE};
 use tarnvec::vecs::{Index16, Index32, Index8, IndexOverflowError, VarTarnVecFormat};
 use tarnvec::{TarnSlice, VarTarnCow, VarTarnSlice, VarTarnVec};
-
-/// The message of a panic, when `f` panics.
-fn panic_message(f: impl FnOnce()) -> Option<String> {
-    let payload = catch_unwind(AssertUnwindSafe(f)).err()?;
-    Some(match payload.downcast::<String>() {
-        Ok(text) => *text,
-        Err(payload) => payload
-            .downcast::<&str>()
-            .map(|s| s.to_string())
-            .unwrap_or_default(),
-    })
-}
 
 #[test]
 fn encodes_count_starts_then_data() {
