@@ -33,7 +33,7 @@ use std::path::{Path, PathBuf};
 use std::process::Stdio;
 
 use compile::{compile_all, fail, Unit};
-use toolchain::{Profile, Toolchain};
+use toolchain::Profile;
 
 /// The most batches worth compiling in parallel (see `bench/build-time.sh`,
 /// 15 cores): with Clang, five or eight batches ran the script at most
@@ -42,18 +42,6 @@ use toolchain::{Profile, Toolchain};
 /// fifteen at 60% of their CPU time.
 const MAX_BATCHES_CLANG: usize = 3;
 const MAX_BATCHES_OTHER: usize = 6;
-
-#[cfg(any(windows, feature = "cc"))]
-fn find_toolchain() -> Toolchain {
-    windows::find_cc().unwrap_or_else(|e| {
-        compile::no_compiler("C++", &format!("was not found by the cc crate ({e})"))
-    })
-}
-
-#[cfg(not(any(windows, feature = "cc")))]
-fn find_toolchain() -> Toolchain {
-    toolchain::find_std()
-}
 
 fn main() {
     println!("cargo:rerun-if-changed=build.rs");
@@ -74,7 +62,7 @@ fn main() {
         fail("no C++ sources found under src/");
     }
 
-    let toolchain = find_toolchain();
+    let toolchain = toolchain::find();
     // Proc-macros build at opt-level 0 unless the user's profile says
     // otherwise; follow cargo rather than forcing an optimised build.
     let opt_level = var("OPT_LEVEL").unwrap_or_default();

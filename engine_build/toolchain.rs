@@ -113,6 +113,20 @@ pub fn archiver_from_env_or(default: &str) -> Tool {
     Tool::new(ar.as_deref().unwrap_or(default))
 }
 
+/// The host's toolchain: found by the `cc` crate on Windows hosts and with
+/// the `cc` feature, else with the standard library only.
+#[cfg(any(windows, feature = "cc"))]
+pub fn find() -> Toolchain {
+    crate::windows::find_cc().unwrap_or_else(|e| {
+        crate::compile::no_compiler("C++", &format!("was not found by the cc crate ({e})"))
+    })
+}
+
+#[cfg(not(any(windows, feature = "cc")))]
+pub fn find() -> Toolchain {
+    find_std()
+}
+
 /// Finds the toolchain with the standard library only.
 #[cfg_attr(any(windows, feature = "cc"), allow(dead_code))]
 pub fn find_std() -> Toolchain {

@@ -21,19 +21,7 @@ use std::fs;
 use std::path::{Path, PathBuf};
 
 use compile::{compile_all, fail, Unit};
-use toolchain::{Profile, Toolchain};
-
-#[cfg(any(windows, feature = "cc"))]
-fn find_toolchain() -> Toolchain {
-    windows::find_cc().unwrap_or_else(|e| {
-        compile::no_compiler("C++", &format!("was not found by the cc crate ({e})"))
-    })
-}
-
-#[cfg(not(any(windows, feature = "cc")))]
-fn find_toolchain() -> Toolchain {
-    toolchain::find_std()
-}
+use toolchain::Profile;
 
 fn main() {
     let manifest = PathBuf::from(env::var("CARGO_MANIFEST_DIR").unwrap());
@@ -54,7 +42,7 @@ fn main() {
     collect(&manifest, false, &mut sources);
     sources.sort();
 
-    let toolchain = find_toolchain();
+    let toolchain = toolchain::find();
     let profile = Profile {
         opt_level: "2",
         debug_info: false,
