@@ -7,6 +7,10 @@
 #             and all cores: bench/build-time.sh
 #   runtime   VarTarnVec / TarnVec reads against Vec<String>, from_utf8 and
 #             slices, release: bench/runtime.sh
+#   records   vectors of strings and of make_varule records against rkyv
+#             0.7 (open, iterate, get, bytes), release: bench/records.sh
+#   maps      TarnMap against BTreeMap, bincode and a sorted Vec, release:
+#             bench/maps.sh
 #   compiler  per invocation inside the compiler (nightly -Z time-passes),
 #             ours against SynULE and against SynULE-current (the same
 #             anchor emitting exactly our tokens, bench/synule-current) at
@@ -28,13 +32,13 @@ mkdir -p "$out"
 
 scripts/setup.sh
 
-parts=${TARNVEC_BENCH_ONLY:-build,runtime,maps,compiler,scale,engine}
+parts=${TARNVEC_BENCH_ONLY:-build,runtime,records,maps,compiler,scale,engine}
 for part in ${parts//,/ }; do
   case $part in
-    build | runtime | maps | compiler | scale | engine) ;;
+    build | runtime | records | maps | compiler | scale | engine) ;;
     *)
       echo "bench.sh: unknown part '$part' in TARNVEC_BENCH_ONLY" \
-        "(build, runtime, maps, compiler, scale, engine)" >&2
+        "(build, runtime, records, maps, compiler, scale, engine)" >&2
       exit 2
       ;;
   esac
@@ -80,6 +84,11 @@ if wanted runtime; then
   echo "==== runtime: reads against std ===="
   bench/runtime.sh "$out"
   summaries+=("$out/runtime.txt")
+fi
+if wanted records; then
+  echo "==== records: make_varule vectors against rkyv ===="
+  bench/records.sh "$out"
+  summaries+=("$out/records.txt")
 fi
 if wanted maps; then
   echo "==== maps: TarnMap against BTreeMap and bincode ===="

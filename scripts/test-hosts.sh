@@ -41,6 +41,16 @@ for compiler in "g++" "clang++" "clang++ -stdlib=libc++" "x86_64-w64-mingw32-g++
   echo "ok   $compiler: ${#sources[@]} sources"
 done
 
+# build.rs compiles the sources in batches that include several files, one
+# batch for all of them when cargo gives it one job: names private to one
+# file must not collide with another file's.
+printf '#include "%s"\n' "${sources[@]/#src\//}" >"$work/one_batch.cpp"
+for compiler in g++ clang++; do
+  "$compiler" -std=c++20 -Wall -Wextra -Werror -fsyntax-only -Isrc \
+    "$work/one_batch.cpp" || fail "$compiler: the sources as one batch"
+done
+echo "ok   all ${#sources[@]} sources as one batch"
+
 # Builds and runs examples/demo with the environment given; its output is
 # kept in $work/NAME.log.
 run_demo() { # NAME [VAR=VALUE...] -- [cargo args...]

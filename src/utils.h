@@ -97,6 +97,10 @@ std::pair<TokenStream, Token> generate_per_field_offsets(
 
 // ---- conditional members ----
 
+// The tokens inside an invisible group (a `macro_rules!` fragment), else the
+// stream itself.
+const TokenStream& look_through(const TokenStream& tokens);
+
 // The error for the first `#[cfg(...)]` on a field or variant of `input`, or
 // `#[cfg_attr(...)]` there that can apply a `cfg` or a `tarnvec::` option
 // attribute. An attribute macro sees such members before the compiler removes

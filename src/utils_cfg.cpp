@@ -12,15 +12,6 @@
 namespace tarnvec::utils {
 namespace {
 
-// The tokens inside an invisible group (a `macro_rules!` fragment), else the
-// stream itself.
-const TokenStream& look_through(const TokenStream& tokens) {
-  if (tokens.size() == 1 && tokens[0].is_group(Delimiter::None)) {
-    return look_through(tokens[0].children);
-  }
-  return tokens;
-}
-
 // Splits `tokens` at its top-level commas; empty pieces are dropped.
 Array<TokenStream> split_at_commas(const TokenStream& tokens) {
   Array<TokenStream> pieces(1);
@@ -112,6 +103,15 @@ Optional<Error> check_fields(const Fields& fields, Str macro_name) {
 }
 
 }  // namespace
+
+// The tokens inside an invisible group (a `macro_rules!` fragment), else the
+// stream itself.
+const TokenStream& look_through(const TokenStream& tokens) {
+  if (tokens.size() == 1 && tokens[0].is_group(Delimiter::None)) {
+    return look_through(tokens[0].children);
+  }
+  return tokens;
+}
 
 Optional<Error> find_member_cfg(const DeriveInput& input, Str macro_name) {
   if (Optional<Error> error = check_fields(input.fields, macro_name)) {

@@ -27,15 +27,6 @@ constexpr const char* kMisplaced =
 constexpr const char* kRepeated =
     "#[tarnvec(crate = \"..\")] is given more than once: keep one";
 
-// The tokens inside an invisible group (a `macro_rules!` fragment), else the
-// stream itself.
-const TokenStream& look_through(const TokenStream& tokens) {
-  if (tokens.size() == 1 && tokens[0].is_group(Delimiter::None)) {
-    return look_through(tokens[0].children);
-  }
-  return tokens;
-}
-
 // The contents of a plain or raw string literal's text, escapes as written:
 // no path needs one, and a backslash then fails to read as a path.
 Optional<Str> string_contents(Str text) {

@@ -35,6 +35,10 @@ fn bytes_round_trip<F: VarTarnVecFormat>(values: &[Vec<u8>]) {
     let encoded = VarTarnVec::<[u8], F>::from(values);
     let parsed = VarTarnSlice::<[u8], F>::parse_bytes(encoded.as_bytes()).unwrap();
     assert!(parsed.iter().eq(values.iter().map(Vec::as_slice)));
+    for (i, value) in values.iter().enumerate() {
+        assert_eq!(parsed.get(i), Some(value.as_slice()));
+    }
+    assert_eq!(parsed.get(values.len()), None);
 }
 
 fn u16s_round_trip<F: VarTarnVecFormat>(values: &[Vec<u16>]) {
@@ -106,6 +110,12 @@ fn accepted_multi_fields_are_usable(bytes: &[u8]) {
             bytes.len()
         );
         assert_eq!(size_of_val(multi), bytes.len());
+        // The fields are the data after the count and the three starts, in
+        // order and without gaps.
+        let fields: Vec<u8> = (0..3)
+            .flat_map(|i| unsafe { multi.get_field::<[u8]>(i) }.iter().copied())
+            .collect();
+        assert_eq!(fields, bytes[4..]);
     }
 }
 
@@ -246,7 +256,34 @@ proptest! {
             };
             prop_assert_eq!(got, want);
         }
+        // What is left, once by `fold` (the loop of the consuming adapters)
+        // and once by `next`.
+        let folded = iter.clone().fold(Vec::new(), |mut rest, value| {
+            rest.push(value);
+            rest
+        });
+        prop_assert_eq!(&folded, &Vec::from(model.clone()));
         prop_assert!(iter.eq(model));
+    }
+
+    #[test]
+    fn str_validation_agrees_with_from_utf8(
+        text in "\\PC{0,48}",
+        damage in proptest::option::of((any::<prop::sample::Index>(), any::<u8>())),
+    ) {
+        // Short and long text of any characters, whole or with one byte
+        // replaced.
+        let mut bytes = text.into_bytes();
+        if let (Some((at, byte)), false) = (damage, bytes.is_empty()) {
+            let i = at.index(bytes.len());
+            bytes[i] = byte;
+        }
+        prop_assert_eq!(
+            <str as VarULE>::validate_bytes(&bytes).is_ok(),
+            std::str::from_utf8(&bytes).is_ok(),
+            "{:02x?}",
+            bytes
+        );
     }
 
     #[test]

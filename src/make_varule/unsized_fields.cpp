@@ -145,6 +145,7 @@ Optional<TokenStream> UnsizedFields::maybe_multi_getters() const {
     quote_into(methods,
                R"rust(
           #[doc = $doc]
+          #[inline]
           pub fn $getter<'a>(&'a self) -> &'a $vty {
             unsafe { self.$acc.get_field::<$vty>($k) }
           }

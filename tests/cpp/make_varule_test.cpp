@@ -272,10 +272,10 @@ TEST(UnsizedFields, MultiTailNamed) {
   EXPECT_TRUE(TokensAre(
       *u.maybe_multi_getters(),
       "#[doc = \"Access the VarULE type behind the unsized `b` field\"]"
-      " pub fn b<'a>(&'a self) -> &'a str {"
+      " #[inline] pub fn b<'a>(&'a self) -> &'a str {"
       " unsafe { self.unsized_fields.get_field::<str>(0usize) } }"
       " #[doc = \"Access the VarULE type behind the unsized `c` field\"]"
-      " pub fn c<'a>(&'a self) -> &'a ::tarnvec::TarnSlice<u16> {"
+      " #[inline] pub fn c<'a>(&'a self) -> &'a ::tarnvec::TarnSlice<u16> {"
       " unsafe { self.unsized_fields.get_field::<::tarnvec::TarnSlice<u16>>("
       "1usize) } }"));
   Array<TokenStream> inits;
@@ -301,10 +301,10 @@ TEST(UnsizedFields, MultiTailTupleWithFormat) {
   EXPECT_TRUE(TokensAre(
       *u.maybe_multi_getters(),
       "#[doc = \"Access the VarULE type behind tuple struct field #1\"]"
-      " pub fn field_1<'a>(&'a self) -> &'a str {"
+      " #[inline] pub fn field_1<'a>(&'a self) -> &'a str {"
       " unsafe { self.1.get_field::<str>(0usize) } }"
       " #[doc = \"Access the VarULE type behind tuple struct field #2\"]"
-      " pub fn field_2<'a>(&'a self) -> &'a [u8] {"
+      " #[inline] pub fn field_2<'a>(&'a self) -> &'a [u8] {"
       " unsafe { self.1.get_field::<[u8]>(1usize) } }"));
   Array<TokenStream> inits;
   u.push_tf_setters(quote("'a"), inits);

@@ -14,6 +14,7 @@ pub use fixed_ints::RawBytesULE;
 pub(crate) mod encode;
 mod multi;
 pub(crate) mod unencodable;
+pub(crate) mod utf8;
 pub(crate) mod var;
 pub use encode::{encode_varule_to_box, try_encode_varule_to_box, EncodeAsVarULE};
 pub use multi::{MultiFieldsULE, MultiFieldsWriter};

@@ -28,16 +28,15 @@ impl<const LEN: usize, Format: VarTarnVecFormat> MultiFieldsULE<LEN, Format> {
         <Self as VarULE>::parse_bytes(bytes)
     }
 
-    fn header(&self) -> Header<'_, Format> {
-        Header::split(&self.bytes).expect("MultiFieldsULE holds a validated layout")
-    }
-
+    #[inline]
     fn field_bytes(&self, index: usize) -> &[u8] {
         assert!(
             index < LEN,
             "field index {index} out of range for {LEN} fields"
         );
-        self.header().value(index)
+        // SAFETY: only a valid layout of LEN fields becomes a
+        // MultiFieldsULE, and `index < LEN`.
+        unsafe { layout::valid_value::<Format>(&self.bytes, LEN, index) }
     }
 
     /// Checks that field `index` is a valid `T`.

@@ -1,3 +1,4 @@
+use super::utf8::is_utf8;
 use super::{AsULE, UleError, ULE};
 use crate::TarnSlice;
 use alloc::boxed::Box;
@@ -138,15 +139,18 @@ pub(crate) unsafe fn box_from_valid_bytes<T: VarULE + ?Sized>(bytes: Box<[u8]>) 
     unsafe { Box::from_raw(owned) }
 }
 
-// SAFETY: str has alignment 1 and no padding; from_utf8 accepts exactly the
-// valid strings; from_utf8_unchecked returns the same bytes, and the metadata
-// of a str is its byte length.
+// SAFETY: str has alignment 1 and no padding; is_utf8 accepts exactly the
+// valid strings (it leaves every non-ASCII byte to from_utf8);
+// from_utf8_unchecked returns the same bytes, and the metadata of a str is
+// its byte length.
 unsafe impl VarULE for str {
     #[inline]
     fn validate_bytes(bytes: &[u8]) -> Result<(), UleError> {
-        core::str::from_utf8(bytes)
-            .map(|_| ())
-            .map_err(|_| UleError::parse::<str>())
+        if is_utf8(bytes) {
+            Ok(())
+        } else {
+            Err(UleError::parse::<str>())
+        }
     }
 
     #[inline]

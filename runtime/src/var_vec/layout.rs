@@ -39,6 +39,7 @@ impl<'a, F: VarTarnVecFormat> Header<'a, F> {
     /// Splits `bytes` into count, start table and data, or `None` when they
     /// are too short for the count they declare or declare zero values in a
     /// non-empty buffer.
+    #[inline]
     pub(crate) fn split(bytes: &'a [u8]) -> Option<Self> {
         if bytes.is_empty() {
             return Some(Header {
@@ -69,6 +70,7 @@ impl<'a, F: VarTarnVecFormat> Header<'a, F> {
 
     /// Checks that the starts begin at zero, never decrease and stay within
     /// the data.
+    #[inline]
     pub(crate) fn indices_are_valid(&self) -> bool {
         self.indices_are_valid_and(|_| true)
     }
@@ -93,21 +95,25 @@ impl<'a, F: VarTarnVecFormat> Header<'a, F> {
         true
     }
 
+    #[inline]
     pub(crate) fn count(&self) -> usize {
         self.count
     }
 
     /// The start table: `count` indices of `F::INDEX_WIDTH` bytes.
+    #[inline]
     pub(crate) fn starts(&self) -> &'a [u8] {
         self.starts
     }
 
     /// The values' bytes, one after the other.
+    #[inline]
     pub(crate) fn data(&self) -> &'a [u8] {
         self.data
     }
 
     /// The offset of the data from the start of the whole buffer.
+    #[inline]
     pub(crate) fn data_offset(&self) -> usize {
         if self.count == 0 {
             0
@@ -116,6 +122,7 @@ impl<'a, F: VarTarnVecFormat> Header<'a, F> {
         }
     }
 
+    #[inline]
     fn start(&self, index: usize) -> usize {
         let at = index * F::INDEX_WIDTH;
         F::read_index(&self.starts[at..at + F::INDEX_WIDTH])
@@ -123,6 +130,7 @@ impl<'a, F: VarTarnVecFormat> Header<'a, F> {
 
     /// The range of value `index` within the data. Panics unless
     /// `index < count`; the range is in bounds only for valid indices.
+    #[inline]
     pub(crate) fn range(&self, index: usize) -> Range<usize> {
         assert!(index < self.count, "value index out of range");
         let end = if index + 1 == self.count {
@@ -132,12 +140,47 @@ impl<'a, F: VarTarnVecFormat> Header<'a, F> {
         };
         self.start(index)..end
     }
+}
 
-    /// The bytes of value `index`. Panics unless `index < count` and the
-    /// indices are valid.
-    pub(crate) fn value(&self, index: usize) -> &'a [u8] {
-        &self.data[self.range(index)]
-    }
+/// The bytes of value `index` of a valid sequence of `count` values, read
+/// without bounds checks: two starts (one for the last value) and the data
+/// between them. With `count` known, nothing else of the header is read.
+///
+/// # Safety
+///
+/// `bytes` must be a valid sequence of exactly `count` values in format `F`
+/// (see the module's description), and `index < count`.
+#[inline]
+pub(crate) unsafe fn valid_value<F: VarTarnVecFormat>(
+    bytes: &[u8],
+    count: usize,
+    index: usize,
+) -> &[u8] {
+    let width = F::INDEX_WIDTH;
+    let data_offset = width * (1 + count);
+    // Checks of constant cost: a debug build must not pay for a check of
+    // the whole table on every read; validation checked it once.
+    debug_assert!(index < count && data_offset <= bytes.len());
+    // SAFETY: the count and `count` starts come first, and `index < count`,
+    // so start `index` lies in the table, and so does the next one unless
+    // `index` is the last value.
+    let read = |at: usize| F::read_index(unsafe { bytes.get_unchecked(at..at + width) });
+    // A valid first start is 0: not reading it saves a load, and a term
+    // in every sum of lengths that the caller computes.
+    let start = if index == 0 {
+        0
+    } else {
+        read(width * (1 + index))
+    };
+    let end = if index + 1 == count {
+        bytes.len() - data_offset
+    } else {
+        read(width * (2 + index))
+    };
+    debug_assert!(start <= end && data_offset + end <= bytes.len());
+    // SAFETY: valid starts never decrease and lie within the data, which
+    // follows the table.
+    unsafe { bytes.get_unchecked(data_offset + start..data_offset + end) }
 }
 
 /// The starts of a sequence's values, from their lengths one at a time,

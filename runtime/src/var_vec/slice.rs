@@ -1,5 +1,6 @@
 use super::layout::{self, Header};
 use crate::ule::unencodable::unencodable_len_for_max;
+use crate::ule::utf8::is_utf8;
 use crate::ule::{encode_varule_to_box, EncodeAsVarULE, UleError, VarULE};
 use crate::vecs::{Index16, IndexOverflowError, VarTarnVecFormat};
 use alloc::borrow::ToOwned;
@@ -43,6 +44,7 @@ impl<T: VarULE + ?Sized, F: VarTarnVecFormat> VarTarnSlice<T, F> {
         <Self as VarULE>::parse_bytes(bytes)
     }
 
+    #[inline]
     fn header(&self) -> Header<'_, F> {
         // Only validated bytes become a VarTarnSlice, so their header splits.
         Header::split(&self.bytes).expect("VarTarnSlice holds validated bytes")
@@ -51,7 +53,8 @@ impl<T: VarULE + ?Sized, F: VarTarnVecFormat> VarTarnSlice<T, F> {
     /// The number of values.
     #[inline]
     pub fn len(&self) -> usize {
-        self.header().count()
+        // The first index is the count; there is none in an empty sequence.
+        self.bytes.get(..F::INDEX_WIDTH).map_or(0, F::read_index)
     }
 
     /// Whether there are no values.
@@ -63,11 +66,15 @@ impl<T: VarULE + ?Sized, F: VarTarnVecFormat> VarTarnSlice<T, F> {
     /// The value at `index`, or `None` past the end.
     #[inline]
     pub fn get(&self, index: usize) -> Option<&T> {
-        let header = self.header();
-        (index < header.count()).then(|| {
-            // SAFETY: validation checked every value of this slice with
-            // T::validate_bytes, and `index` is in range.
-            unsafe { T::from_bytes_unchecked(header.value(index)) }
+        let count = self.len();
+        if index >= count {
+            return None;
+        }
+        // SAFETY: only validated bytes become a VarTarnSlice, so they are a
+        // valid sequence of `count` values, each of which T::validate_bytes
+        // accepted, and `index` is in range.
+        Some(unsafe {
+            T::from_bytes_unchecked(layout::valid_value::<F>(&self.bytes, count, index))
         })
     }
 
@@ -112,8 +119,10 @@ unsafe impl<T: VarULE + ?Sized, F: VarTarnVecFormat> VarULE for VarTarnSlice<T, 
         if TypeId::of::<T>() == TypeId::of::<str>() {
             // Valid UTF-8 cut only at character boundaries gives valid UTF-8
             // pieces: one pass over the data instead of one call per value.
-            let text = core::str::from_utf8(header.data()).map_err(|_| UleError::parse::<str>())?;
-            let data = text.as_bytes();
+            let data = header.data();
+            if !is_utf8(data) {
+                return Err(UleError::parse::<str>());
+            }
             // A start inside the data must not be a continuation byte
             // (0b10xx_xxxx); the end of the data is a boundary too.
             let at_boundary = |start| data.get(start).map_or(true, |&byte| (byte as i8) >= -0x40);
@@ -123,10 +132,28 @@ unsafe impl<T: VarULE + ?Sized, F: VarTarnVecFormat> VarULE for VarTarnSlice<T, 
                 Err(UleError::parse::<Self>())
             };
         }
-        if !header.indices_are_valid() {
+        // One pass over the start table: each start is read once, checked
+        // against the one before it and the data's end, and ends the value
+        // before it.
+        let data = header.data();
+        let mut table = header.starts().chunks_exact(F::INDEX_WIDTH);
+        if table.next().is_some_and(|first| F::read_index(first) != 0) {
             return Err(UleError::parse::<Self>());
         }
-        (0..header.count()).try_for_each(|index| T::validate_bytes(header.value(index)))
+        let mut start = 0;
+        for chunk in table {
+            let end = F::read_index(chunk);
+            let Some(value) = data.get(start..end) else {
+                return Err(UleError::parse::<Self>());
+            };
+            T::validate_bytes(value)?;
+            start = end;
+        }
+        match header.count() {
+            0 => Ok(()),
+            // `start` is within the data: it is 0 or was checked above.
+            _ => T::validate_bytes(&data[start..]),
+        }
     }
 
     #[inline]
@@ -333,6 +360,7 @@ pub struct VarTarnSliceIter<'a, T: ?Sized, F> {
 }
 
 impl<'a, T: VarULE + ?Sized, F: VarTarnVecFormat> VarTarnSliceIter<'a, T, F> {
+    #[inline]
     fn value(&self, start: usize, end: usize) -> &'a T {
         debug_assert!(start <= end && end <= self.data.len());
         // SAFETY: the iterator comes from a validated VarTarnSlice, whose
@@ -364,6 +392,24 @@ impl<'a, T: VarULE + ?Sized, F: VarTarnVecFormat> Iterator for VarTarnSliceIter<
         };
         let start = core::mem::replace(&mut self.front, end);
         Some(self.value(start, end))
+    }
+
+    /// The loop of `sum`, `for_each`, `count` and the other consuming
+    /// adapters: one pass over the remaining ends, then the last value,
+    /// without the checks that `next` repeats for each value.
+    #[inline]
+    fn fold<B, G: FnMut(B, &'a T) -> B>(self, init: B, mut f: G) -> B {
+        if self.done {
+            return init;
+        }
+        let mut acc = init;
+        let mut start = self.front;
+        for index in self.ends.chunks_exact(F::INDEX_WIDTH) {
+            let end = F::read_index(index);
+            acc = f(acc, self.value(start, end));
+            start = end;
+        }
+        f(acc, self.value(start, self.back_end))
     }
 
     #[inline]
