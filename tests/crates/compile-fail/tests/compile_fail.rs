@@ -78,31 +78,31 @@ fn main() {
     let outcomes = run_all(&toolchain, &cases);
 
     let bless = env::var("TARNVEC_BLESS").is_ok_and(|v| v == "1");
+    // A case may fail several checks (its messages and its rendered
+    // output): the counts are of cases, the report lists every check.
     let mut failures = Vec::new();
+    let mut failed_cases = 0;
     for (case, outcome) in cases.iter().zip(outcomes) {
         let failed_before = failures.len();
         check_case(case, outcome, bless, &mut failures);
         let result = if bless {
             "blessed"
         } else if failures.len() > failed_before {
+            failed_cases += 1;
             "FAILED"
         } else {
             "ok"
         };
         println!("case {} ... {result}", case.name);
     }
-    let passed = cases.len() - failures.len();
+    let passed = cases.len() - failed_cases;
     if !failures.is_empty() {
         eprintln!(
-            "\n{} of {} compile-fail cases failed:\n\n{}\n",
-            failures.len(),
+            "\n{failed_cases} of {} compile-fail cases failed:\n\n{}\n",
             cases.len(),
             failures.join("\n\n")
         );
-        println!(
-            "\nresult: FAILED. {passed} passed; {} failed",
-            failures.len()
-        );
+        println!("\nresult: FAILED. {passed} passed; {failed_cases} failed");
         exit(1);
     }
     println!("\nresult: ok. {passed} passed; 0 failed");
