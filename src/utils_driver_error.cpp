@@ -21,18 +21,38 @@ bool is_ours(const Attribute& attr) {
          applies_option(attr);
 }
 
-void remove_ours(Array<Attribute>& attrs) {
+// Whether any attribute was taken out.
+bool remove_ours(Array<Attribute>& attrs) {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < attrs.size(); ++i) {
     if (is_ours(attrs[i])) continue;
     if (kept != i) attrs[kept] = std::move(attrs[i]);
     ++kept;
   }
+  bool removed = kept != attrs.size();
   attrs.resize(kept);
+  return removed;
 }
 
-void remove_ours(Fields& fields) {
-  for (Field& field : fields.fields) remove_ours(field.attrs);
+bool remove_ours(Fields& fields) {
+  bool removed = false;
+  for (Field& field : fields.fields) removed |= remove_ours(field.attrs);
+  return removed;
+}
+
+// A variant is written back as the tokens it was parsed from, its name and
+// then its fields' group: the group is made again from the fields.
+void rewrite_fields_group(Variant& variant) {
+  if (variant.rest.size() < 2 ||
+      !(variant.rest[1].is_group(Delimiter::Parenthesis) ||
+        variant.rest[1].is_group(Delimiter::Brace))) {
+    return;
+  }
+  TokenStream fields;
+  for (const Field& field : variant.fields.fields) {
+    append(fields, to_tokens(field));
+  }
+  variant.rest[1].children = std::move(fields);
 }
 
 // The item as the successful expansion writes it back: every attribute of
@@ -42,7 +62,7 @@ void strip_own_attributes(DeriveInput& input) {
   remove_ours(input.fields);
   for (Variant& variant : input.variants) {
     remove_ours(variant.attrs);
-    remove_ours(variant.fields);
+    if (remove_ours(variant.fields)) rewrite_fields_group(variant);
   }
 }
 
