@@ -109,10 +109,12 @@ TokenStream driver_error(const Error& error, DeriveInput input) {
   TokenStream output = to_compile_error(error);
   if (!can_copy(input)) return output;
   strip_own_attributes(input);
-  // The copy is never used, and must not warn for that.
+  // The copy is never used, yet needs no `#[allow(dead_code)]`: the compiler
+  // skips its late lints, dead code and clippy's among them, once an error
+  // is reported, and the error always comes with the copy. Such an `allow`
+  // would itself be an error under a crate's `#![forbid(dead_code)]`.
   quote_into(output, R"rust(
       const _: () = {
-          #[allow(dead_code)]
           $item
       };
   )rust",

@@ -27,7 +27,7 @@ TokenStream after_error(const TokenStream& out) {
 }
 
 std::string hidden(const std::string& item) {
-  return "const _: () = { #[allow(dead_code)] " + item + " };";
+  return "const _: () = { " + item + " };";
 }
 
 TEST(DriverError, CopyKeepsTheUsersAttributesAndDropsOurs) {

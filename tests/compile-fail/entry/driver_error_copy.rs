@@ -1,9 +1,11 @@
 // An attribute macro that refuses an item still emits a hidden copy of it,
 // so the names the item uses stay used: each import below serves one item
 // alone, and none of them warns. The copy carries none of the option
-// attributes (the compiler would refuse them), and nothing of it warns.
+// attributes (the compiler would refuse them), and nothing of it warns,
+// although it is never used; nor does it allow a lint that a crate forbids.
 #![deny(warnings)]
 #![deny(clippy::all, clippy::pedantic)]
+#![forbid(dead_code)]
 use core::marker::PhantomData;
 use core::num::{NonZeroU8, Wrapping};
 use std::borrow::Cow;
