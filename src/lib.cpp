@@ -1,6 +1,6 @@
 // The four macro entry points: parse what the compiler passed, hand it to the
-// macro's expansion, and return its tokens. A parse failure is returned as
-// the compile error of the parser, with nothing else emitted.
+// macro's expansion, and return its tokens. An item that does not parse is
+// returned as the compile error of the parser, with nothing else emitted.
 #include "lib.h"
 
 #include <utility>
@@ -18,18 +18,36 @@ namespace tarnvec::lib {
 namespace {
 
 // Runs `expand` on the item with its `#[tarnvec(crate = ...)]` option taken
-// out, and points the expansion's runtime paths where the option says.
+// out, and points the expansion's runtime paths where the option says; the
+// option's error instead when it is malformed or misplaced.
 template <class Expand>
-TokenStream with_runtime_option(DeriveInput& input, Expand expand) {
+Expected<TokenStream> with_runtime_option(DeriveInput& input, Expand expand) {
   Expected<Optional<TokenStream>> path =
       utils::extract_runtime_path(input.attrs);
-  if (!path) return to_compile_error(path.error());
+  if (!path) return path.error();
   if (Optional<Error> error = utils::find_misplaced_runtime_path(input)) {
-    return to_compile_error(*error);
+    return std::move(*error);
   }
   TokenStream out = expand();
   if (*path) return utils::with_runtime_path(out, **path);
   return out;
+}
+
+// A derive's error is its whole output; the compiler keeps the item.
+template <class Expand>
+TokenStream derive_output(DeriveInput& input, Expand expand) {
+  Expected<TokenStream> out = with_runtime_option(input, expand);
+  if (!out) return to_compile_error(out.error());
+  return std::move(*out);
+}
+
+// An attribute macro's error replaces the item, as its driver's errors do.
+// `expand` takes the item only when the option is sound.
+template <class Expand>
+TokenStream attribute_output(DeriveInput& input, Expand expand) {
+  Expected<TokenStream> out = with_runtime_option(input, expand);
+  if (!out) return utils::driver_error(out.error(), std::move(input));
+  return std::move(*out);
 }
 
 }  // namespace
@@ -37,14 +55,14 @@ TokenStream with_runtime_option(DeriveInput& input, Expand expand) {
 TokenStream ule_derive(const TokenStream& item) {
   Expected<DeriveInput> input = parse_derive_input(item);
   if (!input) return to_compile_error(input.error());
-  return with_runtime_option(*input, [&] { return ule::derive_impl(*input); });
+  return derive_output(*input, [&] { return ule::derive_impl(*input); });
 }
 
 TokenStream varule_derive(const TokenStream& item) {
   Expected<DeriveInput> input = parse_derive_input(item);
   if (!input) return to_compile_error(input.error());
-  return with_runtime_option(
-      *input, [&] { return varule::derive_impl(*input, kNone); });
+  return derive_output(*input,
+                       [&] { return varule::derive_impl(*input, kNone); });
 }
 
 // The item is parsed before the argument, so when both are malformed only
@@ -53,8 +71,8 @@ TokenStream make_ule(const TokenStream& attr, const TokenStream& item) {
   Expected<DeriveInput> input = parse_derive_input(item);
   if (!input) return to_compile_error(input.error());
   Expected<Token> name = parse_single_ident(attr);
-  if (!name) return to_compile_error(name.error());
-  return with_runtime_option(*input, [&] {
+  if (!name) return utils::driver_error(name.error(), std::move(*input));
+  return attribute_output(*input, [&] {
     return make_ule::make_ule_impl(std::move(*name), std::move(*input));
   });
 }
@@ -63,8 +81,8 @@ TokenStream make_varule(const TokenStream& attr, const TokenStream& item) {
   Expected<DeriveInput> input = parse_derive_input(item);
   if (!input) return to_compile_error(input.error());
   Expected<Token> name = parse_single_ident(attr);
-  if (!name) return to_compile_error(name.error());
-  return with_runtime_option(*input, [&] {
+  if (!name) return utils::driver_error(name.error(), std::move(*input));
+  return attribute_output(*input, [&] {
     return make_varule::make_varule_impl(std::move(*name), std::move(*input));
   });
 }

@@ -10,26 +10,29 @@
 
 namespace tarnvec::make_ule {
 
-TokenStream make_ule_impl(Token ule_name, DeriveInput input) {
+namespace {
+
+// The expansion, or the error of a check that refuses the item as a whole
+// (the generators' own errors stand among the items instead). Takes the
+// item's option attributes out of `input`.
+Expected<TokenStream> expand(const Token& ule_name, DeriveInput& input) {
   const Generics& generics = input.generics;
   if (generics.count(GenericParam::Kind::Type) != 0 ||
       generics.count(GenericParam::Kind::Lifetime) != 0 ||
       generics.count(GenericParam::Kind::Const) != 0) {
-    return to_compile_error(
-        {"#[make_ule] must be applied to a struct without any generics",
-         generics.span()});
+    return Error{"#[make_ule] must be applied to a struct without any generics",
+                 generics.span()};
   }
 
   Expected<utils::TarnVecAttrs> attrs =
       utils::extract_attributes_common(input.attrs, input.span, false);
-  if (!attrs) return to_compile_error(attrs.error());
+  if (!attrs) return attrs.error();
 
   if (input.kind == DataKind::Union) {
-    return to_compile_error(
-        {"#[make_ule] must be applied to a struct", input.span});
+    return Error{"#[make_ule] must be applied to a struct", input.span};
   }
   if (Optional<Error> error = utils::find_member_cfg(input, "make_ule")) {
-    return to_compile_error(*error);
+    return std::move(*error);
   }
 
   const Token& name = input.ident;
@@ -75,6 +78,14 @@ TokenStream make_ule_impl(Token ule_name, DeriveInput input) {
                {{"ule_name", ule_name}, {"name", name}, {"bound", bound}});
   }
   return output;
+}
+
+}  // namespace
+
+TokenStream make_ule_impl(Token ule_name, DeriveInput input) {
+  Expected<TokenStream> output = expand(ule_name, input);
+  if (!output) return utils::driver_error(output.error(), std::move(input));
+  return std::move(*output);
 }
 
 }  // namespace tarnvec::make_ule

@@ -108,6 +108,10 @@ const TokenStream& look_through(const TokenStream& tokens);
 // `make_ule` or `make_varule`; the message begins with `#[macro_name]`.
 Optional<Error> find_member_cfg(const DeriveInput& input, Str macro_name);
 
+// Whether `attr` is a `#[cfg_attr(...)]` that can apply a `tarnvec::` option
+// attribute.
+bool applies_option(const Attribute& attr);
+
 // ---- option attributes ----
 
 struct TarnVecAttrs {
@@ -141,6 +145,29 @@ Optional<Error> find_variable_length_field(const Fields& fields, Str macro_name,
 // The word of `accepted` within two edits of `word` (ASCII case ignored),
 // the nearest one first in `accepted` order; nothing if none is that near.
 Optional<Str> closest_word(Str word, const Str* accepted, std::size_t count);
+
+// ---- `Self` in copied tokens ----
+
+// The first `Self` in `tokens`, or the first macro call (`name!(..)`),
+// looking into every group, invisible ones included.
+struct SelfOrMacro {
+  bool is_macro = false;
+  SpanRange span;
+};
+Optional<SelfOrMacro> find_self_or_macro(const TokenStream& tokens);
+
+// ---- an attribute macro's driver error ----
+
+// The error, and beside it the item as a successful expansion would emit it,
+// inside `const _: () = { ... };`. The item stays undefined and gets no
+// generated impls, as if the error had replaced it, but the names it uses
+// still resolve through the enclosing module, so an import that only the
+// item used does not warn. Every attribute of ours is taken out of the copy
+// first. An item that the compiler would refuse in the block, for a reason
+// that the error already names or because the copy is another type than the
+// one its bounds and impls are written for, is not copied (a union, a field
+// type with `Self`); the error then stands alone.
+TokenStream driver_error(const Error& error, DeriveInput input);
 
 // ---- the runtime's path ----
 

@@ -50,19 +50,20 @@ AttributeBody read_body(const TokenStream& raw) {
 }
 
 // Whether one of the attributes that a `cfg_attr(predicate, attrs...)`
-// applies is a `cfg`, one of the `tarnvec::` option attributes (which the
-// macro reads before the compiler would apply them), or a nested `cfg_attr`
-// applying either.
-bool applies_cfg_or_option(const TokenStream& cfg_attr_args) {
+// applies is one of the `tarnvec::` option attributes (which the macro reads
+// before the compiler would apply them), a `cfg` when `with_cfg` is set, or a
+// nested `cfg_attr` applying either.
+bool applies_cfg_or_option(const TokenStream& cfg_attr_args, bool with_cfg) {
   Array<TokenStream> pieces = split_at_commas(look_through(cfg_attr_args));
   for (std::size_t i = 1; i < pieces.size(); ++i) {
     AttributeBody body = read_body(pieces[i]);
     if (body.path.empty()) continue;
     const Token& first = *body.path[0];
-    if (body.path.size() == 1 && first.is_ident("cfg")) return true;
+    if (with_cfg && body.path.size() == 1 && first.is_ident("cfg")) return true;
     if (body.path.size() >= 2 && first.is_ident("tarnvec")) return true;
     if (body.path.size() == 1 && first.is_ident("cfg_attr") &&
-        body.group != nullptr && applies_cfg_or_option(body.group->children)) {
+        body.group != nullptr &&
+        applies_cfg_or_option(body.group->children, with_cfg)) {
       return true;
     }
   }
@@ -77,7 +78,7 @@ Optional<Error> check_attrs(const Array<Attribute>& attrs, Str macro_name,
       rule = "#[cfg] on ";
     } else if (attr.path_is("cfg_attr") &&
                attr.style == Attribute::Style::List &&
-               applies_cfg_or_option(attr.args)) {
+               applies_cfg_or_option(attr.args, true)) {
       rule = "a #[cfg_attr] that applies #[cfg] or a tarnvec option on ";
     }
     if (rule == nullptr) continue;
@@ -111,6 +112,11 @@ const TokenStream& look_through(const TokenStream& tokens) {
     return look_through(tokens[0].children);
   }
   return tokens;
+}
+
+bool applies_option(const Attribute& attr) {
+  return attr.path_is("cfg_attr") && attr.style == Attribute::Style::List &&
+         applies_cfg_or_option(attr.args, false);
 }
 
 Optional<Error> find_member_cfg(const DeriveInput& input, Str macro_name) {

@@ -1,6 +1,6 @@
 #include "make_varule/copied_types.h"
 
-#include <cstddef>
+#include "utils.h"
 
 namespace tarnvec::make_varule {
 namespace {
@@ -22,39 +22,13 @@ constexpr const char* kMacroInFormat =
     "companion both use the format, and a `Self` that the macro writes would "
     "mean a different type in each; write out the type";
 
-// The first `Self` in `tokens`, or the first macro call (`name!(..)`),
-// looking into every group, invisible ones included.
-struct Found {
-  bool is_macro = false;
-  SpanRange span;
-};
-
-Optional<Found> find_self_or_macro(const TokenStream& tokens) {
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    const Token& token = tokens[i];
-    if (token.is_ident("Self")) return Found{false, span_of(token)};
-    if (token.is_punct('!') && i + 1 < tokens.size() &&
-        tokens[i + 1].is_group() &&
-        tokens[i + 1].delimiter != Delimiter::None) {
-      SpanId first =
-          i > 0 && tokens[i - 1].is_ident() ? tokens[i - 1].span : token.span;
-      return Found{true, {first, tokens[i + 1].span}};
-    }
-    if (token.is_group()) {
-      if (Optional<Found> found = find_self_or_macro(token.children)) {
-        return found;
-      }
-    }
-  }
-  return kNone;
-}
-
 }  // namespace
 
 Optional<Error> check_copied_types(const Array<UnsizedField>& unsized,
                                    const Optional<TokenStream>& format) {
   if (format) {
-    if (Optional<Found> found = find_self_or_macro(*format)) {
+    if (Optional<utils::SelfOrMacro> found =
+            utils::find_self_or_macro(*format)) {
       return Error{found->is_macro ? kMacroInFormat : kSelfInFormat,
                    found->span};
     }
@@ -64,7 +38,8 @@ Optional<Error> check_copied_types(const Array<UnsizedField>& unsized,
   // `#[tarnvec::varule(..)]` field puts only that name there; its declared
   // type goes into the struct's own impls alone.
   for (const UnsizedField& field : unsized) {
-    if (Optional<Found> found = find_self_or_macro(field.kind.varule_ty())) {
+    if (Optional<utils::SelfOrMacro> found =
+            utils::find_self_or_macro(field.kind.varule_ty())) {
       return Error{found->is_macro ? kMacroInField : kSelfInField, found->span};
     }
   }

@@ -230,33 +230,34 @@ TokenStream companion_tokens(const DeriveInput& input, const Token& ule_name,
        {"semi", utils::semi_for(input.fields)}});
 }
 
-}  // namespace
-
-TokenStream make_varule_impl(Token ule_name, DeriveInput input) {
+// The expansion, or the error of a check that refuses the item as a whole
+// (the borrowing conversion's own error stands among the items instead).
+// Takes the option attributes out of `input` and its fields.
+Expected<TokenStream> expand(const Token& ule_name, DeriveInput& input) {
   if (Optional<Error> error = check_item(input)) {
-    return to_compile_error(*error);
+    return std::move(*error);
   }
   Expected<utils::TarnVecAttrs> attrs =
       utils::extract_attributes_common(input.attrs, input.span, true);
-  if (!attrs) return to_compile_error(attrs.error());
+  if (!attrs) return attrs.error();
   if (Optional<Error> error = check_shape(input)) {
-    return to_compile_error(*error);
+    return std::move(*error);
   }
   if (Optional<Error> error = utils::find_member_cfg(input, "make_varule")) {
-    return to_compile_error(*error);
+    return std::move(*error);
   }
 
   Expected<FieldSplit> split = split_fields(input.fields.fields);
-  if (!split) return to_compile_error(split.error());
+  if (!split) return split.error();
   if (Optional<Error> error =
           check_copied_types(split->unsized, attrs->var_format)) {
-    return to_compile_error(*error);
+    return std::move(*error);
   }
   if (Optional<Error> error = check_tail_name(*split)) {
-    return to_compile_error(*error);
+    return std::move(*error);
   }
   if (Optional<Error> error = check_mutable_fields(split->unsized, *attrs)) {
-    return to_compile_error(*error);
+    return std::move(*error);
   }
 
   Optional<TokenStream> lt;
@@ -306,6 +307,14 @@ TokenStream make_varule_impl(Token ule_name, DeriveInput input) {
   append(output, make_toowned_impl(ule_name, *attrs));
   append(output, make_hash_impl(ule_name, *attrs));
   return output;
+}
+
+}  // namespace
+
+TokenStream make_varule_impl(Token ule_name, DeriveInput input) {
+  Expected<TokenStream> output = expand(ule_name, input);
+  if (!output) return utils::driver_error(output.error(), std::move(input));
+  return std::move(*output);
 }
 
 }  // namespace tarnvec::make_varule

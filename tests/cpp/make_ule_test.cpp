@@ -443,7 +443,7 @@ TEST(MakeUleErrors, MessagesSpansAndWhatIsStillEmitted) {
     }
     TokenStream out = expand(item);
     if (!c.item_kept) {
-      EXPECT_TRUE(IsCompileError(out, c.message, span));
+      EXPECT_TRUE(test::IsDriverError(out, c.message, span));
       continue;
     }
     // The item as written less its option attributes, then the error.
@@ -507,15 +507,16 @@ TEST(MakeUleDriver, ConfiguredMembersReplaceTheOutput) {
     if (c.variant == -1) span = input.fields.fields[0].attrs[0].span;
     if (c.variant >= 0) span = input.variants[c.variant].attrs[0].span;
     EXPECT_NE(span.first, kCallSite);
-    EXPECT_TRUE(IsCompileError(expand(item), c.message, span));
+    EXPECT_TRUE(test::IsDriverError(expand(item), c.message, span));
   }
   // The option attributes are read first.
   test::ParsedItem item =
       parse_item("#[tarnvec::derive(Nope)] struct Foo { #[cfg(x)] a: u8 }");
   ASSERT_TRUE(item.ok);
-  EXPECT_EQ(test::read_compile_error(expand(item)).message,
-            "Found unknown derive attribute for #[make_ule]: "
-            "#[tarnvec::derive(Nope)]");
+  EXPECT_EQ(
+      test::read_compile_error(test::driver_error_tokens(expand(item))).message,
+      "Found unknown derive attribute for #[make_ule]: "
+      "#[tarnvec::derive(Nope)]");
 }
 
 // The companion wraps each field type in `<... as ::tarnvec::ule::AsULE>::ULE`,

@@ -447,7 +447,7 @@ TEST(MakeVaruleDriver, ChecksInOrderWithTheirSpans) {
       EXPECT_TRUE(found) << to_string(out);
       continue;
     }
-    EXPECT_TRUE(IsCompileError(out, c.message, span));
+    EXPECT_TRUE(test::IsDriverError(out, c.message, span));
   }
 }
 
@@ -498,7 +498,7 @@ TEST(MakeVaruleDriver, MutableFieldRefusedOnlyWhereConvertedBack) {
         EXPECT_FALSE(token.is_ident("compile_error")) << to_string(out);
       }
     } else {
-      EXPECT_TRUE(IsCompileError(out, c.message, type));
+      EXPECT_TRUE(test::IsDriverError(out, c.message, type));
     }
   }
 }

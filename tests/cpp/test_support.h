@@ -227,6 +227,42 @@ inline ::testing::AssertionResult IsCompileError(const TokenStream& tokens,
                                        std::to_string(got.span.last));
 }
 
+// Whether `tokens` are exactly one `const _: () = { ... };` item, the block
+// in which an attribute macro's driver error hides its copy of the item.
+inline bool is_hidden_copy(const TokenStream& tokens) {
+  return tokens.size() == 7 && tokens[0].is_ident("const") &&
+         tokens[1].text == "_" && tokens[2].is_punct(':') &&
+         tokens[3].is_group(Delimiter::Parenthesis) &&
+         tokens[3].children.empty() && tokens[4].is_punct('=') &&
+         tokens[5].is_group(Delimiter::Brace) && tokens[6].is_punct(';');
+}
+
+// An attribute macro's driver error is the compile error, then nothing or
+// the item's hidden copy: the error's tokens, or nothing when `tokens` are
+// not of that shape.
+inline TokenStream driver_error_tokens(const TokenStream& tokens) {
+  constexpr std::size_t kErrorSize = 8;  // `::core::compile_error!{..}`
+  if (tokens.size() < kErrorSize) return {};
+  TokenStream rest(tokens.begin() + kErrorSize, tokens.end());
+  if (!rest.empty() && !is_hidden_copy(rest)) return {};
+  return TokenStream(tokens.begin(), tokens.begin() + kErrorSize);
+}
+
+// Passes when `tokens` are the driver error `message` over `span`, followed
+// by nothing or by the item's hidden copy.
+inline ::testing::AssertionResult IsDriverError(const TokenStream& tokens,
+                                                std::string_view message,
+                                                SpanRange span) {
+  TokenStream error = driver_error_tokens(tokens);
+  if (error.empty()) {
+    return ::testing::AssertionFailure()
+           << "expected driver error \"" << message
+           << "\" and nothing or a hidden copy after it\n  got: "
+           << to_string(tokens);
+  }
+  return IsCompileError(error, message, span);
+}
+
 // Replaces every `from` in `text` by `to`: fills the `@hole`s of an expected
 // expansion written as one template.
 inline void replace_all(std::string& text, std::string_view from,
