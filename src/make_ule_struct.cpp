@@ -67,12 +67,35 @@ bool has_builtin_byte_form(const TokenStream& ty) {
   return is_primitive_name(ty[0]);
 }
 
+// The same tokens, wherever they were written.
+bool same_text(const TokenStream& a, const TokenStream& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const Token& x = a[i];
+    const Token& y = b[i];
+    if (x.kind != y.kind || x.raw != y.raw || x.delimiter != y.delimiter ||
+        x.text != y.text || !same_text(x.children, y.children)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 TokenStream field_byte_form_bounds(const Fields& fields) {
   TokenStream predicates;
+  Array<const TokenStream*> bounded;
   for (const Field& field : fields.fields) {
     if (has_builtin_byte_form(field.ty.tokens)) continue;
+    // One predicate per type: a repeated one costs the compiler again and
+    // is a repeated bound to lints.
+    bool repeated = false;
+    for (const TokenStream* ty : bounded) {
+      repeated = repeated || same_text(*ty, field.ty.tokens);
+    }
+    if (repeated) continue;
+    bounded.push_back(&field.ty.tokens);
     append(
         predicates,
         quote_at(

@@ -82,11 +82,10 @@ TokenStream derive_impl(const DeriveInput& input, Layout layout) {
   // A companion is packed by construction, so its size is that sum; naming
   // the companion there instead would report a field type without a byte
   // form a second time, through the companion's bounds.
-  TokenStream size =
-      layout == Layout::Packed
-          ? TokenStream{end}
-          : quote(R"rust(::core::mem::size_of::<$name>())rust",
-                  {{"name", input.ident}});
+  TokenStream size = layout == Layout::Packed
+                         ? TokenStream{end}
+                         : quote(R"rust(::core::mem::size_of::<$name>())rust",
+                                 {{"name", input.ident}});
   return quote(R"rust(
       unsafe impl ::tarnvec::ule::ULE for $name $where {
           #[inline]

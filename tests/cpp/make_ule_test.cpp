@@ -138,7 +138,8 @@ TEST(MakeUleStruct, NamedFieldsWithHashInOrder) {
       "    b: <inner::Tag as ::tarnvec::ule::AsULE>::to_unaligned(self.b) } }"
       "  fn from_unaligned(unaligned: Self::ULE) -> Self { Self {"
       "    a: <u32 as ::tarnvec::ule::AsULE>::from_unaligned(unaligned.a),"
-      "    b: <inner::Tag as ::tarnvec::ule::AsULE>::from_unaligned(unaligned.b) } } "
+      "    b: <inner::Tag as "
+      "::tarnvec::ule::AsULE>::from_unaligned(unaligned.b) } } "
       "}";
   before += kNamedCompanion;
   before = with_bounds(before, kTagBounds);
@@ -178,7 +179,8 @@ TEST(MakeUleStruct, TupleFieldsWithoutOrdOrMapBinding) {
       "    <[u8; 4] as ::tarnvec::ule::AsULE>::to_unaligned(self.1)) }"
       "  fn from_unaligned(unaligned: Self::ULE) -> Self { Self("
       "    <u16 as ::tarnvec::ule::AsULE>::from_unaligned(unaligned.0),"
-      "    <[u8; 4] as ::tarnvec::ule::AsULE>::from_unaligned(unaligned.1)) } }";
+      "    <[u8; 4] as ::tarnvec::ule::AsULE>::from_unaligned(unaligned.1)) } "
+      "}";
   before += companion;
   EXPECT_TRUE(TokensAreAround(expand(item), before, companion, ""));
 }
@@ -206,8 +208,38 @@ TEST(MakeUleStruct, OneFieldIsTransparentAndDebugPrecedesMapBinding) {
   before = with_bounds(before + companion, "");
   std::string after =
       with_bounds(std::string(kOrdImpls) + kDebugImpl + kKvImpl, "");
-  EXPECT_TRUE(TokensAreAround(expand(item), before,
-                              with_bounds(companion, ""), after));
+  EXPECT_TRUE(
+      TokensAreAround(expand(item), before, with_bounds(companion, ""), after));
+}
+
+// The predicate that the where clause holds for a field type `ty`.
+std::string byte_form_bound(std::string_view ty) {
+  return "for<'__tarnvec> " + std::string(ty) +
+         ": ::tarnvec::ule::AsULE<ULE: ::core::cmp::PartialEq + "
+         "::core::cmp::Eq>,";
+}
+
+// Built-in field types need no bound, and a repeated type is bounded once.
+TEST(MakeUleStruct, BoundsNameEachOtherFieldTypeOnce) {
+  struct Case {
+    const char* fields;
+    std::string bounds;
+  };
+  for (const Case& c : {
+           Case{"{ a: u8, b: [char; 3], c: bool, d: f64 }", ""},
+           Case{"{ a: Point, b: u32, c: Point }",
+                "where " + byte_form_bound("Point")},
+           Case{"(Point, inner::Point, [Point; 2], inner::Point);",
+                "where " + byte_form_bound("Point") +
+                    byte_form_bound("inner::Point") +
+                    byte_form_bound("[Point; 2]")},
+       }) {
+    test::ParsedItem item = parse_item(std::string("struct Foo ") + c.fields);
+    ASSERT_TRUE(item.ok) << c.fields;
+    EXPECT_TRUE(
+        test::TokensAre(field_byte_form_bounds(item.input.fields), c.bounds))
+        << c.fields;
+  }
 }
 
 TEST(MakeUleStruct, SpansOfCopiedAndWrittenTokens) {
