@@ -41,19 +41,25 @@ Expected<TokenStream> expand(const Token& ule_name, DeriveInput& input) {
           ? make_ule_struct_impl(name, ule_name, input, input.fields, *attrs)
           : make_ule_enum_impl(name, ule_name, input, input.variants, *attrs);
 
+  // The companion's items hold where its fields have byte forms.
+  TokenStream bounds;
+  if (specific && input.kind == DataKind::Struct) {
+    bounds = field_byte_form_bounds(input.fields);
+  }
+
   TokenStream output = to_tokens(input);
   append(output,
          specific ? std::move(*specific) : to_compile_error(specific.error()));
   if (attrs->debug) {
     quote_into(output, R"rust(
-        impl ::core::fmt::Debug for $ule_name {
+        impl ::core::fmt::Debug for $ule_name $bounds {
             fn fmt(&self, f: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
                 let this = <$name as ::tarnvec::ule::AsULE>::from_unaligned(*self);
                 <$name as ::core::fmt::Debug>::fmt(&this, f)
             }
         }
     )rust",
-               {{"ule_name", ule_name}, {"name", name}});
+               {{"ule_name", ule_name}, {"name", name}, {"bounds", bounds}});
   }
   if (!attrs->skip_kv) {
     // Without the generated items the item has no AsULE, which the map
@@ -61,7 +67,7 @@ Expected<TokenStream> expand(const Token& ule_name, DeriveInput& input) {
     // has AsULE, so that it does not repeat the error above at the
     // attribute. The bound is higher-ranked because the compiler refuses a
     // plain bound that names no parameter and does not hold.
-    TokenStream bound;
+    TokenStream bound = bounds;
     if (!specific) {
       bound =
           quote(R"rust(where for<'__tarnvec> $name: ::tarnvec::ule::AsULE)rust",

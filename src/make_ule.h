@@ -24,6 +24,14 @@ Expected<TokenStream> make_ule_enum_impl(const Token& name,
                                          const Array<Variant>& variants,
                                          const utils::TarnVecAttrs& attrs);
 
+// The where clause that the companion of a struct and every impl for the
+// pair carry: each field's type has a byte form that compares, which the
+// generated code needs anyway. The binder keeps the compiler from refusing
+// the bound at each declaration when it does not hold; it is checked where
+// the items are used instead. A field type without a byte form is thus
+// reported where the validator needs its size, not once in every item.
+TokenStream field_byte_form_bounds(const Fields& fields);
+
 Optional<std::uint64_t> get_expr_int(const TokenStream& expression);
 
 }  // namespace tarnvec::make_ule

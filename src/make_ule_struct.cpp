@@ -43,7 +43,69 @@ std::pair<TokenStream, TokenStream> conversion_inits(
           utils::wrap_field_inits(from_entries, fields)};
 }
 
+// A type written as one of the fixed-size numbers, `bool` or `char`, or an
+// array of them: the runtime gives these byte forms, so a bound on them would
+// always hold and only cost each item a predicate. A user's own type of such
+// a name only loses the shorter report.
+bool is_primitive_name(const Token& token) {
+  static constexpr const char* kNames[] = {"u8",  "u16", "u32",  "u64", "u128",
+                                           "i8",  "i16", "i32",  "i64", "i128",
+                                           "f32", "f64", "bool", "char"};
+  for (const char* name : kNames) {
+    if (token.is_ident(name)) return true;
+  }
+  return false;
+}
+
+bool has_builtin_byte_form(const TokenStream& ty) {
+  if (ty.size() != 1) return false;
+  if (ty[0].is_group(Delimiter::Bracket)) {
+    const TokenStream& inner = ty[0].children;
+    return inner.size() >= 3 && is_primitive_name(inner[0]) &&
+           inner[1].is_punct(';');
+  }
+  return is_primitive_name(ty[0]);
+}
+
+// The same tokens, wherever they were written.
+bool same_text(const TokenStream& a, const TokenStream& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const Token& x = a[i];
+    const Token& y = b[i];
+    if (x.kind != y.kind || x.raw != y.raw || x.delimiter != y.delimiter ||
+        x.text != y.text || !same_text(x.children, y.children)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+TokenStream field_byte_form_bounds(const Fields& fields) {
+  TokenStream predicates;
+  Array<const TokenStream*> bounded;
+  for (const Field& field : fields.fields) {
+    if (has_builtin_byte_form(field.ty.tokens)) continue;
+    // One predicate per type: a repeated one costs the compiler again and
+    // is a repeated bound to lints.
+    bool repeated = false;
+    for (const TokenStream* ty : bounded) {
+      repeated = repeated || same_text(*ty, field.ty.tokens);
+    }
+    if (repeated) continue;
+    bounded.push_back(&field.ty.tokens);
+    append(
+        predicates,
+        quote_at(
+            utils::type_span(field.ty),
+            R"rust(for<'__tarnvec> $ty: ::tarnvec::ule::AsULE<ULE: ::core::cmp::PartialEq + ::core::cmp::Eq>,)rust",
+            {{"ty", field.ty.tokens}}));
+  }
+  if (predicates.empty()) return {};
+  return quote(R"rust(where $predicates)rust", {{"predicates", predicates}});
+}
 
 Expected<TokenStream> make_ule_struct_impl(const Token& name,
                                            const Token& ule_name,
@@ -60,6 +122,9 @@ Expected<TokenStream> make_ule_struct_impl(const Token& name,
   }
 
   Array<utils::FieldInfo> infos = utils::FieldInfo::make_list(fields.fields);
+  TokenStream bounds = field_byte_form_bounds(fields);
+  // A tuple struct's where clause follows its fields.
+  bool tuple = fields.kind == FieldsKind::Unnamed;
   Token doc = make_string_literal("[`ULE`](tarnvec::ule::ULE) type for [`" +
                                   utils::written_name(name) + "`]");
   TokenStream companion =
@@ -68,12 +133,14 @@ Expected<TokenStream> make_ule_struct_impl(const Token& name,
       #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]
       #[doc = $doc]
       #[allow(missing_docs)]
-      $vis struct $ule_name $ule_fields $semi
+      $vis struct $ule_name $head_bounds $ule_fields $tail_bounds $semi
   )rust",
             {{"repr", utils::repr_for(fields)},
              {"doc", doc},
              {"vis", input.vis.tokens},
              {"ule_name", ule_name},
+             {"head_bounds", tuple ? TokenStream{} : bounds},
+             {"tail_bounds", tuple ? bounds : TokenStream{}},
              {"ule_fields",
               utils::wrap_field_inits(ule::make_ule_fields(infos), fields)},
              {"semi", utils::semi_for(fields)}});
@@ -86,11 +153,11 @@ Expected<TokenStream> make_ule_struct_impl(const Token& name,
         "parse: " +
         parsed.error().message);
   }
-  TokenStream ule_impl = ule::derive_impl(*parsed);
+  TokenStream ule_impl = ule::derive_impl(*parsed, ule::Layout::Packed);
 
   auto [to_inits, from_inits] = conversion_inits(infos, fields);
   TokenStream output = quote(R"rust(
-      impl ::tarnvec::ule::AsULE for $name {
+      impl ::tarnvec::ule::AsULE for $name $bounds {
           type ULE = $ule_name;
           fn to_unaligned(self) -> Self::ULE { $ule_name $to_inits }
           fn from_unaligned(unaligned: Self::ULE) -> Self { Self $from_inits }
@@ -98,6 +165,7 @@ Expected<TokenStream> make_ule_struct_impl(const Token& name,
   )rust",
                              {{"name", name},
                               {"ule_name", ule_name},
+                              {"bounds", bounds},
                               {"to_inits", std::move(to_inits)},
                               {"from_inits", std::move(from_inits)}});
   // The parsed companion writes back as exactly the tokens it came from, so
@@ -107,12 +175,12 @@ Expected<TokenStream> make_ule_struct_impl(const Token& name,
 
   if (!attrs.skip_ord) {
     quote_into(output, R"rust(
-        impl ::core::cmp::PartialOrd for $ule_name {
+        impl ::core::cmp::PartialOrd for $ule_name $bounds {
             fn partial_cmp(&self, other: &Self) -> ::core::option::Option<::core::cmp::Ordering> {
                 ::core::option::Option::Some(::core::cmp::Ord::cmp(self, other))
             }
         }
-        impl ::core::cmp::Ord for $ule_name {
+        impl ::core::cmp::Ord for $ule_name $bounds {
             fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
                 let this = <$name as ::tarnvec::ule::AsULE>::from_unaligned(*self);
                 let other = <$name as ::tarnvec::ule::AsULE>::from_unaligned(*other);
@@ -120,18 +188,18 @@ Expected<TokenStream> make_ule_struct_impl(const Token& name,
             }
         }
     )rust",
-               {{"name", name}, {"ule_name", ule_name}});
+               {{"name", name}, {"ule_name", ule_name}, {"bounds", bounds}});
   }
   if (attrs.hash) {
     quote_into(output, R"rust(
         #[expect(clippy::derive_hash_xor_eq)]
-        impl ::core::hash::Hash for $ule_name {
+        impl ::core::hash::Hash for $ule_name $bounds {
             fn hash<__TARNVEC_H>(&self, state: &mut __TARNVEC_H) where __TARNVEC_H: ::core::hash::Hasher {
                 ::core::hash::Hasher::write(state, <$ule_name as ::tarnvec::ule::ULE>::slice_as_bytes(&[*self]));
             }
         }
     )rust",
-               {{"ule_name", ule_name}});
+               {{"ule_name", ule_name}, {"bounds", bounds}});
   }
   return output;
 }

@@ -10,7 +10,13 @@
 
 namespace tarnvec::ule {
 
-TokenStream derive_impl(const DeriveInput& input);
+// How the struct's size is known: `Declared` asks the compiler for the size
+// of the struct as it was finally laid out, `Packed` is a companion that the
+// macros declared packed, whose size is its fields' sizes added up.
+enum class Layout { Declared, Packed };
+
+TokenStream derive_impl(const DeriveInput& input,
+                        Layout layout = Layout::Declared);
 
 std::pair<TokenStream, Token> generate_ule_validators(
     const Array<utils::FieldInfo>& fields);

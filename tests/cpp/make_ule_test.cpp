@@ -38,7 +38,7 @@ TokenStream ule_impl_of(std::string_view companion) {
     ADD_FAILURE() << "companion does not parse: " << parsed.error().message;
     return {};
   }
-  return ule::derive_impl(*parsed);
+  return ule::derive_impl(*parsed, ule::Layout::Packed);
 }
 
 // `before`, then the ULE implementation of `companion`, then `after`.
@@ -56,21 +56,35 @@ TokenStream ule_impl_of(std::string_view companion) {
          << "\n  expected: " << to_string(expected);
 }
 
+// The where clause of a struct companion and its impls for
+// `Foo { a: u32, b: inner::Tag }`: one predicate per field type that is not
+// a number, `bool`, `char` or an array of them.
+constexpr const char* kTagBounds = R"rust(
+    where for<'__tarnvec> inner::Tag: ::tarnvec::ule::AsULE<ULE: ::core::cmp::PartialEq + ::core::cmp::Eq>,
+)rust";
+
+// `text` with its `@bounds` replaced.
+std::string with_bounds(std::string_view text, std::string_view bounds) {
+  std::string out(text);
+  test::replace_all(out, "@bounds", bounds);
+  return out;
+}
+
 constexpr const char* kNamedCompanion = R"rust(
     #[repr(C, packed)]
     #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]
     #[doc = "[`ULE`](tarnvec::ule::ULE) type for [`Foo`]"]
     #[allow(missing_docs)]
-    pub struct FooULE { pub a: <u32 as ::tarnvec::ule::AsULE>::ULE, b: <char as ::tarnvec::ule::AsULE>::ULE }
+    pub struct FooULE @bounds { pub a: <u32 as ::tarnvec::ule::AsULE>::ULE, b: <inner::Tag as ::tarnvec::ule::AsULE>::ULE }
 )rust";
 
 constexpr const char* kOrdImpls = R"rust(
-    impl ::core::cmp::PartialOrd for FooULE {
+    impl ::core::cmp::PartialOrd for FooULE @bounds {
         fn partial_cmp(&self, other: &Self) -> ::core::option::Option<::core::cmp::Ordering> {
             ::core::option::Option::Some(::core::cmp::Ord::cmp(self, other))
         }
     }
-    impl ::core::cmp::Ord for FooULE {
+    impl ::core::cmp::Ord for FooULE @bounds {
         fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
             let this = <Foo as ::tarnvec::ule::AsULE>::from_unaligned(*self);
             let other = <Foo as ::tarnvec::ule::AsULE>::from_unaligned(*other);
@@ -80,7 +94,7 @@ constexpr const char* kOrdImpls = R"rust(
 )rust";
 
 constexpr const char* kKvImpl = R"rust(
-    impl<'a> ::tarnvec::maps::TarnMapKV<'a> for Foo {
+    impl<'a> ::tarnvec::maps::TarnMapKV<'a> for Foo @bounds {
         type Container = ::tarnvec::TarnVec<'a, Foo>;
         type Slice = ::tarnvec::TarnSlice<Foo>;
         type GetType = FooULE;
@@ -100,7 +114,7 @@ constexpr const char* kKvImplAfterError = R"rust(
 )rust";
 
 constexpr const char* kDebugImpl = R"rust(
-    impl ::core::fmt::Debug for FooULE {
+    impl ::core::fmt::Debug for FooULE @bounds {
         fn fmt(&self, f: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
             let this = <Foo as ::tarnvec::ule::AsULE>::from_unaligned(*self);
             <Foo as ::core::fmt::Debug>::fmt(&this, f)
@@ -112,56 +126,61 @@ TEST(MakeUleStruct, NamedFieldsWithHashInOrder) {
   test::ParsedItem item = parse_item(
       "#[derive(Copy, Clone)] #[tarnvec::derive(Hash)] "
       "/// The item keeps its docs.\n"
-      "pub struct Foo { /// A field doc.\n pub a: u32, b: char }");
+      "pub struct Foo { /// A field doc.\n pub a: u32, b: inner::Tag }");
   ASSERT_TRUE(item.ok);
   std::string before =
       "#[derive(Copy, Clone)] #[doc = \" The item keeps its docs.\"] "
-      "pub struct Foo { #[doc = \" A field doc.\"] pub a: u32, b: char }"
-      "impl ::tarnvec::ule::AsULE for Foo {"
+      "pub struct Foo { #[doc = \" A field doc.\"] pub a: u32, b: inner::Tag }"
+      "impl ::tarnvec::ule::AsULE for Foo @bounds {"
       "  type ULE = FooULE;"
       "  fn to_unaligned(self) -> Self::ULE { FooULE {"
       "    a: <u32 as ::tarnvec::ule::AsULE>::to_unaligned(self.a),"
-      "    b: <char as ::tarnvec::ule::AsULE>::to_unaligned(self.b) } }"
+      "    b: <inner::Tag as ::tarnvec::ule::AsULE>::to_unaligned(self.b) } }"
       "  fn from_unaligned(unaligned: Self::ULE) -> Self { Self {"
       "    a: <u32 as ::tarnvec::ule::AsULE>::from_unaligned(unaligned.a),"
-      "    b: <char as ::tarnvec::ule::AsULE>::from_unaligned(unaligned.b) } } "
+      "    b: <inner::Tag as "
+      "::tarnvec::ule::AsULE>::from_unaligned(unaligned.b) } } "
       "}";
   before += kNamedCompanion;
+  before = with_bounds(before, kTagBounds);
+  std::string companion = with_bounds(kNamedCompanion, kTagBounds);
   std::string after = kOrdImpls;
   after += R"rust(
       #[expect(clippy::derive_hash_xor_eq)]
-      impl ::core::hash::Hash for FooULE {
+      impl ::core::hash::Hash for FooULE @bounds {
           fn hash<__TARNVEC_H>(&self, state: &mut __TARNVEC_H) where __TARNVEC_H: ::core::hash::Hasher {
               ::core::hash::Hasher::write(state, <FooULE as ::tarnvec::ule::ULE>::slice_as_bytes(&[*self]));
           }
       }
   )rust";
   after += kKvImpl;
-  EXPECT_TRUE(TokensAreAround(expand(item), before, kNamedCompanion, after));
+  after = with_bounds(after, kTagBounds);
+  EXPECT_TRUE(TokensAreAround(expand(item), before, companion, after));
 }
 
 TEST(MakeUleStruct, TupleFieldsWithoutOrdOrMapBinding) {
   test::ParsedItem item = parse_item(
       "#[tarnvec::skip_derive(Ord, TarnMapKV)] pub(crate) struct Foo(u16, "
-      "u8);");
+      "[u8; 4]);");
   ASSERT_TRUE(item.ok);
   const char* companion = R"rust(
       #[repr(C, packed)]
       #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]
       #[doc = "[`ULE`](tarnvec::ule::ULE) type for [`Foo`]"]
       #[allow(missing_docs)]
-      pub(crate) struct FooULE(<u16 as ::tarnvec::ule::AsULE>::ULE, <u8 as ::tarnvec::ule::AsULE>::ULE);
+      pub(crate) struct FooULE(<u16 as ::tarnvec::ule::AsULE>::ULE, <[u8; 4] as ::tarnvec::ule::AsULE>::ULE);
   )rust";
   std::string before =
-      "pub(crate) struct Foo(u16, u8);"
+      "pub(crate) struct Foo(u16, [u8; 4]);"
       "impl ::tarnvec::ule::AsULE for Foo {"
       "  type ULE = FooULE;"
       "  fn to_unaligned(self) -> Self::ULE { FooULE("
       "    <u16 as ::tarnvec::ule::AsULE>::to_unaligned(self.0),"
-      "    <u8 as ::tarnvec::ule::AsULE>::to_unaligned(self.1)) }"
+      "    <[u8; 4] as ::tarnvec::ule::AsULE>::to_unaligned(self.1)) }"
       "  fn from_unaligned(unaligned: Self::ULE) -> Self { Self("
       "    <u16 as ::tarnvec::ule::AsULE>::from_unaligned(unaligned.0),"
-      "    <u8 as ::tarnvec::ule::AsULE>::from_unaligned(unaligned.1)) } }";
+      "    <[u8; 4] as ::tarnvec::ule::AsULE>::from_unaligned(unaligned.1)) } "
+      "}";
   before += companion;
   EXPECT_TRUE(TokensAreAround(expand(item), before, companion, ""));
 }
@@ -175,20 +194,52 @@ TEST(MakeUleStruct, OneFieldIsTransparentAndDebugPrecedesMapBinding) {
       #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]
       #[doc = "[`ULE`](tarnvec::ule::ULE) type for [`Foo`]"]
       #[allow(missing_docs)]
-      struct FooULE { a: <u32 as ::tarnvec::ule::AsULE>::ULE }
+      struct FooULE @bounds { a: <u32 as ::tarnvec::ule::AsULE>::ULE }
   )rust";
   std::string before =
       "struct Foo { a: u32 }"
-      "impl ::tarnvec::ule::AsULE for Foo {"
+      "impl ::tarnvec::ule::AsULE for Foo @bounds {"
       "  type ULE = FooULE;"
       "  fn to_unaligned(self) -> Self::ULE { FooULE {"
       "    a: <u32 as ::tarnvec::ule::AsULE>::to_unaligned(self.a) } }"
       "  fn from_unaligned(unaligned: Self::ULE) -> Self { Self {"
       "    a: <u32 as ::tarnvec::ule::AsULE>::from_unaligned(unaligned.a) } } "
       "}";
-  before += companion;
-  std::string after = std::string(kOrdImpls) + kDebugImpl + kKvImpl;
-  EXPECT_TRUE(TokensAreAround(expand(item), before, companion, after));
+  before = with_bounds(before + companion, "");
+  std::string after =
+      with_bounds(std::string(kOrdImpls) + kDebugImpl + kKvImpl, "");
+  EXPECT_TRUE(
+      TokensAreAround(expand(item), before, with_bounds(companion, ""), after));
+}
+
+// The predicate that the where clause holds for a field type `ty`.
+std::string byte_form_bound(std::string_view ty) {
+  return "for<'__tarnvec> " + std::string(ty) +
+         ": ::tarnvec::ule::AsULE<ULE: ::core::cmp::PartialEq + "
+         "::core::cmp::Eq>,";
+}
+
+// Built-in field types need no bound, and a repeated type is bounded once.
+TEST(MakeUleStruct, BoundsNameEachOtherFieldTypeOnce) {
+  struct Case {
+    const char* fields;
+    std::string bounds;
+  };
+  for (const Case& c : {
+           Case{"{ a: u8, b: [char; 3], c: bool, d: f64 }", ""},
+           Case{"{ a: Point, b: u32, c: Point }",
+                "where " + byte_form_bound("Point")},
+           Case{"(Point, inner::Point, [Point; 2], inner::Point);",
+                "where " + byte_form_bound("Point") +
+                    byte_form_bound("inner::Point") +
+                    byte_form_bound("[Point; 2]")},
+       }) {
+    test::ParsedItem item = parse_item(std::string("struct Foo ") + c.fields);
+    ASSERT_TRUE(item.ok) << c.fields;
+    EXPECT_TRUE(
+        test::TokensAre(field_byte_form_bounds(item.input.fields), c.bounds))
+        << c.fields;
+  }
 }
 
 TEST(MakeUleStruct, SpansOfCopiedAndWrittenTokens) {
@@ -303,14 +354,14 @@ TEST(MakeUleEnum, CompanionValidatorConversionAndConstructor) {
        "C = 0, D = 0b11 }",
        "#[repr(u8)] #[derive(Copy, Clone)] pub enum Foo { A = 1, B = 0x3, "
        "C = 0, D = 0b11 }",
-       "pub", kOrdDerive, "0u8 | 1u8 | 3u8", kKvImpl},
+       "pub", kOrdDerive, "0u8 | 1u8 | 3u8", with_bounds(kKvImpl, "")},
       // Hash is accepted for enums but adds nothing; Debug comes before the
       // map binding.
       {"#[tarnvec::skip_derive(Ord)] #[repr(u8)] #[tarnvec::derive(Debug, "
        "Hash)] pub(crate) enum Foo { A = 200, B = 7u8, C = 0o10 }",
        "#[repr(u8)] pub(crate) enum Foo { A = 200, B = 7u8, C = 0o10 }",
        "pub(crate)", "", "7u8 | 8u8 | 200u8",
-       std::string(kDebugImpl) + kKvImpl},
+       with_bounds(std::string(kDebugImpl) + kKvImpl, "")},
       {"#[tarnvec::skip_derive(TarnMapKV)] #[repr(u8)] enum Foo { A = 255, "
        "B = 1_0 }",
        "#[repr(u8)] enum Foo { A = 255, B = 1_0 }", "", kOrdDerive,
@@ -471,7 +522,7 @@ TEST(MakeUleErrors, OptionalImplsSurroundGeneratorError) {
   append(expected,
          to_compile_error(
              {"#[make_ule] must be applied to a non-empty struct", {}}));
-  append(expected, lex_with_span(kDebugImpl));
+  append(expected, lex_with_span(with_bounds(kDebugImpl, "")));
   append(expected, lex_with_span(kKvImplAfterError));
   EXPECT_EQ(test::first_difference(out, expected), "");
 }

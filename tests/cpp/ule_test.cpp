@@ -23,17 +23,26 @@ TEST(UleDeriveTest, TwoFieldStructExpandsToTheValidator) {
       unsafe impl ::tarnvec::ule::ULE for S {
           #[inline]
           fn validate_bytes(bytes_all: &[u8]) -> ::core::result::Result<(), ::tarnvec::ule::UleError> {
+              const __TARNVEC_ZERO: usize = 0;
+              ;
+              const __TARNVEC_SIZE_0: usize = ::core::mem::size_of::<A>();
+              const __TARNVEC_OFFSET_0: usize = __TARNVEC_ZERO + __TARNVEC_SIZE_0;
+              ;
+              ;
+              const __TARNVEC_SIZE_1: usize = ::core::mem::size_of::<B>();
+              const __TARNVEC_OFFSET_1: usize = __TARNVEC_OFFSET_0 + __TARNVEC_SIZE_1;
+              ;
               const __TARNVEC_SIZE: usize = ::core::mem::size_of::<S>();
+              const _: () = ::core::assert!(
+                  __TARNVEC_SIZE != 0 && __TARNVEC_OFFSET_1 == __TARNVEC_SIZE,
+                  "derive(ULE) requires a struct without padding and with a size: its size must be the sum of its fields' sizes, and not zero"
+              );
               #[expect(clippy::modulo_one)]
               if bytes_all.len() % __TARNVEC_SIZE != 0 {
                   return ::core::result::Result::Err(::tarnvec::ule::UleError::length::<Self>(bytes_all.len()));
               }
               #[expect(clippy::indexing_slicing)]
               for bytes_one in bytes_all.chunks_exact(__TARNVEC_SIZE) {
-                  const __TARNVEC_ZERO: usize = 0;
-                  ;
-                  const __TARNVEC_SIZE_0: usize = ::core::mem::size_of::<A>();
-                  const __TARNVEC_OFFSET_0: usize = __TARNVEC_ZERO + __TARNVEC_SIZE_0;
                   if let ::core::option::Option::Some(bytes) = bytes_one.get(__TARNVEC_ZERO..__TARNVEC_ZERO + __TARNVEC_SIZE_0) {
                       if let ::core::result::Result::Err(cause) = <A as ::tarnvec::ule::ULE>::validate_bytes(bytes) {
                           return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, A>("a", cause));
@@ -41,10 +50,6 @@ TEST(UleDeriveTest, TwoFieldStructExpandsToTheValidator) {
                   } else {
                       return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
                   }
-                  ;
-                  ;
-                  const __TARNVEC_SIZE_1: usize = ::core::mem::size_of::<B>();
-                  const __TARNVEC_OFFSET_1: usize = __TARNVEC_OFFSET_0 + __TARNVEC_SIZE_1;
                   if let ::core::option::Option::Some(bytes) = bytes_one.get(__TARNVEC_OFFSET_0..__TARNVEC_OFFSET_0 + __TARNVEC_SIZE_1) {
                       if let ::core::result::Result::Err(cause) = <B as ::tarnvec::ule::ULE>::validate_bytes(bytes) {
                           return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, B>("b", cause));
@@ -52,11 +57,6 @@ TEST(UleDeriveTest, TwoFieldStructExpandsToTheValidator) {
                   } else {
                       return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
                   }
-                  ;
-                  const _: () = ::core::assert!(
-                      __TARNVEC_SIZE != 0 && __TARNVEC_OFFSET_1 == __TARNVEC_SIZE,
-                      "derive(ULE) requires a struct without padding and with a size: its size must be the sum of its fields' sizes, and not zero"
-                  );
               }
               ::core::result::Result::Ok(())
           }
@@ -132,17 +132,22 @@ TEST(UleDeriveTest, TransparentAndTupleStructsValidateByPosition) {
       unsafe impl ::tarnvec::ule::ULE for W {
           #[inline]
           fn validate_bytes(bytes_all: &[u8]) -> ::core::result::Result<(), ::tarnvec::ule::UleError> {
+              const __TARNVEC_ZERO: usize = 0;
+              ;
+              const __TARNVEC_SIZE_0: usize = ::core::mem::size_of::<Inner>();
+              const __TARNVEC_OFFSET_0: usize = __TARNVEC_ZERO + __TARNVEC_SIZE_0;
+              ;
               const __TARNVEC_SIZE: usize = ::core::mem::size_of::<W>();
+              const _: () = ::core::assert!(
+                  __TARNVEC_SIZE != 0 && __TARNVEC_OFFSET_0 == __TARNVEC_SIZE,
+                  "derive(ULE) requires a struct without padding and with a size: its size must be the sum of its fields' sizes, and not zero"
+              );
               #[expect(clippy::modulo_one)]
               if bytes_all.len() % __TARNVEC_SIZE != 0 {
                   return ::core::result::Result::Err(::tarnvec::ule::UleError::length::<Self>(bytes_all.len()));
               }
               #[expect(clippy::indexing_slicing)]
               for bytes_one in bytes_all.chunks_exact(__TARNVEC_SIZE) {
-                  const __TARNVEC_ZERO: usize = 0;
-                  ;
-                  const __TARNVEC_SIZE_0: usize = ::core::mem::size_of::<Inner>();
-                  const __TARNVEC_OFFSET_0: usize = __TARNVEC_ZERO + __TARNVEC_SIZE_0;
                   if let ::core::option::Option::Some(bytes) = bytes_one.get(__TARNVEC_ZERO..__TARNVEC_ZERO + __TARNVEC_SIZE_0) {
                       if let ::core::result::Result::Err(cause) = <Inner as ::tarnvec::ule::ULE>::validate_bytes(bytes) {
                           return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, Inner>("0", cause));
@@ -150,11 +155,6 @@ TEST(UleDeriveTest, TransparentAndTupleStructsValidateByPosition) {
                   } else {
                       return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
                   }
-                  ;
-                  const _: () = ::core::assert!(
-                      __TARNVEC_SIZE != 0 && __TARNVEC_OFFSET_0 == __TARNVEC_SIZE,
-                      "derive(ULE) requires a struct without padding and with a size: its size must be the sum of its fields' sizes, and not zero"
-                  );
               }
               ::core::result::Result::Ok(())
           }
@@ -162,17 +162,30 @@ TEST(UleDeriveTest, TransparentAndTupleStructsValidateByPosition) {
   )rust"));
 }
 
+// The struct's where clause is the impl's, as the standard derives do: the
+// impl then holds exactly where the struct is well-formed.
 TEST(UleDeriveTest, AcceptsAWhereClauseAndAnEmptyParameterList) {
-  for (const char* source :
-       {"#[repr(C, packed)] struct S where u8: Copy { a: u8 }",
-        "#[repr(C, packed)] struct S<>(u8, u8);"}) {
-    SCOPED_TRACE(source);
-    ParsedItem item = parse_item(source);
+  struct Case {
+    const char* source;
+    const char* head;  // the impl up to its body
+  };
+  for (const Case& c :
+       {Case{"#[repr(C, packed)] struct S where u8: Copy { a: u8 }",
+             "unsafe impl ::tarnvec::ule::ULE for S where u8: Copy"},
+        Case{"#[repr(C, packed)] struct S<>(u8, u8) where u8: Copy;",
+             "unsafe impl ::tarnvec::ule::ULE for S where u8: Copy"},
+        Case{"#[repr(C, packed)] struct S<>(u8, u8);",
+             "unsafe impl ::tarnvec::ule::ULE for S"}}) {
+    SCOPED_TRACE(c.source);
+    ParsedItem item = parse_item(c.source);
     TokenStream out = ule::derive_impl(item.input);
     EXPECT_TRUE(test::read_compile_error(out).message.empty())
         << test::read_compile_error(out).message;
-    ASSERT_FALSE(out.empty());
-    EXPECT_TRUE(out[0].is_ident("unsafe"));
+    std::size_t head_size = lex_with_span(c.head).size();
+    ASSERT_GT(out.size(), head_size);
+    EXPECT_TRUE(
+        TokensAre(TokenStream(out.begin(), out.begin() + head_size), c.head));
+    EXPECT_TRUE(out[head_size].is_group());
   }
 }
 
