@@ -69,10 +69,11 @@ bool has_builtin_byte_form(const TokenStream& ty) {
 
 // Whether the type can have a byte form and be named, as written, on the
 // left of a where-clause predicate: a path (not a trait written as one,
-// `Fn(A) -> B`), an array, a tuple, a type in parentheses or a macro call.
-// Trait objects, `impl` types, function pointers, pointers, `!` and `_`
-// have none, and some of them cannot stand there (`A + B`); the compiler
-// reports them as it did before.
+// `Fn(A) -> B`), an array, a tuple or a macro call. Trait objects, `impl`
+// types, function pointers, pointers, `!` and `_` have none, and some of
+// them cannot stand there (`A + B`); a type in needless parentheses would
+// repeat the compiler's warning about them. The compiler reports these as
+// it did before.
 bool takes_byte_form_bound(const Type& ty) {
   switch (ty.kind) {
     case Type::Kind::Path:
@@ -84,7 +85,6 @@ bool takes_byte_form_bound(const Type& ty) {
       return true;
     case Type::Kind::Array:
     case Type::Kind::Tuple:
-    case Type::Kind::Paren:
     case Type::Kind::Macro:
       return true;
     default:

@@ -230,7 +230,7 @@ TEST(MakeUleStruct, BoundsNameEachOtherFieldTypeOnce) {
   for (const Case& c : {
            Case{"{ a: u8, b: [char; 3], c: bool, d: f64 }", ""},
            Case{"{ a: u8 +, b: dyn Tr + Send, c: fn(u8), d: Fn(u8) -> u8, "
-                "e: *const u8, f: !, g: _ }",
+                "e: *const u8, f: !, g: _, h: (Local) }",
                 ""},
            Case{"{ a: Point, b: u32, c: Point }",
                 "where " + byte_form_bound("Point")},
