@@ -67,6 +67,31 @@ bool has_builtin_byte_form(const TokenStream& ty) {
   return is_primitive_name(ty[0]);
 }
 
+// Whether the type can have a byte form and be named, as written, on the
+// left of a where-clause predicate: a path (not a trait written as one,
+// `Fn(A) -> B`), an array, a tuple or a macro call. Trait objects, `impl`
+// types, function pointers, pointers, `!` and `_` have none, and some of
+// them cannot stand there (`A + B`); a type in needless parentheses would
+// repeat the compiler's warning about them. The compiler reports these as
+// it did before.
+bool takes_byte_form_bound(const Type& ty) {
+  switch (ty.kind) {
+    case Type::Kind::Path:
+      for (const PathSegment& segment : ty.path.segments) {
+        if (segment.args_kind == PathSegment::Args::Parenthesized) {
+          return false;
+        }
+      }
+      return true;
+    case Type::Kind::Array:
+    case Type::Kind::Tuple:
+    case Type::Kind::Macro:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The same tokens, wherever they were written.
 bool same_text(const TokenStream& a, const TokenStream& b) {
   if (a.size() != b.size()) return false;
@@ -87,7 +112,10 @@ TokenStream field_byte_form_bounds(const Fields& fields) {
   TokenStream predicates;
   Array<const TokenStream*> bounded;
   for (const Field& field : fields.fields) {
-    if (has_builtin_byte_form(field.ty.tokens)) continue;
+    if (!takes_byte_form_bound(field.ty) ||
+        has_builtin_byte_form(field.ty.tokens)) {
+      continue;
+    }
     // One predicate per type: a repeated one costs the compiler again and
     // is a repeated bound to lints.
     bool repeated = false;

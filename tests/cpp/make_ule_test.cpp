@@ -219,7 +219,9 @@ std::string byte_form_bound(std::string_view ty) {
          "::core::cmp::Eq>,";
 }
 
-// Built-in field types need no bound, and a repeated type is bounded once.
+// Built-in field types need no bound, a repeated type is bounded once, and
+// types that never have a byte form, some of which a where clause cannot
+// name as written (`u8 +`), get none.
 TEST(MakeUleStruct, BoundsNameEachOtherFieldTypeOnce) {
   struct Case {
     const char* fields;
@@ -227,6 +229,9 @@ TEST(MakeUleStruct, BoundsNameEachOtherFieldTypeOnce) {
   };
   for (const Case& c : {
            Case{"{ a: u8, b: [char; 3], c: bool, d: f64 }", ""},
+           Case{"{ a: u8 +, b: dyn Tr + Send, c: fn(u8), d: Fn(u8) -> u8, "
+                "e: *const u8, f: !, g: _, h: (Local) }",
+                ""},
            Case{"{ a: Point, b: u32, c: Point }",
                 "where " + byte_form_bound("Point")},
            Case{"(Point, inner::Point, [Point; 2], inner::Point);",
