@@ -25,11 +25,14 @@ Expected<TokenStream> make_ule_enum_impl(const Token& name,
                                          const utils::TarnVecAttrs& attrs);
 
 // The where clause that the companion of a struct and every impl for the
-// pair carry: each field's type has a byte form that compares, which the
-// generated code needs anyway. The binder keeps the compiler from refusing
-// the bound at each declaration when it does not hold; it is checked where
-// the items are used instead. A field type without a byte form is thus
-// reported where the validator needs its size, not once in every item.
+// pair carry: each field's type has a byte form that compares (`Eq`, which
+// brings `PartialEq`), which the companion's derives need anyway. The binder
+// keeps the compiler from refusing the bound at each declaration when it
+// does not hold; it is checked where the items are used instead. A field
+// type without a byte form is thus reported once, where the validator
+// needs its size, not again in every item. The cost is the compiler's:
+// each item's obligations about those field types are solved against the
+// bounds too, so built-in field types get none.
 TokenStream field_byte_form_bounds(const Fields& fields);
 
 Optional<std::uint64_t> get_expr_int(const TokenStream& expression);
