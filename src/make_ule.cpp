@@ -36,16 +36,18 @@ Expected<TokenStream> expand(const Token& ule_name, DeriveInput& input) {
   }
 
   const Token& name = input.ident;
-  Expected<TokenStream> specific =
-      input.kind == DataKind::Struct
-          ? make_ule_struct_impl(name, ule_name, input, input.fields, *attrs)
-          : make_ule_enum_impl(name, ule_name, input, input.variants, *attrs);
-
   // The companion's items hold where its fields have byte forms.
   TokenStream bounds;
-  if (specific && input.kind == DataKind::Struct) {
+  if (input.kind == DataKind::Struct) {
     bounds = field_byte_form_bounds(input.fields);
   }
+  Expected<TokenStream> specific =
+      input.kind == DataKind::Struct
+          ? make_ule_struct_impl(name, ule_name, input, input.fields, *attrs,
+                                 bounds)
+          : make_ule_enum_impl(name, ule_name, input, input.variants, *attrs);
+  // Without the companion there is nothing for them to hold on.
+  if (!specific) bounds = {};
 
   TokenStream output = to_tokens(input);
   append(output,

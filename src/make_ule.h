@@ -12,12 +12,14 @@ namespace tarnvec::make_ule {
 TokenStream make_ule_impl(Token ule_name, DeriveInput input);
 
 // The generators: the struct's or enum's own items, or the error of the first
-// rule that the item breaks (which the driver emits in their place).
+// rule that the item breaks (which the driver emits in their place). The
+// struct's items carry `bounds`, its `field_byte_form_bounds`.
 Expected<TokenStream> make_ule_struct_impl(const Token& name,
                                            const Token& ule_name,
                                            const DeriveInput& input,
                                            const Fields& fields,
-                                           const utils::TarnVecAttrs& attrs);
+                                           const utils::TarnVecAttrs& attrs,
+                                           const TokenStream& bounds);
 Expected<TokenStream> make_ule_enum_impl(const Token& name,
                                          const Token& ule_name,
                                          const DeriveInput& input,

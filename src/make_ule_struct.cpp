@@ -92,20 +92,6 @@ bool takes_byte_form_bound(const Type& ty) {
   }
 }
 
-// The same tokens, wherever they were written.
-bool same_text(const TokenStream& a, const TokenStream& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const Token& x = a[i];
-    const Token& y = b[i];
-    if (x.kind != y.kind || x.raw != y.raw || x.delimiter != y.delimiter ||
-        x.text != y.text || !same_text(x.children, y.children)) {
-      return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 TokenStream field_byte_form_bounds(const Fields& fields) {
@@ -120,7 +106,10 @@ TokenStream field_byte_form_bounds(const Fields& fields) {
     // is a repeated bound to lints.
     bool repeated = false;
     for (const TokenStream* ty : bounded) {
-      repeated = repeated || same_text(*ty, field.ty.tokens);
+      if (same_text(*ty, field.ty.tokens)) {
+        repeated = true;
+        break;
+      }
     }
     if (repeated) continue;
     bounded.push_back(&field.ty.tokens);
@@ -139,7 +128,8 @@ Expected<TokenStream> make_ule_struct_impl(const Token& name,
                                            const Token& ule_name,
                                            const DeriveInput& input,
                                            const Fields& fields,
-                                           const utils::TarnVecAttrs& attrs) {
+                                           const utils::TarnVecAttrs& attrs,
+                                           const TokenStream& bounds) {
   if (fields.kind == FieldsKind::Unit || fields.fields.empty()) {
     return Error{"#[make_ule] must be applied to a non-empty struct",
                  input.span};
@@ -150,7 +140,6 @@ Expected<TokenStream> make_ule_struct_impl(const Token& name,
   }
 
   Array<utils::FieldInfo> infos = utils::FieldInfo::make_list(fields.fields);
-  TokenStream bounds = field_byte_form_bounds(fields);
   // A tuple struct's where clause follows its fields.
   bool tuple = fields.kind == FieldsKind::Unnamed;
   Token doc = make_string_literal("[`ULE`](tarnvec::ule::ULE) type for [`" +

@@ -485,29 +485,44 @@ void append(TokenStream& out, TokenStream&& more) {
   more.block_ = nullptr;
 }
 
-bool same_tokens(const TokenStream& a, const TokenStream& b) {
+namespace {
+
+// `exact` also compares spans and the spacing of puncts.
+bool same(const TokenStream& a, const TokenStream& b, bool exact) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     const Token& x = a[i];
     const Token& y = b[i];
-    if (x.kind != y.kind || x.span != y.span) return false;
+    if (x.kind != y.kind || (exact && x.span != y.span)) return false;
     switch (x.kind) {
       case TokenKind::Ident:
         if (x.text != y.text || x.raw != y.raw) return false;
         break;
       case TokenKind::Punct:
-        if (x.text != y.text || x.spacing != y.spacing) return false;
+        if (x.text != y.text || (exact && x.spacing != y.spacing)) {
+          return false;
+        }
         break;
       case TokenKind::Literal:
         if (x.text != y.text) return false;
         break;
       case TokenKind::Group:
-        if (x.delimiter != y.delimiter || !same_tokens(x.children, y.children))
+        if (x.delimiter != y.delimiter || !same(x.children, y.children, exact))
           return false;
         break;
     }
   }
   return true;
+}
+
+}  // namespace
+
+bool same_tokens(const TokenStream& a, const TokenStream& b) {
+  return same(a, b, true);
+}
+
+bool same_text(const TokenStream& a, const TokenStream& b) {
+  return same(a, b, false);
 }
 
 }  // namespace tarnvec

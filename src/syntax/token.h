@@ -369,4 +369,9 @@ void append(TokenStream& out, TokenStream&& more);
 // Structural equality: kinds, texts, spacing, delimiters and spans.
 bool same_tokens(const TokenStream& a, const TokenStream& b);
 
+// The same tokens wherever they were written: kinds, texts and delimiters,
+// neither spans nor the spacing of puncts (the last punct of a type is
+// joint or not by what follows it).
+bool same_text(const TokenStream& a, const TokenStream& b);
+
 }  // namespace tarnvec
