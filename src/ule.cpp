@@ -22,7 +22,7 @@ TokenStream field_validator(const utils::FieldInfo& field, const Token& prev,
   return quote(R"rust(
       if let ::core::option::Option::Some(bytes) = bytes_one.get($prev..$prev + $size) {
           if let ::core::result::Result::Err(cause) = $validate(bytes) {
-              return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, $ty>($field, cause));
+              return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self>($field, $ty_text, cause));
           }
       } else {
           return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
@@ -31,7 +31,7 @@ TokenStream field_validator(const utils::FieldInfo& field, const Token& prev,
                {{"prev", prev},
                 {"size", size},
                 {"validate", std::move(validate)},
-                {"ty", field.field->ty.tokens},
+                {"ty_text", utils::type_text_literal(field.field->ty.tokens)},
                 {"field", field.name_literal()}});
 }
 

@@ -58,6 +58,10 @@ struct IdentListAttribute {
 // The span that tokens written for a field's type, or for a bound on it,
 // carry: that of the type's first token.
 SpanId type_span(const Type& ty);
+// A field type as a string literal for error values, rendered as in
+// messages (`TarnSlice<u16>`): the validators name the field's type as text
+// so that their error path is generic over the struct alone.
+Token type_text_literal(const TokenStream& ty);
 
 struct FieldInfo {
   TokenStream accessor;

@@ -102,11 +102,11 @@ TokenStream derive_impl(const DeriveInput& input,
         {{"last_ty", last_ty}});
     default_tail_validator = quote(R"rust(
         if let ::core::result::Result::Err(cause) = $validate(last_field_bytes) {
-            return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, $last_ty>($field, cause));
+            return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self>($field, $last_ty_text, cause));
         }
     )rust",
                                    {{"validate", std::move(validate)},
-                                    {"last_ty", last_ty},
+                                    {"last_ty_text", utils::type_text_literal(last_ty)},
                                     {"field", last.name_literal()}});
   }
   const TokenStream& tail =

@@ -71,10 +71,11 @@ Optional<TokenStream> UnsizedFields::varule_validator() const {
     TokenStream vty = fields_[k].kind.varule_ty();
     quote_into(checks, R"rust(
         if let ::core::result::Result::Err(cause) = multi.validate_field::<$vty>($k) {
-            return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, $vty>($field, cause));
+            return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self>($field, $vty_text, cause));
         }
     )rust",
                {{"vty", vty},
+                {"vty_text", utils::type_text_literal(vty)},
                 {"k", usize_literal(k)},
                 {"field", fields_[k].field.name_literal()}});
   }

@@ -88,6 +88,51 @@ SpanId type_span(const Type& ty) {
   return ty.tokens.empty() ? kCallSite : ty.tokens[0].span;
 }
 
+namespace {
+
+// `tokens` without the `::` that starts a path from the crate root: one
+// after nothing, a punct other than `>`, or a keyword that a type puts
+// before a path (`as`, `dyn`, `impl`, `mut`, `const`).
+TokenStream without_root_colons(const TokenStream& tokens) {
+  TokenStream out;
+  const Token* prev = nullptr;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const Token& token = tokens[i];
+    const bool colons = token.kind == TokenKind::Punct &&
+                        token.text.is_char(':') &&
+                        token.spacing == Spacing::Joint &&
+                        i + 1 < tokens.size() && tokens[i + 1].text.is_char(':');
+    const bool after_path = prev != nullptr &&
+                            ((prev->is_ident() && !prev->text.equals("as", 2) &&
+                              !prev->text.equals("dyn", 3) &&
+                              !prev->text.equals("impl", 4) &&
+                              !prev->text.equals("mut", 3) &&
+                              !prev->text.equals("const", 5)) ||
+                             (prev->kind == TokenKind::Punct && prev->text.is_char('>')));
+    if (colons && !after_path) {
+      prev = &tokens[++i];
+      continue;
+    }
+    if (token.kind == TokenKind::Group) {
+      Token group = token;
+      group.children = without_root_colons(token.children);
+      out.push_back(std::move(group));
+    } else {
+      out.push_back(token);
+    }
+    prev = &token;
+  }
+  return out;
+}
+
+}  // namespace
+
+Token type_text_literal(const TokenStream& ty) {
+  // Named as the compiler names types in its messages:
+  // `tarnvec::TarnSlice<u16>`, `<u32 as tarnvec::ule::AsULE>::ULE`.
+  return make_string_literal(to_string(without_root_colons(ty)).view());
+}
+
 Token FieldInfo::name_literal() const {
   if (field->named) return make_string_literal(field->ident.text.view());
   return make_string_literal(decimal(index));

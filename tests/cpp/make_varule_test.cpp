@@ -237,12 +237,12 @@ TEST(UnsizedFields, MultiTailNamed) {
           "multi.validate_field::<str>(0usize) {"
           " return "
           "::core::result::Result::Err(::tarnvec::ule::UleError::in_"
-          "field::<Self, str>(\"b\", cause)); }"
+          "field::<Self>(\"b\", \"str\", cause)); }"
           " if let ::core::result::Result::Err(cause) = "
           "multi.validate_field::<::tarnvec::TarnSlice<u16>>(1usize) {"
           " return "
           "::core::result::Result::Err(::tarnvec::ule::UleError::in_"
-          "field::<Self, ::tarnvec::TarnSlice<u16>>(\"c\", cause)); }"
+          "field::<Self>(\"c\", \"tarnvec::TarnSlice<u16>\", cause)); }"
           " }"));
   std::string b_len =
       "<str as ::tarnvec::ule::EncodeAsVarULE<str>>::encode_var_ule_len("
@@ -329,13 +329,13 @@ TEST(UnsizedFields, OwnedFieldMakesGroupUnborrowableAndIndicesCountInGroup) {
       " if let ::core::result::Result::Err(cause) = "
       "multi.validate_field::<str>(0usize) {"
       " return "
-      "::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, "
-      "str>(\"c\", cause)); }"
+      "::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self>("
+      "\"c\", \"str\", cause)); }"
       " if let ::core::result::Result::Err(cause) = "
       "multi.validate_field::<str>(1usize) {"
       " return "
-      "::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, "
-      "str>(\"d\", cause)); }"
+      "::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self>("
+      "\"d\", \"str\", cause)); }"
       " }"));
 }
 

@@ -45,14 +45,14 @@ TEST(UleDeriveTest, TwoFieldStructExpandsToTheValidator) {
               for bytes_one in bytes_all.chunks_exact(__TARNVEC_SIZE) {
                   if let ::core::option::Option::Some(bytes) = bytes_one.get(__TARNVEC_ZERO..__TARNVEC_ZERO + __TARNVEC_SIZE_0) {
                       if let ::core::result::Result::Err(cause) = <A as ::tarnvec::ule::ULE>::validate_bytes(bytes) {
-                          return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, A>("a", cause));
+                          return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self>("a", "A", cause));
                       }
                   } else {
                       return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
                   }
                   if let ::core::option::Option::Some(bytes) = bytes_one.get(__TARNVEC_OFFSET_0..__TARNVEC_OFFSET_0 + __TARNVEC_SIZE_1) {
                       if let ::core::result::Result::Err(cause) = <B as ::tarnvec::ule::ULE>::validate_bytes(bytes) {
-                          return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, B>("b", cause));
+                          return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self>("b", "B", cause));
                       }
                   } else {
                       return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
@@ -117,9 +117,9 @@ TEST(UleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
   // call site for the runtime path option.
   EXPECT_EQ(written_at_type[0], 11u);
   EXPECT_EQ(written_at_type[1], 11u);
-  // Each type is copied three times (size, validator and the field's error):
-  // `[u8; 3]` is the group and three tokens, `inner::B` four.
-  EXPECT_EQ(copied_type_tokens, 3u * (4 + 4));
+  // Each type is copied twice (size and validator; the field's error names
+  // it as text): `[u8; 3]` is the group and three tokens, `inner::B` four.
+  EXPECT_EQ(copied_type_tokens, 2u * (4 + 4));
   EXPECT_EQ(fields[1].span.first, test::input_span(item.source, "#", 1));
   // The implemented type and its size, which the layout checks use.
   EXPECT_EQ(test::spans_of(out, "S"), (Array<SpanId>{name, name}));
@@ -150,7 +150,7 @@ TEST(UleDeriveTest, TransparentAndTupleStructsValidateByPosition) {
               for bytes_one in bytes_all.chunks_exact(__TARNVEC_SIZE) {
                   if let ::core::option::Option::Some(bytes) = bytes_one.get(__TARNVEC_ZERO..__TARNVEC_ZERO + __TARNVEC_SIZE_0) {
                       if let ::core::result::Result::Err(cause) = <Inner as ::tarnvec::ule::ULE>::validate_bytes(bytes) {
-                          return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, Inner>("0", cause));
+                          return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self>("0", "Inner", cause));
                       }
                   } else {
                       return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());

@@ -70,7 +70,7 @@ std::string expected_text(const Expansion& e) {
   if (tail.empty()) {
     tail = R"rust(
         if let ::core::result::Result::Err(cause) = <@last_ty as ::tarnvec::ule::VarULE>::validate_bytes(last_field_bytes) {
-            return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, @last_ty>("@tail_field", cause));
+            return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self>("@tail_field", "@last_ty", cause));
         }
     )rust";
   }
@@ -92,7 +92,7 @@ constexpr const char* kValidatorOfA = R"rust(
     const __TARNVEC_OFFSET_0: usize = __TARNVEC_ZERO + __TARNVEC_SIZE_0;
     if let ::core::option::Option::Some(bytes) = bytes_one.get(__TARNVEC_ZERO..__TARNVEC_ZERO + __TARNVEC_SIZE_0) {
         if let ::core::result::Result::Err(cause) = <A as ::tarnvec::ule::ULE>::validate_bytes(bytes) {
-                          return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, A>("@first_field", cause));
+                          return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self>("@first_field", "A", cause));
                       }
     } else {
         return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
@@ -133,7 +133,7 @@ TEST(VarUleDeriveTest, ExpandsStructsToSizeConstantAndImplementation) {
             const __TARNVEC_OFFSET_0: usize = __TARNVEC_ZERO + __TARNVEC_SIZE_0;
             if let ::core::option::Option::Some(bytes) = bytes_one.get(__TARNVEC_ZERO..__TARNVEC_ZERO + __TARNVEC_SIZE_0) {
                 if let ::core::result::Result::Err(cause) = <u8 as ::tarnvec::ule::ULE>::validate_bytes(bytes) {
-                          return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, u8>("a", cause));
+                          return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self>("a", "u8", cause));
                       }
             } else {
                 return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
@@ -144,7 +144,7 @@ TEST(VarUleDeriveTest, ExpandsStructsToSizeConstantAndImplementation) {
             const __TARNVEC_OFFSET_1: usize = __TARNVEC_OFFSET_0 + __TARNVEC_SIZE_1;
             if let ::core::option::Option::Some(bytes) = bytes_one.get(__TARNVEC_OFFSET_0..__TARNVEC_OFFSET_0 + __TARNVEC_SIZE_1) {
                 if let ::core::result::Result::Err(cause) = <[u16; 2] as ::tarnvec::ule::ULE>::validate_bytes(bytes) {
-                          return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, [u16; 2]>("b", cause));
+                          return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self>("b", "[u16; 2]", cause));
                       }
             } else {
                 return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
@@ -199,9 +199,9 @@ TEST(VarUleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
     }
   }
   EXPECT_EQ(fields[0].span.first, test::input_span(item.source, "#", 1));
-  // `[Elem]` as tail type: the default validator and its error, the const
-  // block (twice), the tail call and the transmute.
-  EXPECT_EQ(test::spans_of(out, "Elem").size(), 6u);
+  // `[Elem]` as tail type: the default validator (its error names it as
+  // text), the const block (twice), the tail call and the transmute.
+  EXPECT_EQ(test::spans_of(out, "Elem").size(), 5u);
 }
 
 TEST(VarUleDeriveTest, SizeConstantNameUsesTheNameWithoutRawPrefix) {
