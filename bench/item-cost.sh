@@ -132,18 +132,11 @@ TOML
 
 # Builds a crate with cargo through a wrapper that records the rustc command
 # line of the measured crate.
-record() {  # dir
-  local name wrapper=$out/rustc-wrapper.sh
+record() {  # dir engine
+  local name
   name=$(basename "$1")
-  cat >"$wrapper" <<'WRAPPER'
-#!/usr/bin/env bash
-case " $* " in
-  *" --crate-name cost_"*) printf '%s\0' "$@" >"$TARNVEC_RUSTC_ARGS" ;;
-esac
-exec "$@"
-WRAPPER
-  chmod +x "$wrapper"
-  TARNVEC_RUSTC_ARGS=$out/$name.args RUSTC_WRAPPER=$wrapper \
+  TARNVEC_RECORD_PREFIX=cost_ TARNVEC_RUSTC_ARGS=$out/$name.args \
+    RUSTC_WRAPPER=$root/bench/rustc-record.sh \
     scripts/cargo-offline.sh build --quiet -j4 --lib --manifest-path "$1/Cargo.toml" \
     --target-dir "$out/target-$2" >"$out/$name.cargo.log" 2>&1 || {
     cat "$out/$name.cargo.log" >&2
@@ -236,8 +229,8 @@ per_item() {  # kind engine mode measure
   printf '  %-22s %-22s %-22s %s\n' kind "--emit=metadata" "full debug build" "macro's own time"
   for kind in $kinds; do
     row=$(printf '  %-22s' "$kind")
-    for spec in "metadata total" "full total" "metadata macro_own"; do
-      set -- $spec
+    for measure in "metadata total" "full total" "metadata macro_own"; do
+      set -- $measure
       cell="$(per_item "$kind" old "$1" "$2") -> $(per_item "$kind" new "$1" "$2")"
       if [ -f "$out/cost-$kind-syn-with-$1.callgrind" ]; then
         cell+=" [$(per_item "$kind" syn "$1" "$2")]"
