@@ -95,6 +95,10 @@ void expect_only_option_attributes_removed(const Array<Attribute>& original,
   }
 }
 
+constexpr const char* kFormatNotAType =
+    "#[tarnvec::format(..)] takes in one type, the index type of the container "
+    "format, such as #[tarnvec::format(tarnvec::vecs::Index32)]";
+
 struct ItemCase {
   const char* attrs;  // written before `struct S;`
   bool is_var;
@@ -226,6 +230,14 @@ const ItemCase kItemCases[] = {
     {"#[tarnvec::format] #[tarnvec::format(A)]", true, "",
      "#[tarnvec::format(..)] takes in a comma separated list of identifiers",
      "attr:0"},
+    // A format must be one type: anything else is an error at its tokens.
+    {"#[tarnvec::format(a b)]", true, "", kFormatNotAType, "range:a:b"},
+    {"#[tarnvec::format(<)]", true, "", kFormatNotAType, "tok:<"},
+    {"#[tarnvec::format(dyn)]", true, "", kFormatNotAType, "tok:dyn"},
+    {"#[tarnvec::format(Index8>)]", true, "", kFormatNotAType,
+     "range:Index8:>"},
+    {"#[tarnvec::format(8)]", true, "", kFormatNotAType, "tok:8"},
+    {"#[tarnvec::format(dyn A + Send)]", true, "format(dyn A + Send)", "", ""},
     {"#[tarnvec::format(some::Format<u8>)]", false, "",
      "Found unknown derive attribute for #[make_ule]: "
      "#[tarnvec::format(some::Format<u8>)]",
