@@ -10,6 +10,7 @@
 #include "lib.h"
 #include "syntax/array.h"
 #include "syntax/error.h"
+#include "syntax/invisible_groups.h"
 #include "syntax/str.h"
 #include "syntax/wire.h"
 
@@ -105,8 +106,10 @@ extern "C" int tarnvec_expand(uint32_t macro_kind, const uint8_t* attr,
   *out = nullptr;
   *out_len = 0;
   try {
-    TokenStream result =
-        run(macro_kind, attr, attr_len, item, item_len, span_count);
+    // The compiler ignores invisible groups in an answer; what came in as
+    // one is written so that it keeps its grouping.
+    TokenStream result = without_invisible_groups(
+        run(macro_kind, attr, attr_len, item, item_len, span_count));
     std::size_t len = 0;
     std::uint8_t* bytes = encode_answer(result, len);
     if (bytes == nullptr) {
