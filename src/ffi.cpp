@@ -80,16 +80,28 @@ TokenStream run(std::uint32_t kind, const std::uint8_t* attr,
                                         error_tokens)) {
     return error_tokens;
   }
+  TokenStream answer;
   switch (kind) {
     case TARNVEC_MACRO_ULE:
-      return lib::ule_derive(item_tokens);
+      answer = lib::ule_derive(item_tokens);
+      break;
     case TARNVEC_MACRO_VARULE:
-      return lib::varule_derive(item_tokens);
+      answer = lib::varule_derive(item_tokens);
+      break;
     case TARNVEC_MACRO_MAKE_ULE:
-      return lib::make_ule(attr_tokens, item_tokens);
+      answer = lib::make_ule(attr_tokens, item_tokens);
+      break;
     default:
-      return lib::make_varule(attr_tokens, item_tokens);
+      answer = lib::make_varule(attr_tokens, item_tokens);
+      break;
   }
+  // The compiler ignores the invisible groups of an answer: what came in as
+  // one is written so that it keeps its grouping.
+  if (holds_invisible_group(item_tokens) ||
+      holds_invisible_group(attr_tokens)) {
+    return without_invisible_groups(answer);
+  }
+  return answer;
 }
 
 }  // namespace
@@ -106,10 +118,8 @@ extern "C" int tarnvec_expand(uint32_t macro_kind, const uint8_t* attr,
   *out = nullptr;
   *out_len = 0;
   try {
-    // The compiler ignores invisible groups in an answer; what came in as
-    // one is written so that it keeps its grouping.
-    TokenStream result = without_invisible_groups(
-        run(macro_kind, attr, attr_len, item, item_len, span_count));
+    TokenStream result =
+        run(macro_kind, attr, attr_len, item, item_len, span_count);
     std::size_t len = 0;
     std::uint8_t* bytes = encode_answer(result, len);
     if (bytes == nullptr) {

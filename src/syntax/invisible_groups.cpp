@@ -36,8 +36,8 @@ std::size_t past_angles(const TokenStream& c, std::size_t open) {
   for (std::size_t i = open; i < c.size(); ++i) {
     if (c[i].is_punct('<')) {
       ++depth;
-    } else if (c[i].is_punct('>') && !(i > 0 && c[i - 1].is_punct('-') &&
-                                       joint_punct(&c[i - 1]))) {
+    } else if (c[i].is_punct('>') &&
+               !(i > 0 && c[i - 1].is_punct('-') && joint_punct(&c[i - 1]))) {
       if (--depth == 0) return i + 1;
     }
   }
@@ -134,10 +134,9 @@ bool separates_after(const Token* next) {
 }
 
 bool is_postfix(const Token* next) {
-  return next != nullptr &&
-         (next->is_punct('.') || next->is_punct('?') ||
-          next->is_group(Delimiter::Parenthesis) ||
-          next->is_group(Delimiter::Bracket));
+  return next != nullptr && (next->is_punct('.') || next->is_punct('?') ||
+                             next->is_group(Delimiter::Parenthesis) ||
+                             next->is_group(Delimiter::Bracket));
 }
 
 bool settle(const TokenStream& tokens, TokenStream& out, int depth);
@@ -167,8 +166,8 @@ void write_contents(const Token& group, const Token* next, TokenStream& out,
       break;
   }
   if (parenthesise) {
-    out.push_back(make_group(Delimiter::Parenthesis, std::move(contents),
-                             group.span));
+    out.push_back(
+        make_group(Delimiter::Parenthesis, std::move(contents), group.span));
   } else {
     append(out, std::move(contents));
   }
@@ -192,21 +191,35 @@ bool settle(const TokenStream& tokens, TokenStream& out, int depth) {
     if (token.is_group(Delimiter::None)) {
       start_copy(i);
       write_contents(token, i + 1 < n ? &tokens[i + 1] : nullptr, out, depth);
-    } else if (TokenStream children; token.is_group() &&
-                                     settle(token.children, children,
-                                            depth + 1)) {
-      start_copy(i);
-      Token copy = token;
-      copy.children = std::move(children);
-      out.push_back(std::move(copy));
-    } else if (changed) {
-      out.push_back(token);
+      continue;
     }
+    if (token.kind == TokenKind::Group) {
+      TokenStream children;
+      if (settle(token.children, children, depth + 1)) {
+        start_copy(i);
+        Token copy = token;
+        copy.children = std::move(children);
+        out.push_back(std::move(copy));
+        continue;
+      }
+    }
+    if (changed) out.push_back(token);
   }
   return changed;
 }
 
 }  // namespace
+
+bool holds_invisible_group(const TokenStream& tokens) {
+  for (const Token& token : tokens) {
+    if (token.kind != TokenKind::Group) continue;
+    if (token.delimiter == Delimiter::None ||
+        holds_invisible_group(token.children)) {
+      return true;
+    }
+  }
+  return false;
+}
 
 TokenStream without_invisible_groups(const TokenStream& tokens) {
   TokenStream out;

@@ -32,4 +32,9 @@ namespace tarnvec {
 // stream itself when it holds none.
 TokenStream without_invisible_groups(const TokenStream& tokens);
 
+// Whether `tokens` holds an invisible group at any depth. Only the input
+// brings them (templates and the parser's write-back make none), so an
+// answer to input without one needs no pass over its many more tokens.
+bool holds_invisible_group(const TokenStream& tokens);
+
 }  // namespace tarnvec

@@ -35,8 +35,7 @@ Expected<DeriveInput> parse_derive_input_to(const TokenStream& tokens,
   ParseState state;
   state.max_depth = max_depth;
   DeriveInput input;
-  const TokenStream* item =
-      unwrap_invisible(tokens, state);
+  const TokenStream* item = unwrap_invisible(tokens, state);
   if (item == nullptr) return nesting_error(tokens);
   Cursor cursor(*item, state);
   if (!parse_detail::parse_item(cursor, input)) return state.error;

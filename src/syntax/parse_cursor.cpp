@@ -123,7 +123,8 @@ const TokenStream* invisible_contents(const Token* token) {
 
 const TokenStream* lifetime_fragment(const Token* token) {
   for (const TokenStream* inner = invisible_contents(token); inner != nullptr;
-       inner = inner->size() == 1 ? invisible_contents(&(*inner)[0]) : nullptr) {
+       inner = inner->size() == 1 ? invisible_contents(&(*inner)[0])
+                                  : nullptr) {
     if (inner->size() == 2 && is_lifetime(&(*inner)[0], &(*inner)[1])) {
       return inner;
     }

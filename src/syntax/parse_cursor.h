@@ -59,7 +59,7 @@ class Cursor {
   bool peek_path_sep(std::size_t ahead = 0) const;  // `::`
   // `'a`, or a `lifetime` fragment: an invisible group that holds one.
   bool peek_lifetime(std::size_t ahead = 0) const;
-  bool peek_arrow(std::size_t ahead = 0) const;     // `->`
+  bool peek_arrow(std::size_t ahead = 0) const;  // `->`
   // A lone `=`, not the start of `==` or `=>`.
   bool peek_eq(std::size_t ahead = 0) const;
   // A lone `:`, not the start of `::`.

@@ -1,11 +1,12 @@
 // Invisible groups in an answer: what each becomes beside the tokens a
 // template or the item puts around it.
+#include "syntax/invisible_groups.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "parse_test_helpers.h"
-#include "syntax/invisible_groups.h"
 
 namespace tarnvec {
 namespace {
@@ -30,7 +31,8 @@ const Case kCases[] = {
     {"&'a mut F", "dyn A + Send", "&'a mut (dyn A + Send)"},
     {"*const F", "dyn A + Send", "*const (dyn A + Send)"},
     {"fn() -> F", "dyn A + Send", "fn() -> (dyn A + Send)"},
-    {"<F as AsULE>::ULE", "dyn A + 'static", "<(dyn A + 'static) as AsULE>::ULE"},
+    {"<F as AsULE>::ULE", "dyn A + 'static",
+     "<(dyn A + 'static) as AsULE>::ULE"},
     // ... and between separators, bare: parentheses would be unneeded there.
     {"[u8; F]", "1 + 1", "[u8; 1 + 1]"},
     {"enum E { A = F, B = F }", "1 << 3", "enum E { A = 1 << 3, B = 1 << 3 }"},
@@ -50,7 +52,8 @@ const Case kCases[] = {
     {"struct S<F>(&F str);", "'a", "struct S<'a>(&'a str);"},
     {"F struct S;", "pub(crate)", "pub(crate) struct S;"},
     {"F struct S;", "", "struct S;"},
-    {"#[F] struct S;", "derive(Clone, Copy)", "#[derive(Clone, Copy)] struct S;"},
+    {"#[F] struct S;", "derive(Clone, Copy)",
+     "#[derive(Clone, Copy)] struct S;"},
     {"#[doc = F] struct S;", "concat!(\"a\", \"b\")",
      "#[doc = concat!(\"a\", \"b\")] struct S;"},
     {"&F", "std::vec::Vec<u8>", "&std::vec::Vec<u8>"},
