@@ -96,6 +96,15 @@ Shape shape_of(const TokenStream& c) {
 // which may be glued to it (`==`, `->`, `::`, `<<`).
 bool separates_before(const Token* before, const Token* prev) {
   if (prev == nullptr) return true;
+  if (prev->kind == TokenKind::Ident) {
+    // Keywords after which a whole type, pattern or expression stands.
+    static constexpr Str kWords[] = {"where", "for",   "in",     "if",
+                                     "while", "match", "return", "let"};
+    for (Str word : kWords) {
+      if (prev->is_ident(word)) return true;
+    }
+    return false;
+  }
   if (prev->kind != TokenKind::Punct) return false;
   const bool glued = joint_punct(before);
   switch (prev->punct()) {
@@ -117,6 +126,8 @@ bool separates_before(const Token* before, const Token* prev) {
 // stream).
 bool separates_after(const Token* next) {
   if (next == nullptr) return true;
+  // The body after an impl header or a bounded type.
+  if (next->is_group(Delimiter::Brace)) return true;
   if (next->kind != TokenKind::Punct) return false;
   const bool glued = next->spacing == Spacing::Joint;
   switch (next->punct()) {
@@ -162,7 +173,12 @@ void write_contents(const Token& group, const Token* next, TokenStream& out,
       parenthesise = is_postfix(next);
       break;
     case Shape::Compound:
-      parenthesise = !separates_before(before, prev) || !separates_after(next);
+      // `<T as Trait>` keeps `T` apart as well: `as` binds into an operand
+      // only where no `<` opens the qualified path.
+      parenthesise = !separates_before(before, prev) ||
+                     (!separates_after(next) &&
+                      !(prev != nullptr && prev->is_punct('<') &&
+                        next != nullptr && next->is_ident("as")));
       break;
   }
   if (parenthesise) {

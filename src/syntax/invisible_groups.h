@@ -13,15 +13,18 @@
 //   the group's span) exactly when a token beside the group would bind into
 //   them: when they hold an operator at their top level (`1 + 1`,
 //   `dyn A + Send`, `x as u8`) and a neighbour is not a separator (the edge
-//   of the enclosing group, `,`, `;`, a lone `=` or `:`, `=>`, `<` or `>`),
-//   or when they start with a prefix operator (`-1`, `&x`) and a postfix
-//   one follows (`.`, `?`, a call or an index).
+//   of the enclosing group, `,`, `;`, a lone `=` or `:`, `=>`, `<` or `>`,
+//   a keyword before that a whole type or expression follows (`where`,
+//   `for`, `if`, ...), a body `{ }` after, `<` and `as` around a qualified
+//   path's type), or when they start with a prefix operator (`-1`, `&x`)
+//   and a postfix one follows (`.`, `?`, a call or an index).
 //
 // Everything else keeps its meaning bare: one token tree, a lifetime, a
 // path with its generic arguments, a visibility, an attribute's contents, a
 // reference type beside another prefix. Parentheses only where they change
-// the reading also keep `unused_parens` quiet: the lint does not look at
-// operands, and parentheses around a trait object are never unneeded to it.
+// the reading also keep `unused_parens` quiet, which flags them around a
+// type or a whole expression where they are not needed, but not around an
+// operand.
 #pragma once
 
 #include "syntax/token.h"

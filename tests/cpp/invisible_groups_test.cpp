@@ -31,8 +31,7 @@ const Case kCases[] = {
     {"&'a mut F", "dyn A + Send", "&'a mut (dyn A + Send)"},
     {"*const F", "dyn A + Send", "*const (dyn A + Send)"},
     {"fn() -> F", "dyn A + Send", "fn() -> (dyn A + Send)"},
-    {"<F as AsULE>::ULE", "dyn A + 'static",
-     "<(dyn A + 'static) as AsULE>::ULE"},
+
     // ... and between separators, bare: parentheses would be unneeded there.
     {"[u8; F]", "1 + 1", "[u8; 1 + 1]"},
     {"enum E { A = F, B = F }", "1 << 3", "enum E { A = 1 << 3, B = 1 << 3 }"},
@@ -41,6 +40,11 @@ const Case kCases[] = {
     {"Vec<Box<F>>", "dyn A + Send", "Vec<Box<dyn A + Send>>"},
     {"f(F, F)", "a + b", "f(a + b, a + b)"},
     {"match x { F => 1 }", "1 | 2", "match x { 1 | 2 => 1 }"},
+    {"<F as AsULE>::ULE", "dyn A + 'static", "<dyn A + 'static as AsULE>::ULE"},
+    {"fn f() where F: Tr {}", "dyn A + Send",
+     "fn f() where dyn A + Send: Tr {}"},
+    {"impl Tr for F {}", "dyn A + Send", "impl Tr for dyn A + Send {}"},
+    {"if F {}", "a && b", "if a && b {}"},
     // A prefix operator first: only a postfix one after binds in.
     {"[u8; F.unsigned_abs()]", "-1i64", "[u8; (-1i64).unsigned_abs()]"},
     {"x[F[0]]", "&y", "x[(&y)[0]]"},
