@@ -285,6 +285,27 @@ TEST(OptionAttributes, ItemLevelFlagsErrorsAndRemoval) {
   }
 }
 
+// A format type as deep as a type may nest is taken; one level more keeps
+// the parser's message about the nesting.
+TEST(OptionAttributes, DeepFormatTypesKeepTheNestingMessage) {
+  for (int depth : {kMaxNesting - 1, kMaxNesting}) {
+    SCOPED_TRACE(depth);
+    std::string type = std::string(depth, '[') + "u8" + std::string(depth, ']');
+    test::ParsedItem item =
+        parse_item("#[tarnvec::format(" + type + ")] struct S;");
+    ASSERT_TRUE(item.ok);
+    Expected<TarnVecAttrs> result =
+        extract_attributes_common(item.input.attrs, item.input.span, true);
+    if (depth < kMaxNesting) {
+      ASSERT_TRUE(result) << result.error().message;
+      EXPECT_TRUE(result->var_format.has_value());
+    } else {
+      ASSERT_FALSE(result);
+      EXPECT_EQ(result.error().message, kTooDeepMessage);
+    }
+  }
+}
+
 // The path of an attribute as `a::b`, with `::` in front for a leading colon.
 std::string path_text(const Attribute& attr) {
   std::string out = attr.leading_colon ? "::" : "";

@@ -210,7 +210,9 @@ Expected<TarnVecAttrs> extract_attributes_common(Array<Attribute>& attrs,
     }
     // The format is the index type argument of the companion's tail; tokens
     // that are not one type would make a companion that cannot be read.
-    if (!parse_type(**format)) {
+    // A type nested too deeply keeps the parser's own message.
+    if (Expected<Type> type = parse_type(**format); !type) {
+      if (type.error().message == kTooDeepMessage) return type.error();
       return Error{
           "#[tarnvec::format(..)] takes in one type, the index type of the "
           "container format, such as "
