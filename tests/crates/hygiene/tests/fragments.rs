@@ -185,3 +185,34 @@ fn lifetime_fragments_are_lifetimes() {
     let read = BorrowedULE::parse_bytes(boxed.as_bytes()).expect("own encoding");
     assert_eq!((read.text(), read.bytes()), ("fragment", &[1u8, 2, 3][..]));
 }
+
+// A whole item as a fragment, its field sized by another fragment.
+macro_rules! attach {
+    ($item:item) => {
+        #[tarnvec_derive::make_ule(WholeULE)]
+        $item
+    };
+}
+macro_rules! whole {
+    ($n:expr) => {
+        attach! {
+            #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+            pub struct Whole {
+                pub head: [u8; $n * 2],
+                pub tail: u8,
+            }
+        }
+    };
+}
+whole!(1 + 1);
+
+#[test]
+fn item_fragments_are_re_emitted_whole() {
+    assert_eq!(size_of::<Whole>(), size_of::<[u8; (1 + 1) * 2 + 1]>());
+    let value = Whole {
+        head: [1, 2, 3, 4],
+        tail: 5,
+    };
+    assert_eq!(ULE::slice_as_bytes(&[value.to_unaligned()]), [1, 2, 3, 4, 5]);
+    assert_eq!(Whole::from_unaligned(value.to_unaligned()), value);
+}
