@@ -135,6 +135,11 @@ Expected<TarnVecAttrs> extract_attributes_common(Array<Attribute>& attrs,
                                                  SpanRange span, bool is_var);
 Expected<Optional<Token>> extract_field_attributes(Array<Attribute>& attrs);
 
+// Whether `ty` is one of the standard variable-length forms: `String`,
+// `Vec<..>`, `Box<..>`, `Cow<..>` (alone or from the standard library's
+// root), a reference, `str` or `[T]`.
+bool is_variable_length(const Type& ty);
+
 // The first field whose type is one of the standard variable-length forms
 // (`String`, `Vec<..>`, `Box<..>`, `Cow<..>`, a reference, `str`, `[T]`),
 // as an error at its type for `macro_name` (`#[make_ule]`, `derive(ULE)`)

@@ -28,6 +28,8 @@ bool is_standard_variable_length_path(const Type& ty) {
           last.ident.is_ident("Cow"));
 }
 
+}  // namespace
+
 bool is_variable_length(const Type& ty) {
   switch (ty.kind) {
     case Type::Kind::Reference:
@@ -47,8 +49,6 @@ bool is_variable_length(const Type& ty) {
       return false;
   }
 }
-
-}  // namespace
 
 Optional<Error> find_variable_length_field(const Fields& fields, Str macro_name,
                                            Str varule_name) {
