@@ -27,6 +27,9 @@ Expected<TokenStream> expand(const Token& ule_name, DeriveInput& input) {
   Expected<utils::TarnVecAttrs> attrs =
       utils::extract_attributes_common(input.attrs, input.span, false);
   if (!attrs) return attrs.error();
+  if (Optional<Error> error = utils::take_unprefixed_option(input.attrs, false)) {
+    return std::move(*error);
+  }
 
   if (input.kind == DataKind::Union) {
     return Error{"#[make_ule] must be applied to a struct", input.span};

@@ -262,6 +262,9 @@ Expected<TokenStream> expand(const Token& ule_name, DeriveInput& input) {
   Expected<utils::TarnVecAttrs> attrs =
       utils::extract_attributes_common(input.attrs, input.span, true);
   if (!attrs) return attrs.error();
+  if (Optional<Error> error = utils::take_unprefixed_option(input.attrs, true)) {
+    return std::move(*error);
+  }
   if (Optional<Error> error = check_shape(input)) {
     return std::move(*error);
   }
