@@ -140,6 +140,11 @@ Expected<Optional<Token>> extract_field_attributes(Array<Attribute>& attrs);
 // out of `attrs`, so that the item kept beside the error does not repeat it.
 Optional<Error> take_unprefixed_option(Array<Attribute>& attrs, bool is_var);
 
+// The last segment of a path type written alone (`Vec<T>`) or from the
+// standard library's root (`std::vec::Vec<T>`, `::alloc::vec::Vec<T>`);
+// nothing for other types and paths.
+const PathSegment* standard_last_segment(const Type& ty);
+
 // Whether `ty` is one of the standard variable-length forms: `String`,
 // `Vec<..>`, `Box<..>`, `Cow<..>` (alone or from the standard library's
 // root), a reference, `str` or `[T]`.

@@ -9,23 +9,6 @@
 namespace tarnvec::make_varule {
 namespace {
 
-// The last segment of a path type written alone or from the standard
-// library's root, or nothing.
-const PathSegment* standard_segment(const Type& ty) {
-  if (ty.kind != Type::Kind::Path || !ty.qself.empty() ||
-      ty.path.segments.empty()) {
-    return nullptr;
-  }
-  const Array<PathSegment>& segments = ty.path.segments;
-  if (segments.size() > 1) {
-    const Token& root = segments[0].ident;
-    if (!root.is_ident("std") && !root.is_ident("alloc")) return nullptr;
-  } else if (ty.path.leading_colon) {
-    return nullptr;
-  }
-  return &segments[segments.size() - 1];
-}
-
 // The segment's only type argument, or nothing.
 const Type* type_argument(const PathSegment& segment) {
   if (segment.args_kind != PathSegment::Args::AngleBracketed) return nullptr;
@@ -59,7 +42,7 @@ String slice_form(const Type& elem) {
 // The form behind a pointer: `str` or a slice.
 Optional<String> pointee_form(const Type& ty) {
   if (ty.kind == Type::Kind::Slice) return slice_form(ty.elems[0]);
-  if (const PathSegment* segment = standard_segment(ty)) {
+  if (const PathSegment* segment = utils::standard_last_segment(ty)) {
     if (segment->ident.is_ident("str") &&
         segment->args_kind == PathSegment::Args::None) {
       return String("str");
@@ -82,7 +65,7 @@ Optional<String> stored_form(const Type& ty) {
     default:
       return kNone;
   }
-  const PathSegment* segment = standard_segment(ty);
+  const PathSegment* segment = utils::standard_last_segment(ty);
   if (segment == nullptr) return kNone;
   const Token& ident = segment->ident;
   if (ident.is_ident("String") || ident.is_ident("str")) {
