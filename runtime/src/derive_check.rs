@@ -2,7 +2,7 @@
 //! the user's struct: `Copy` (every conversion to and from the byte form
 //! copies), and `Ord` unless `#[tarnvec::skip_derive(Ord)]` (the companion
 //! is ordered like the struct). Each trait is looked up by method-call
-//! resolution on a [`Probe`]: the method of the trait implemented on
+//! resolution on a `Probe`: the method of the trait implemented on
 //! `Probe<T>` when `T` has the trait, else the one on `&Probe<T>`, whose
 //! result says that it is missing. The results, as one tuple, must then
 //! implement a trait that only the tuple of all found ones implements, so
