@@ -51,16 +51,12 @@ Expected<TokenStream> expand(const Token& ule_name, DeriveInput& input) {
           : make_ule_enum_impl(name, ule_name, input, input.variants, *attrs);
   // Without the companion there is nothing for them to hold on.
   if (!specific) bounds = {};
-  // The Debug and map impls convert values, which needs the struct's `Copy`.
+  // The Debug and map impls convert values, which needs the item's `Copy`.
   TokenStream copy_bounds = bounds;
-  if (specific && input.kind == DataKind::Struct) {
-    copy_bounds = with_own_trait_bounds(bounds, name, false);
-  }
+  if (specific) copy_bounds = with_own_trait_bounds(bounds, name, false);
 
   TokenStream output = to_tokens(input);
-  if (specific && input.kind == DataKind::Struct) {
-    append(*specific, own_traits_check(input, *attrs));
-  }
+  if (specific) append(*specific, own_traits_check(input, *attrs));
   append(output,
          specific ? std::move(*specific) : to_compile_error(specific.error()));
   if (attrs->debug) {

@@ -41,9 +41,10 @@ TokenStream field_byte_form_bounds(const Fields& fields);
 // `Ord` when `ord`, which the impls that convert or order values need.
 TokenStream with_own_trait_bounds(const TokenStream& bounds, const Token& name,
                                   bool ord);
-// The one compile-time check that the struct has the traits of
-// `with_own_trait_bounds`, `Ord` only unless `attrs.skip_ord`: an error at
-// the item's derive list, naming the whole list, when one is missing.
+// The one compile-time check that the item has the traits of
+// `with_own_trait_bounds` (`Ord` only for a struct without
+// `attrs.skip_ord`): an error at the item's derive list, naming the whole
+// list, when one is missing.
 TokenStream own_traits_check(const DeriveInput& input,
                              const utils::TarnVecAttrs& attrs);
 

@@ -1,5 +1,5 @@
-// What `#[make_ule]` needs of a struct's own traits: `Copy` for every
-// conversion, `Ord` for the companion's default ordering. Without them the
+// What `#[make_ule]` needs of the item's own traits: `Copy` for every
+// conversion, and for a struct `Ord` for the companion's default ordering. Without them the
 // generated items would each fail on their own; instead they hold only
 // where the traits do, and one check names the whole derive list.
 #include "make_ule.h"
@@ -47,7 +47,8 @@ TokenStream own_traits_check(const DeriveInput& input,
   // derive list; those of the probes' results go into the tuple that it
   // renders as what was found and what is missing.
   SpanId at = derive_list_span(input);
-  if (attrs.skip_ord) {
+  // An enum's companion is ordered by its byte, which needs no `Ord`.
+  if (attrs.skip_ord || input.kind == DataKind::Enum) {
     return quote_at(at, R"rust(
         const _: fn() = || {
             use ::tarnvec::__tarnvec_derive_check::__TARNVEC_FindCopy;

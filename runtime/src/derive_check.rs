@@ -1,7 +1,7 @@
 //! The check that `#[make_ule]` generates for the traits its items need of
-//! the user's struct: `Copy` (every conversion to and from the byte form
-//! copies), and `Ord` unless `#[tarnvec::skip_derive(Ord)]` (the companion
-//! is ordered like the struct). Each trait is looked up by method-call
+//! the user's type: `Copy` (every conversion to and from the byte form
+//! copies), and for a struct `Ord` unless `#[tarnvec::skip_derive(Ord)]`
+//! (the companion is ordered like the struct). Each trait is looked up by method-call
 //! resolution on a `Probe`: the method of the trait implemented on
 //! `Probe<T>` when `T` has the trait, else the one on `&Probe<T>`, whose
 //! result says that it is missing. The results, as one tuple, must then
@@ -88,7 +88,8 @@ pub trait MakeUleDerives<T> {}
 impl<T> MakeUleDerives<T> for (HasCopy, HasOrd) {}
 
 /// Implemented only by the probe result of a type that has every trait that
-/// `#[make_ule]` needs under `#[tarnvec::skip_derive(Ord)]`.
+/// `#[make_ule]` needs of an enum, or of a struct under
+/// `#[tarnvec::skip_derive(Ord)]`.
 #[diagnostic::on_unimplemented(
     message = "#[make_ule] needs `{T}` to derive `Copy, Clone`",
     label = "`{T}` needs `#[derive(Copy, Clone)]`",

@@ -388,7 +388,7 @@ std::string enum_expansion(std::string_view vis, std::string_view ord_derive,
           }
       }
 
-      impl ::tarnvec::ule::AsULE for Foo {
+      impl ::tarnvec::ule::AsULE for Foo where for<'__tarnvec> Foo: ::core::marker::Copy, {
           type ULE = FooULE;
           fn to_unaligned(self) -> Self::ULE { FooULE(self as u8) }
           fn from_unaligned(other: Self::ULE) -> Self {
@@ -399,7 +399,7 @@ std::string enum_expansion(std::string_view vis, std::string_view ord_derive,
           }
       }
 
-      impl Foo {
+      impl Foo where for<'__tarnvec> Foo: ::core::marker::Copy, {
           #[doc = r" Attempt to construct the value from its corresponding integer,"]
           #[doc = r" returning `None` if not possible"]
           pub(crate) fn new_from_u8(value: u8) -> ::core::option::Option<Self> {
@@ -434,18 +434,19 @@ TEST(MakeUleEnum, CompanionValidatorConversionAndConstructor) {
        "C = 0, D = 0b11 }",
        "#[repr(u8)] #[derive(Copy, Clone)] pub enum Foo { A = 1, B = 0x3, "
        "C = 0, D = 0b11 }",
-       "pub", kOrdDerive, "0u8 | 1u8 | 3u8", without_bounds(kKvImpl)},
+       "pub", kOrdDerive, "0u8 | 1u8 | 3u8",
+       with_bounds(std::string(kOwnCopyCheck) + kKvImpl, "")},
       // Hash is accepted for enums but adds nothing; Debug comes before the
       // map binding.
       {"#[tarnvec::skip_derive(Ord)] #[repr(u8)] #[tarnvec::derive(Debug, "
        "Hash)] pub(crate) enum Foo { A = 200, B = 7u8, C = 0o10 }",
        "#[repr(u8)] pub(crate) enum Foo { A = 200, B = 7u8, C = 0o10 }",
        "pub(crate)", "", "7u8 | 8u8 | 200u8",
-       without_bounds(std::string(kDebugImpl) + kKvImpl)},
+       with_bounds(std::string(kOwnCopyCheck) + kDebugImpl + kKvImpl, "")},
       {"#[tarnvec::skip_derive(TarnMapKV)] #[repr(u8)] enum Foo { A = 255, "
        "B = 1_0 }",
        "#[repr(u8)] enum Foo { A = 255, B = 1_0 }", "", kOrdDerive,
-       "10u8 | 255u8", ""},
+       "10u8 | 255u8", kOwnCopyCheck},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);

@@ -56,3 +56,12 @@ impl Ord for ByHand {
 // A tuple struct with nothing derived.
 #[make_ule(BareULE)]
 pub struct Bare(pub u8, pub u16);
+
+// An enum's companion is ordered by its byte: `Copy` and `Clone` alone.
+#[make_ule(ShapeULE)]
+#[derive(PartialEq, Eq)]
+#[repr(u8)]
+pub enum Shape {
+    Circle = 0,
+    Square = 1,
+}
