@@ -30,51 +30,39 @@ pub struct HasOrd;
 /// `T: Ord` does not hold.
 pub struct LacksOrd;
 
-/// Finds `Copy`: the method of the impl on `Probe<T>` gives [`HasCopy`]
-/// where `T: Copy`, else method-call resolution borrows the probe once more
-/// and takes the impl on `&Probe<T>`, which gives [`LacksCopy`]. Generated
-/// code imports the trait by its reserved name, which hides nothing of the
+/// Declares the trait that finds one trait of `T` through `Probe<T>`: the
+/// method of the impl on `Probe<T>` gives the found marker where `T` has the
+/// trait, else method-call resolution borrows the probe once more and takes
+/// the impl on `&Probe<T>`, which gives the missing marker. Generated code
+/// imports the trait by its reserved name, which hides nothing of the
 /// user's.
-#[allow(non_camel_case_types)]
-pub trait __TARNVEC_FindCopy {
-    /// [`HasCopy`] or [`LacksCopy`].
-    type Found;
-    /// The probe's result.
-    fn __tarnvec_copy(&self) -> Self::Found;
-}
-impl<T: Copy> __TARNVEC_FindCopy for Probe<T> {
-    type Found = HasCopy;
-    fn __tarnvec_copy(&self) -> HasCopy {
-        HasCopy
-    }
-}
-impl<T> __TARNVEC_FindCopy for &Probe<T> {
-    type Found = LacksCopy;
-    fn __tarnvec_copy(&self) -> LacksCopy {
-        LacksCopy
-    }
+macro_rules! finder {
+    ($finder:ident, $method:ident, $wanted:path, $found:ident, $missing:ident) => {
+        #[doc = concat!("Finds `", stringify!($wanted), "`.")]
+        #[allow(non_camel_case_types)]
+        pub trait $finder {
+            #[doc = concat!("[`", stringify!($found), "`] or [`", stringify!($missing), "`].")]
+            type Found;
+            /// The probe's result.
+            fn $method(&self) -> Self::Found;
+        }
+        impl<T: $wanted> $finder for Probe<T> {
+            type Found = $found;
+            fn $method(&self) -> $found {
+                $found
+            }
+        }
+        impl<T> $finder for &Probe<T> {
+            type Found = $missing;
+            fn $method(&self) -> $missing {
+                $missing
+            }
+        }
+    };
 }
 
-/// Finds `Ord`, as [`__TARNVEC_FindCopy`] finds `Copy`.
-#[allow(non_camel_case_types)]
-pub trait __TARNVEC_FindOrd {
-    /// [`HasOrd`] or [`LacksOrd`].
-    type Found;
-    /// The probe's result.
-    fn __tarnvec_ord(&self) -> Self::Found;
-}
-impl<T: Ord> __TARNVEC_FindOrd for Probe<T> {
-    type Found = HasOrd;
-    fn __tarnvec_ord(&self) -> HasOrd {
-        HasOrd
-    }
-}
-impl<T> __TARNVEC_FindOrd for &Probe<T> {
-    type Found = LacksOrd;
-    fn __tarnvec_ord(&self) -> LacksOrd {
-        LacksOrd
-    }
-}
+finder!(__TARNVEC_FindCopy, __tarnvec_copy, Copy, HasCopy, LacksCopy);
+finder!(__TARNVEC_FindOrd, __tarnvec_ord, Ord, HasOrd, LacksOrd);
 
 /// Implemented only by the probe results of a type that has every trait
 /// that `#[make_ule]` needs by default.
