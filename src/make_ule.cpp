@@ -27,7 +27,8 @@ Expected<TokenStream> expand(const Token& ule_name, DeriveInput& input) {
   Expected<utils::TarnVecAttrs> attrs =
       utils::extract_attributes_common(input.attrs, input.span, false);
   if (!attrs) return attrs.error();
-  if (Optional<Error> error = utils::take_unprefixed_option(input.attrs, false)) {
+  if (Optional<Error> error =
+          utils::take_unprefixed_option(input.attrs, false)) {
     return std::move(*error);
   }
 
@@ -68,7 +69,9 @@ Expected<TokenStream> expand(const Token& ule_name, DeriveInput& input) {
             }
         }
     )rust",
-               {{"ule_name", ule_name}, {"name", name}, {"bounds", copy_bounds}});
+               {{"ule_name", ule_name},
+                {"name", name},
+                {"bounds", copy_bounds}});
   }
   if (!attrs->skip_kv) {
     // Without the generated items the item has no AsULE, which the map

@@ -1,7 +1,7 @@
 // What `#[make_ule]` needs of the item's own traits: `Copy` for every
-// conversion, and for a struct `Ord` for the companion's default ordering. Without them the
-// generated items would each fail on their own; instead they hold only
-// where the traits do, and one check names the whole derive list.
+// conversion, and for a struct `Ord` for the companion's default ordering.
+// Without them the generated items would each fail on their own; instead they
+// hold only where the traits do, and one check names the whole derive list.
 #include "make_ule.h"
 #include "syntax/quote.h"
 

@@ -173,6 +173,7 @@ Expected<TokenStream> make_ule_struct_impl(const Token& name,
   TokenStream ule_impl = ule::derive_impl(*parsed, ule::Layout::Packed);
 
   auto [to_inits, from_inits] = conversion_inits(infos, fields);
+  TokenStream copy_bounds = with_own_trait_bounds(bounds, name, false);
   TokenStream output = quote(R"rust(
       impl ::tarnvec::ule::AsULE for $name $copy_bounds {
           type ULE = $ule_name;
@@ -182,7 +183,7 @@ Expected<TokenStream> make_ule_struct_impl(const Token& name,
   )rust",
                              {{"name", name},
                               {"ule_name", ule_name},
-                              {"copy_bounds", with_own_trait_bounds(bounds, name, false)},
+                              {"copy_bounds", copy_bounds},
                               {"to_inits", std::move(to_inits)},
                               {"from_inits", std::move(from_inits)}});
   // The parsed companion writes back as exactly the tokens it came from, so

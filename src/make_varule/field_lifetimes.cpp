@@ -69,8 +69,7 @@ Optional<Error> check_field_lifetimes(DeriveInput& input) {
   const Array<GenericParam>& declared = input.generics.params;
   for (const Field& field : input.fields.fields) {
     if (binds_lifetimes(field.ty.tokens)) continue;
-    Optional<TokenStream> lifetime =
-        find_undeclared(field.ty.tokens, declared);
+    Optional<TokenStream> lifetime = find_undeclared(field.ty.tokens, declared);
     if (!lifetime) continue;
     String name = utils::written_name(input.ident);
     String used = to_string(*lifetime);

@@ -94,8 +94,7 @@ Error no_unsized_field(const Array<Field>& fields, const Error& reason,
   return {std::move(message), remaining_span(fields[fields.size() - 1])};
 }
 
-Expected<FieldSplit> split_fields(Array<Field>& fields,
-                                  const Token& ule_name) {
+Expected<FieldSplit> split_fields(Array<Field>& fields, const Token& ule_name) {
   Array<Optional<Token>> varule_names;
   varule_names.reserve(fields.size());
   for (Field& field : fields) {
@@ -262,7 +261,8 @@ Expected<TokenStream> expand(const Token& ule_name, DeriveInput& input) {
   Expected<utils::TarnVecAttrs> attrs =
       utils::extract_attributes_common(input.attrs, input.span, true);
   if (!attrs) return attrs.error();
-  if (Optional<Error> error = utils::take_unprefixed_option(input.attrs, true)) {
+  if (Optional<Error> error =
+          utils::take_unprefixed_option(input.attrs, true)) {
     return std::move(*error);
   }
   if (Optional<Error> error = check_shape(input)) {

@@ -31,9 +31,9 @@ String slice_form(const Type& elem) {
     return "VarTarnSlice<" + *inner + ">";
   }
   const TokenStream& tokens = elem.tokens;
-  if (tokens.size() == 1 && (tokens[0].is_ident("u8") ||
-                             tokens[0].is_ident("i8") ||
-                             tokens[0].is_ident("bool"))) {
+  if (tokens.size() == 1 &&
+      (tokens[0].is_ident("u8") || tokens[0].is_ident("i8") ||
+       tokens[0].is_ident("bool"))) {
     return "[" + to_string(tokens) + "]";
   }
   return "TarnSlice<" + to_string(tokens) + ">";

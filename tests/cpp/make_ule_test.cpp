@@ -244,8 +244,8 @@ TEST(MakeUleStruct, OneFieldIsTransparentAndDebugPrecedesMapBinding) {
       "    a: <u32 as ::tarnvec::ule::AsULE>::from_unaligned(unaligned.a) } } "
       "}";
   before = with_bounds(before + companion, "");
-  std::string after =
-      with_bounds(std::string(kOrdImpls) + kOwnTraitsCheck + kDebugImpl + kKvImpl, "");
+  std::string after = with_bounds(
+      std::string(kOrdImpls) + kOwnTraitsCheck + kDebugImpl + kKvImpl, "");
   EXPECT_TRUE(
       TokensAreAround(expand(item), before, with_bounds(companion, ""), after));
 }

@@ -91,8 +91,8 @@ Error unknown_kind(bool is_var, const Attribute& attr) {
   message += macro_name(is_var);
   message += ']';
   String kind = attr.path[1].text.str();
-  Optional<Str> meant = closest_word(kind, is_var ? kVarKinds : kUleKinds,
-                                     is_var ? 3 : 2);
+  Optional<Str> meant =
+      closest_word(kind, is_var ? kVarKinds : kUleKinds, is_var ? 3 : 2);
   if (meant) {
     message += " (did you mean `#[tarnvec::";
     message += *meant;
@@ -271,7 +271,7 @@ Optional<Error> take_unprefixed_option(Array<Attribute>& attrs, bool is_var) {
     message += kind;
     message += '(';
     message += attr.style == Attribute::Style::List ? to_string(attr.args)
-                                                     : String("..");
+                                                    : String("..");
     message += ")]";
     Error error{std::move(message), span_of(attr.path[0])};
     attrs.erase(&attrs[i]);
