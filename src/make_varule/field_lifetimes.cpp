@@ -11,11 +11,14 @@ namespace tarnvec::make_varule {
 namespace {
 
 // The first lifetime in `tokens` (a `'` followed by its name) that is not
-// `'static`, `'_` or one of `declared`, as its two tokens.
+// `'static`, `'_` or one of `declared`, as its two tokens. A block (an
+// array's length, a const argument) may hold labels, which are no
+// lifetimes, and is not looked into.
 Optional<TokenStream> find_undeclared(const TokenStream& tokens,
                                       const Array<GenericParam>& declared) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const Token& token = tokens[i];
+    if (token.is_group(Delimiter::Brace)) continue;
     if (token.is_group()) {
       if (Optional<TokenStream> found =
               find_undeclared(token.children, declared)) {
@@ -68,7 +71,11 @@ void declare_on_item(DeriveInput& input, const TokenStream& lifetime) {
 Optional<Error> check_field_lifetimes(DeriveInput& input) {
   const Array<GenericParam>& declared = input.generics.params;
   for (const Field& field : input.fields.fields) {
-    if (binds_lifetimes(field.ty.tokens)) continue;
+    // A macro call's arguments are not a type yet.
+    if (field.ty.kind == Type::Kind::Macro ||
+        binds_lifetimes(field.ty.tokens)) {
+      continue;
+    }
     Optional<TokenStream> lifetime = find_undeclared(field.ty.tokens, declared);
     if (!lifetime) continue;
     String name = utils::written_name(input.ident);

@@ -531,7 +531,10 @@ TEST(MakeVaruleDriver, FieldTypesRefusedWithTheFormToWrite) {
                            "struct Foo { b: Vec<[u8; 4]> }",
                            "struct Foo<'a> { b: &'a [Foo<'static>] }",
                            "struct Foo<'a> { f: for<'x> fn(&'x u8), "
-                           "b: Cow<'a, str> }"}) {
+                           "b: Cow<'a, str> }",
+                           // Labels in a block and a macro's arguments.
+                           "struct Foo<'a> { f: [u8; { 'l: { break 'l 2 } }], "
+                           "g: m!('x), b: Cow<'a, str> }"}) {
     SCOPED_TRACE(fine);
     test::ParsedItem item = parse_item(fine);
     ASSERT_TRUE(item.ok);
