@@ -397,8 +397,9 @@ impl fmt::Display for IndexOverflowError {
                 return write!(
                     f,
                     "cannot store an element in a {vector}: the element's own variable-length \
-                     fields do not fit their index format, which stores at most {max}; \
-                     use #[tarnvec::format(tarnvec::vecs::Index32)] on its struct"
+                     data does not fit its index format, which stores at most {max} (a \
+                     #[make_varule] struct with several unsized fields widens it with \
+                     #[tarnvec::format(tarnvec::vecs::Index32)])"
                 )
             }
             Overflow::Length => {

@@ -277,6 +277,57 @@ fn too_large_values_fail_loudly() {
     );
 }
 
+/// What did not fit, the limit and the way out, in the message of every
+/// way to build a vector.
+#[test]
+fn overflow_messages_say_what_did_not_fit_and_what_holds_it() {
+    let way_out = |t: &str| {
+        format!("use `VarTarnVec<{t}, Index32>` or the default `VarTarnVec<{t}>`, which hold up to 4294967295")
+    };
+    let wide = vec![0u8; 70_000];
+    let late_start: Vec<&[u8]> = vec![&wide, &[1]];
+    let many = vec![""; 256];
+    let inner: Vec<Vec<u8>> = vec![vec![]; 256];
+    let nested = vec![inner];
+    let cases: Vec<(&str, Result<(), IndexOverflowError>, String)> = vec![
+        (
+            "count",
+            VarTarnVec::<str, Index8>::try_from_elements(&many).map(drop),
+            format!(
+                "cannot store 256 elements in a VarTarnVec<str, Index8>: its format holds at \
+                 most 255 elements; {}",
+                way_out("str")
+            ),
+        ),
+        (
+            "data",
+            VarTarnVec::<[u8], Index16>::try_from_elements(&late_start).map(drop),
+            format!(
+                "cannot store the data in a VarTarnVec<[u8], Index16>: an element starts at \
+                 byte 70000 of the data, and its format addresses at most 65535 bytes; {}",
+                way_out("[u8]")
+            ),
+        ),
+        (
+            "an element that does not fit its own format",
+            VarTarnVec::<VarTarnSlice<[u8], Index8>>::try_from_elements(&nested).map(drop),
+            "cannot store an element in a VarTarnVec<tarnvec::var_vec::slice::VarTarnSlice<[u8], \
+             tarnvec::vecs::Index8>, IndexAuto>: the element's own variable-length data does \
+             not fit its index format, which stores at most 255"
+                .to_owned(),
+        ),
+    ];
+    for (what, result, expected) in cases {
+        let message = result.expect_err(what).to_string();
+        assert!(message.starts_with(&expected), "{what}: {message}");
+    }
+    // `From` panics with the same message; the default holds both.
+    let message = panic_message(|| drop(VarTarnVec::<[u8], Index16>::from(&late_start[..])));
+    assert!(message.unwrap().contains("byte 70000"));
+    assert_eq!(VarTarnVec::<[u8]>::from(&late_start[..]).get(1), Some(&[1u8][..]));
+    assert_eq!(VarTarnVec::<str>::from(&many[..]).len(), 256);
+}
+
 #[test]
 fn multi_fields_too_large_for_their_format_report_it() {
     use tarnvec::ule::{is_unencodable, MAX_ENCODED_LEN};

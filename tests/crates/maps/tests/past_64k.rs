@@ -4,7 +4,7 @@
 //! read back.
 
 use std::collections::BTreeMap;
-use tarnvec::ule::{AsULE, VarULE};
+use tarnvec::ule::{AsULE, UleError, VarULE};
 use tarnvec::{TarnMap, VarTarnVec};
 use tarnvec_maps::{event, Date, Event, EventULE};
 
@@ -82,4 +82,42 @@ fn maps_by_id_and_by_name_hold_every_entry() {
     let key = tarnvec::ule::encode_varule_to_box::<Event, EventULE>(&events[COUNT - 1]);
     let found = opened.get(&key).copied().map(Date::from_unaligned);
     assert_eq!(found.map(|d| d.year), Some((COUNT - 1) as u16));
+}
+
+/// The bytes of `vector` cut three bytes into its last record, inside the
+/// record's tail of unsized fields.
+fn cut_into_last<F: tarnvec::vecs::VarTarnVecFormat>(vector: &VarTarnVec<EventULE, F>) -> Vec<u8> {
+    let bytes = vector.as_bytes();
+    let last = vector.get(vector.len() - 1).unwrap().as_bytes();
+    let offset = last.as_ptr() as usize - bytes.as_ptr() as usize;
+    bytes[..offset + 3].to_vec()
+}
+
+/// Damaged records name the companion, the element and the format read,
+/// in the default format and in a fixed one, not the tail's own type.
+#[test]
+fn damaged_records_name_the_companion_and_the_format() {
+    use tarnvec::vecs::Index32;
+    let events = events();
+    let default = VarTarnVec::<EventULE>::from(&events[..300]);
+    let fixed = VarTarnVec::<EventULE, Index32>::from(&events[..300]);
+    let cases: [(Result<(), UleError>, &str); 2] = [
+        (
+            VarTarnVec::<EventULE>::parse_bytes(&cut_into_last(&default)).map(drop),
+            "(IndexAuto with 2-byte indices): element 299: ",
+        ),
+        (
+            VarTarnVec::<EventULE, Index32>::parse_bytes(&cut_into_last(&fixed)).map(drop),
+            "(Index32): element 299: ",
+        ),
+    ];
+    for (result, expected) in cases {
+        let message = result.expect_err("a cut vector is refused").to_string();
+        assert!(
+            message.starts_with("invalid VarTarnVec of tarnvec_maps::EventULE ")
+                && message.contains(expected)
+                && !message.contains("MultiFieldsULE"),
+            "{message}"
+        );
+    }
 }
