@@ -70,6 +70,34 @@ fn default_format_stores_the_narrowest_width() {
     }
 }
 
+/// Under 64 KiB the default is at most one byte longer than `Index16` (the
+/// stored width), and shorter when one-byte indices hold the vector; maps
+/// grow by that byte per unsized container.
+#[test]
+fn small_vectors_and_maps_stay_small() {
+    use tarnvec::TarnMap;
+    // Short strings of 0 to 40 bytes, like the runtime benchmark's.
+    let strings = |count: usize| -> Vec<String> {
+        (0..count).map(|i| "tarnvec-ü".repeat(i % 5) + &"x".repeat(i % 7)).collect()
+    };
+    for count in [1, 10, 100, 1000, 2500] {
+        let values = strings(count);
+        let auto = VarTarnVec::<str>::from(&values).as_bytes().len();
+        let fixed16 = VarTarnVec::<str, Index16>::from(&values).as_bytes().len();
+        assert!(fixed16 < 1 << 16, "{count}: {fixed16} bytes");
+        assert!(auto <= fixed16 + 1, "{count}: {auto} > {fixed16} + 1");
+        if let Ok(fixed8) = VarTarnVec::<str, Index8>::try_from_elements(&values) {
+            assert_eq!(auto, fixed8.as_bytes().len() + 1, "{count}");
+            assert!(auto < fixed16, "{count}");
+        }
+    }
+    // A map of 100 entries, u32 -> str: the keys, then the values' vector.
+    let values = strings(100);
+    let map: TarnMap<u32, str> = (0u32..).zip(values.iter().map(String::as_str)).collect();
+    let fixed16 = 4 + 4 * 100 + VarTarnVec::<str, Index16>::from(&values).as_bytes().len();
+    assert!(map.to_bytes().len() <= fixed16 + 1, "{} > {fixed16} + 1", map.to_bytes().len());
+}
+
 #[test]
 fn accessors_agree_with_the_values() {
     let words = ["zero", "", "twö", "three"];
