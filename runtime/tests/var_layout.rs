@@ -52,7 +52,7 @@ fn default_format_stores_the_narrowest_width() {
         // The same table in a wider width than needed is refused: every
         // sequence has one encoding.
         if width < 4 {
-            let wider = u8::try_from(2 * width).unwrap();
+            let wider = 2 * width;
             let mut widened = vec![wider];
             for index in bytes[1..header].chunks(usize::from(width)) {
                 let mut word = [0u8; 4];
