@@ -6,8 +6,10 @@
 //! and the time of open, iterate and `get` per entry (per probe for `get`),
 //! with the ratio to the baseline measured in paired batches.
 //!
-//! `cargo bench --bench scale [-- SIZE...]` (default 1000 10000 100000
-//! 1000000 10000000).
+//! `cargo bench --bench scale [-- ROUNDS]`: ROUNDS paired rounds per read
+//! (0 or none: 21 up to 10^5 entries, 7 at 10^6, 3 above). The sizes are
+//! `TARNVEC_SCALE_ENTRIES` (default "1000 10000 100000 1000000 10000000";
+//! 10^7 entries take about 4 GB while the baselines are built).
 
 use std::alloc::{GlobalAlloc, Layout, System};
 use std::borrow::Cow;
@@ -108,17 +110,18 @@ impl Row {
 }
 
 fn main() {
-    let sizes: Vec<usize> = std::env::args().skip(1).filter_map(|a| a.parse().ok()).collect();
-    let sizes = if sizes.is_empty() {
-        vec![1_000, 10_000, 100_000, 1_000_000, 10_000_000]
-    } else {
-        sizes
-    };
+    let fixed_rounds: usize = std::env::args().skip(1).find_map(|a| a.parse().ok()).unwrap_or(0);
+    let sizes: Vec<usize> = std::env::var("TARNVEC_SCALE_ENTRIES")
+        .unwrap_or_else(|_| "1000 10000 100000 1000000 10000000".to_owned())
+        .split_whitespace()
+        .map(|n| n.parse().expect("TARNVEC_SCALE_ENTRIES: numbers"))
+        .collect();
     println!("Scale of the default containers, release; reads per entry (best batch), ratios ours / baseline (paired, median):");
     for n in sizes {
-        let rounds = match n {
-            0..=100_000 => 21,
-            100_001..=1_000_000 => 7,
+        let rounds = match (fixed_rounds, n) {
+            (1.., _) => fixed_rounds,
+            (_, 0..=100_000) => 21,
+            (_, 100_001..=1_000_000) => 7,
             _ => 3,
         };
         let row = Row { rounds, n };
