@@ -237,11 +237,18 @@ impl<'a, K: MapItem<'a> + ?Sized, V: MapItem<'a> + ?Sized> TarnMap<'a, K, V> {
         // first, in input order; the values are encoded once, sorted.
         let keys = KA::encode_all(&key_inputs)?;
         drop(key_inputs);
+        if keys.is_strictly_sorted() {
+            // Already in order without duplicates, as baked tables often are.
+            let values = VA::encode_all(&value_inputs)?;
+            return Ok(TarnMap { keys, values });
+        }
         let stored = |index| keys.stored(index).expect("index below the count");
-        // A stable sort keeps equal keys in input order, so the last of
-        // each run of equal keys is the one that came last.
+        // Equal keys stay in input order (the tie is broken by position), so
+        // the last of each run of equal keys is the one that came last.
         let mut order: Vec<usize> = (0..keys.len()).collect();
-        order.sort_by(|&a, &b| K::Container::cmp_stored(stored(a), stored(b)));
+        order.sort_unstable_by(|&a, &b| {
+            K::Container::cmp_stored(stored(a), stored(b)).then(a.cmp(&b))
+        });
         let mut kept = 0;
         for at in 0..order.len() {
             let index = order[at];
