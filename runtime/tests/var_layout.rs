@@ -217,6 +217,14 @@ fn element_errors_fail_the_whole_sequence() {
     *bad.last_mut().unwrap() = 2;
     assert!(VarTarnSlice::<[bool]>::parse_bytes(&bad).is_err());
 
+    // The error names the element that is not valid.
+    let middle = VarTarnSlice::<[bool], Index8>::parse_bytes(&[3, 0, 1, 2, 1, 2, 1]).unwrap_err();
+    assert!(
+        middle.to_string().starts_with("invalid VarTarnVec of [bool] (Index8): element 1: "),
+        "{middle}"
+    );
+    assert_eq!(middle.root_cause(), &UleError::parse::<bool>());
+
     type Pairs = VarTarnSlice<[RawBytesULE<2>], Index16>;
     let pairs = [2u8, 0, 0, 0, 1, 0, 7, 8, 9];
     assert!(Pairs::parse_bytes(&pairs).is_err());

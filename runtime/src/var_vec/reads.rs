@@ -101,22 +101,34 @@ impl<T: VarULE + ?Sized, F: VarTarnVecFormat> WithWidth for Validate<'_, T, F> {
         if table.next().is_some_and(|first| W::read_index(first) != 0) {
             return Err(fault(bad_starts));
         }
-        let element = |index, cause| UleError::in_vector::<T>(format, Some(index), "", Some(cause));
+        let starts = header.starts();
         let mut start = 0;
-        for (index, chunk) in table.enumerate() {
+        for chunk in table {
             let end = W::read_index(chunk);
             let Some(value) = data.get(start..end) else {
                 return Err(fault(bad_starts));
             };
-            T::validate_bytes(value).map_err(|cause| element(index, cause))?;
+            if let Err(cause) = T::validate_bytes(value) {
+                // The value before the one that starts at `chunk`.
+                let index = (chunk.as_ptr() as usize - starts.as_ptr() as usize) / W::INDEX_WIDTH - 1;
+                return Err(element_error::<T>(format, index, cause));
+            }
             start = end;
         }
         match header.count() {
             0 => Ok(()),
             // `start` is within the data: it is 0 or was checked above.
-            count => T::validate_bytes(&data[start..]).map_err(|cause| element(count - 1, cause)),
+            count => T::validate_bytes(&data[start..])
+                .map_err(|cause| element_error::<T>(format, count - 1, cause)),
         }
     }
+}
+
+/// Element `index` of a vector of `T` in `format` is not valid.
+#[cold]
+#[inline(never)]
+fn element_error<T: ?Sized>(format: &'static str, index: usize, cause: UleError) -> UleError {
+    UleError::in_vector::<T>(format, Some(index), "", Some(cause))
 }
 
 /// Reads value `index` of a valid sequence.
