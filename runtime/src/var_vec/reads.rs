@@ -108,26 +108,32 @@ impl<T: VarULE + ?Sized, F: VarTarnVecFormat> WithWidth for Validate<'_, T, F> {
             let Some(value) = data.get(start..end) else {
                 return Err(fault(bad_starts));
             };
-            if let Err(cause) = T::validate_bytes(value) {
-                // The value before the one that starts at `chunk`.
+            if T::validate_bytes(value).is_err() {
+                // The value before the one that starts at `chunk`. Its error
+                // is asked for again, away from the loop, which then keeps
+                // no error value of its own.
                 let index = (chunk.as_ptr() as usize - starts.as_ptr() as usize) / W::INDEX_WIDTH - 1;
-                return Err(element_error::<T>(format, index, cause));
+                return Err(element_error::<T>(format, index, value));
             }
             start = end;
         }
         match header.count() {
             0 => Ok(()),
             // `start` is within the data: it is 0 or was checked above.
-            count => T::validate_bytes(&data[start..])
-                .map_err(|cause| element_error::<T>(format, count - 1, cause)),
+            count => match T::validate_bytes(&data[start..]) {
+                Ok(()) => Ok(()),
+                Err(_) => Err(element_error::<T>(format, count - 1, &data[start..])),
+            },
         }
     }
 }
 
-/// Element `index` of a vector of `T` in `format` is not valid.
+/// Element `index` of a vector of `T` in `format`, `bytes`, is not valid.
 #[cold]
 #[inline(never)]
-fn element_error<T: ?Sized>(format: &'static str, index: usize, cause: UleError) -> UleError {
+fn element_error<T: VarULE + ?Sized>(format: &'static str, index: usize, bytes: &[u8]) -> UleError {
+    // A validator that accepts the second time is answered as a refusal.
+    let cause = T::validate_bytes(bytes).err().unwrap_or_else(UleError::parse::<T>);
     UleError::in_vector::<T>(format, Some(index), "", Some(cause))
 }
 
