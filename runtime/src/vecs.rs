@@ -418,7 +418,10 @@ impl fmt::Display for IndexOverflowError {
                 Index32::MAX_VALUE
             )
         } else {
-            write!(f, "; no format holds more, so split the elements over several vectors")
+            write!(
+                f,
+                "; no format holds more, so split the elements over several vectors"
+            )
         }
     }
 }

@@ -198,10 +198,7 @@ fn malformed_byte_forms_are_refused() {
     let bytes = good.to_bytes();
     assert_eq!(
         bytes,
-        [
-            4, 0, 0, 0, 1, 0, 2, 0, /* values: width, count, starts */ 1, 2, 0, 1, b'a',
-            b'b'
-        ]
+        [4, 0, 0, 0, 1, 0, 2, 0, /* values: width, count, starts */ 1, 2, 0, 1, b'a', b'b']
     );
     let with = |edit: &dyn Fn(&mut Vec<u8>)| {
         let mut b = bytes.clone();

@@ -48,7 +48,10 @@ fn default_format_stores_the_narrowest_width() {
         assert_eq!(bytes.len(), header + lengths.iter().sum::<usize>());
         let parsed = VarTarnSlice::<[u8]>::parse_bytes(bytes).unwrap();
         assert!(parsed.iter().eq(values.iter().map(Vec::as_slice)));
-        assert_eq!(parsed.get(values.len() - 1), values.last().map(Vec::as_slice));
+        assert_eq!(
+            parsed.get(values.len() - 1),
+            values.last().map(Vec::as_slice)
+        );
         // The same table in a wider width than needed is refused: every
         // sequence has one encoding.
         if width < 4 {
@@ -65,8 +68,17 @@ fn default_format_stores_the_narrowest_width() {
         }
     }
     // A first byte that is no width, or a width without a count.
-    for bytes in [&[3u8, 1, 0, b'a'][..], &[0, 1, 0], &[8, 1, 0, 0, 0, 0], &[1], &[2]] {
-        assert!(VarTarnSlice::<str>::parse_bytes(bytes).is_err(), "{bytes:?}");
+    for bytes in [
+        &[3u8, 1, 0, b'a'][..],
+        &[0, 1, 0],
+        &[8, 1, 0, 0, 0, 0],
+        &[1],
+        &[2],
+    ] {
+        assert!(
+            VarTarnSlice::<str>::parse_bytes(bytes).is_err(),
+            "{bytes:?}"
+        );
     }
 }
 
@@ -78,7 +90,9 @@ fn small_vectors_and_maps_stay_small() {
     use tarnvec::TarnMap;
     // Short strings of 0 to 40 bytes, like the runtime benchmark's.
     let strings = |count: usize| -> Vec<String> {
-        (0..count).map(|i| "tarnvec-ü".repeat(i % 5) + &"x".repeat(i % 7)).collect()
+        (0..count)
+            .map(|i| "tarnvec-ü".repeat(i % 5) + &"x".repeat(i % 7))
+            .collect()
     };
     for count in [1, 10, 100, 1000, 2500] {
         let values = strings(count);
@@ -95,7 +109,11 @@ fn small_vectors_and_maps_stay_small() {
     let values = strings(100);
     let map: TarnMap<u32, str> = (0u32..).zip(values.iter().map(String::as_str)).collect();
     let fixed16 = 4 + 4 * 100 + VarTarnVec::<str, Index16>::from(&values).as_bytes().len();
-    assert!(map.to_bytes().len() <= fixed16 + 1, "{} > {fixed16} + 1", map.to_bytes().len());
+    assert!(
+        map.to_bytes().len() <= fixed16 + 1,
+        "{} > {fixed16} + 1",
+        map.to_bytes().len()
+    );
 }
 
 #[test]
@@ -220,7 +238,9 @@ fn element_errors_fail_the_whole_sequence() {
     // The error names the element that is not valid.
     let middle = VarTarnSlice::<[bool], Index8>::parse_bytes(&[3, 0, 1, 2, 1, 2, 1]).unwrap_err();
     assert!(
-        middle.to_string().starts_with("invalid VarTarnVec of [bool] (Index8): element 1: "),
+        middle
+            .to_string()
+            .starts_with("invalid VarTarnVec of [bool] (Index8): element 1: "),
         "{middle}"
     );
     assert_eq!(middle.root_cause(), &UleError::parse::<bool>());
@@ -360,7 +380,10 @@ fn overflow_messages_say_what_did_not_fit_and_what_holds_it() {
     // `From` panics with the same message; the default holds both.
     let message = panic_message(|| drop(VarTarnVec::<[u8], Index16>::from(&late_start[..])));
     assert!(message.unwrap().contains("byte 70000"));
-    assert_eq!(VarTarnVec::<[u8]>::from(&late_start[..]).get(1), Some(&[1u8][..]));
+    assert_eq!(
+        VarTarnVec::<[u8]>::from(&late_start[..]).get(1),
+        Some(&[1u8][..])
+    );
     assert_eq!(VarTarnVec::<str>::from(&many[..]).len(), 256);
 }
 

@@ -43,7 +43,10 @@ fn strings_next<F: VarTarnVecFormat>(v: &VarTarnSlice<str, F>) -> usize {
 #[inline(never)]
 fn strings_get<F: VarTarnVecFormat>(v: &VarTarnSlice<str, F>, indices: &[usize]) -> usize {
     let v = black_box(v);
-    black_box(indices).iter().map(|&i| v.get(i).map_or(0, str::len)).sum()
+    black_box(indices)
+        .iter()
+        .map(|&i| v.get(i).map_or(0, str::len))
+        .sum()
 }
 
 #[inline(never)]
@@ -54,7 +57,10 @@ fn records_fold<F: VarTarnVecFormat>(v: &VarTarnSlice<RecULE, F>) -> usize {
 #[inline(never)]
 fn records_get<F: VarTarnVecFormat>(v: &VarTarnSlice<RecULE, F>, indices: &[usize]) -> usize {
     let v = black_box(v);
-    black_box(indices).iter().map(|&i| v.get(i).map_or(0, touch_rec)).sum()
+    black_box(indices)
+        .iter()
+        .map(|&i| v.get(i).map_or(0, touch_rec))
+        .sum()
 }
 
 fn line(label: &str, rounds: usize, ours: impl FnMut(), base: impl FnMut()) {
@@ -73,25 +79,70 @@ fn line(label: &str, rounds: usize, ours: impl FnMut(), base: impl FnMut()) {
 fn compare<F: VarTarnVecFormat>(size: &str, rounds: usize, strings: &[String], records: &[Rec]) {
     let format = F::NAME;
     let mut rng = Rng::new();
-    let indices: Vec<usize> = (0..strings.len()).map(|_| rng.next() as usize % strings.len()).collect();
+    let indices: Vec<usize> = (0..strings.len())
+        .map(|_| rng.next() as usize % strings.len())
+        .collect();
     let idx = &indices[..];
 
     let auto_s = VarTarnVec::<str>::from(strings);
     let fixed_s = VarTarnVec::<str, F>::from(strings);
     let (a, f) = (auto_s.as_bytes(), fixed_s.as_bytes());
-    println!("  {size} strings: {} / {} bytes ({format})", a.len(), f.len());
-    line(&format!("strings open / {format}"), rounds, || consume(open::<str, IndexAuto>(a)), || consume(open::<str, F>(f)));
-    line(&format!("strings iterate (fold) / {format}"), rounds, || consume(strings_fold(&auto_s)), || consume(strings_fold(&fixed_s)));
-    line(&format!("strings iterate (next) / {format}"), rounds, || consume(strings_next(&auto_s)), || consume(strings_next(&fixed_s)));
-    line(&format!("strings get / {format}"), rounds, || consume(strings_get(&auto_s, idx)), || consume(strings_get(&fixed_s, idx)));
+    println!(
+        "  {size} strings: {} / {} bytes ({format})",
+        a.len(),
+        f.len()
+    );
+    line(
+        &format!("strings open / {format}"),
+        rounds,
+        || consume(open::<str, IndexAuto>(a)),
+        || consume(open::<str, F>(f)),
+    );
+    line(
+        &format!("strings iterate (fold) / {format}"),
+        rounds,
+        || consume(strings_fold(&auto_s)),
+        || consume(strings_fold(&fixed_s)),
+    );
+    line(
+        &format!("strings iterate (next) / {format}"),
+        rounds,
+        || consume(strings_next(&auto_s)),
+        || consume(strings_next(&fixed_s)),
+    );
+    line(
+        &format!("strings get / {format}"),
+        rounds,
+        || consume(strings_get(&auto_s, idx)),
+        || consume(strings_get(&fixed_s, idx)),
+    );
 
     let auto_r = VarTarnVec::<RecULE>::from(records);
     let fixed_r = VarTarnVec::<RecULE, F>::from(records);
     let (a, f) = (auto_r.as_bytes(), fixed_r.as_bytes());
-    println!("  {size} records: {} / {} bytes ({format})", a.len(), f.len());
-    line(&format!("records open / {format}"), rounds, || consume(open::<RecULE, IndexAuto>(a)), || consume(open::<RecULE, F>(f)));
-    line(&format!("records iterate / {format}"), rounds, || consume(records_fold(&auto_r)), || consume(records_fold(&fixed_r)));
-    line(&format!("records get / {format}"), rounds, || consume(records_get(&auto_r, idx)), || consume(records_get(&fixed_r, idx)));
+    println!(
+        "  {size} records: {} / {} bytes ({format})",
+        a.len(),
+        f.len()
+    );
+    line(
+        &format!("records open / {format}"),
+        rounds,
+        || consume(open::<RecULE, IndexAuto>(a)),
+        || consume(open::<RecULE, F>(f)),
+    );
+    line(
+        &format!("records iterate / {format}"),
+        rounds,
+        || consume(records_fold(&auto_r)),
+        || consume(records_fold(&fixed_r)),
+    );
+    line(
+        &format!("records get / {format}"),
+        rounds,
+        || consume(records_get(&auto_r, idx)),
+        || consume(records_get(&fixed_r, idx)),
+    );
 }
 
 fn main() {
@@ -105,7 +156,10 @@ fn main() {
         let strings = names(&mut rng, count);
         let records: Vec<Rec> = strings
             .iter()
-            .map(|name| Rec { id: rng.next() >> 8, name: Cow::Borrowed(name) })
+            .map(|name| Rec {
+                id: rng.next() >> 8,
+                name: Cow::Borrowed(name),
+            })
             .collect();
         let size = format!("{count}");
         if count == 1_000 {

@@ -18,7 +18,9 @@ use std::hint::black_box;
 use std::sync::atomic::{AtomicUsize, Ordering::Relaxed};
 use std::time::Instant;
 use tarnvec::{TarnMap, VarTarnVec};
-use tarnvec_records_bench::{archive, check, names, open, touch_rec, touch_rec_r, Rec, RecR, RecULE, Rng};
+use tarnvec_records_bench::{
+    archive, check, names, open, touch_rec, touch_rec_r, Rec, RecR, RecULE, Rng,
+};
 
 #[path = "../../paired.rs"]
 mod paired;
@@ -47,7 +49,8 @@ unsafe impl GlobalAlloc for Counting {
     }
     unsafe fn realloc(&self, ptr: *mut u8, layout: Layout, new_size: usize) -> *mut u8 {
         if new_size > layout.size() {
-            let now = IN_USE.fetch_add(new_size - layout.size(), Relaxed) + new_size - layout.size();
+            let now =
+                IN_USE.fetch_add(new_size - layout.size(), Relaxed) + new_size - layout.size();
             PEAK.fetch_max(now, Relaxed);
         } else {
             IN_USE.fetch_sub(layout.size() - new_size, Relaxed);
@@ -92,7 +95,14 @@ impl Row {
         );
     }
 
-    fn read(&self, case: &str, per: usize, target: Option<f64>, ours: impl FnMut(), base: impl FnMut()) {
+    fn read(
+        &self,
+        case: &str,
+        per: usize,
+        target: Option<f64>,
+        ours: impl FnMut(),
+        base: impl FnMut(),
+    ) {
         let run = measure(self.rounds, ours, base);
         let verdict = match target {
             Some(t) if run.median() <= t => format!("target <= {t} met"),
@@ -110,7 +120,10 @@ impl Row {
 }
 
 fn main() {
-    let fixed_rounds: usize = std::env::args().skip(1).find_map(|a| a.parse().ok()).unwrap_or(0);
+    let fixed_rounds: usize = std::env::args()
+        .skip(1)
+        .find_map(|a| a.parse().ok())
+        .unwrap_or(0);
     let sizes: Vec<usize> = std::env::var("TARNVEC_SCALE_ENTRIES")
         .unwrap_or_else(|_| "1000 10000 100000 1000000 10000000".to_owned())
         .split_whitespace()
@@ -128,7 +141,9 @@ fn main() {
         let mut rng = Rng::new();
         let names = names(&mut rng, n);
         // Distinct keys in no order: an odd multiplier permutes the u32s.
-        let keys: Vec<u32> = (0..n as u32).map(|i| i.wrapping_mul(2_654_435_761)).collect();
+        let keys: Vec<u32> = (0..n as u32)
+            .map(|i| i.wrapping_mul(2_654_435_761))
+            .collect();
         let probes = n.min(100_000);
         let indices: Vec<usize> = (0..probes).map(|_| rng.next() as usize % n).collect();
         let idx = &indices[..];
@@ -138,41 +153,101 @@ fn main() {
             let (ours, seconds, peak) = build(|| VarTarnVec::<str>::from(&names));
             let (theirs, their_seconds, _) = build(|| archive(&names));
             let bytes = ours.as_bytes();
-            row.built("strings", (seconds, peak, bytes.len()), ("rkyv", their_seconds, theirs.len()));
+            row.built(
+                "strings",
+                (seconds, peak, bytes.len()),
+                ("rkyv", their_seconds, theirs.len()),
+            );
             assert!(check::<Vec<String>>(&theirs).is_some());
             let opened = VarTarnVec::<str>::parse_bytes(bytes).unwrap();
             let archived = open::<Vec<String>>(&theirs);
-            row.read("strings open / rkyv", n, Some(0.3),
+            row.read(
+                "strings open / rkyv",
+                n,
+                Some(0.3),
                 || consume(VarTarnVec::<str>::parse_bytes(black_box(bytes)).is_ok()),
-                || consume(check::<Vec<String>>(black_box(&theirs)).is_some()));
-            row.read("strings iterate / rkyv", n, Some(0.9),
+                || consume(check::<Vec<String>>(black_box(&theirs)).is_some()),
+            );
+            row.read(
+                "strings iterate / rkyv",
+                n,
+                Some(0.9),
                 || consume(black_box(&opened).iter().map(str::len).sum::<usize>()),
-                || consume(black_box(archived).iter().map(|s| s.len()).sum::<usize>()));
-            row.read("strings get / rkyv", probes, None,
-                || consume(idx.iter().map(|&i| opened.get(i).map_or(0, str::len)).sum::<usize>()),
-                || consume(idx.iter().map(|&i| archived[i].len()).sum::<usize>()));
+                || consume(black_box(archived).iter().map(|s| s.len()).sum::<usize>()),
+            );
+            row.read(
+                "strings get / rkyv",
+                probes,
+                None,
+                || {
+                    consume(
+                        idx.iter()
+                            .map(|&i| opened.get(i).map_or(0, str::len))
+                            .sum::<usize>(),
+                    )
+                },
+                || consume(idx.iter().map(|&i| archived[i].len()).sum::<usize>()),
+            );
         }
 
-        let recs: Vec<Rec> = (0..n).map(|i| Rec { id: keys[i], name: Cow::Borrowed(&names[i]) }).collect();
+        let recs: Vec<Rec> = (0..n)
+            .map(|i| Rec {
+                id: keys[i],
+                name: Cow::Borrowed(&names[i]),
+            })
+            .collect();
         {
-            let recs_r: Vec<RecR> = (0..n).map(|i| RecR { id: keys[i], name: names[i].clone() }).collect();
+            let recs_r: Vec<RecR> = (0..n)
+                .map(|i| RecR {
+                    id: keys[i],
+                    name: names[i].clone(),
+                })
+                .collect();
             let (ours, seconds, peak) = build(|| VarTarnVec::<RecULE>::from(&recs));
             let (theirs, their_seconds, _) = build(|| archive(&recs_r));
             drop(recs_r);
             let bytes = ours.as_bytes();
-            row.built("records", (seconds, peak, bytes.len()), ("rkyv", their_seconds, theirs.len()));
+            row.built(
+                "records",
+                (seconds, peak, bytes.len()),
+                ("rkyv", their_seconds, theirs.len()),
+            );
             assert!(check::<Vec<RecR>>(&theirs).is_some());
             let opened = VarTarnVec::<RecULE>::parse_bytes(bytes).unwrap();
             let archived = open::<Vec<RecR>>(&theirs);
-            row.read("records open / rkyv", n, Some(0.5),
+            row.read(
+                "records open / rkyv",
+                n,
+                Some(0.5),
                 || consume(VarTarnVec::<RecULE>::parse_bytes(black_box(bytes)).is_ok()),
-                || consume(check::<Vec<RecR>>(black_box(&theirs)).is_some()));
-            row.read("records iterate / rkyv", n, None,
+                || consume(check::<Vec<RecR>>(black_box(&theirs)).is_some()),
+            );
+            row.read(
+                "records iterate / rkyv",
+                n,
+                None,
                 || consume(black_box(&opened).iter().map(touch_rec).sum::<usize>()),
-                || consume(black_box(archived).iter().map(touch_rec_r).sum::<usize>()));
-            row.read("records get / rkyv", probes, None,
-                || consume(idx.iter().map(|&i| opened.get(i).map_or(0, touch_rec)).sum::<usize>()),
-                || consume(idx.iter().map(|&i| touch_rec_r(&archived[i])).sum::<usize>()));
+                || consume(black_box(archived).iter().map(touch_rec_r).sum::<usize>()),
+            );
+            row.read(
+                "records get / rkyv",
+                probes,
+                None,
+                || {
+                    consume(
+                        idx.iter()
+                            .map(|&i| opened.get(i).map_or(0, touch_rec))
+                            .sum::<usize>(),
+                    )
+                },
+                || {
+                    consume(
+                        idx.iter()
+                            .map(|&i| touch_rec_r(&archived[i]))
+                            .sum::<usize>(),
+                    )
+                },
+            );
         }
 
         let present: Vec<u32> = idx.iter().map(|&i| keys[i]).collect();
@@ -181,17 +256,50 @@ fn main() {
             let (ours, seconds, peak) = build(|| pairs().collect::<TarnMap<u32, str>>());
             let bytes = ours.to_bytes();
             drop(ours);
-            let (model, model_seconds, _) =
-                build(|| pairs().map(|(k, v)| (k, v.to_owned())).collect::<BTreeMap<u32, String>>());
+            let (model, model_seconds, _) = build(|| {
+                pairs()
+                    .map(|(k, v)| (k, v.to_owned()))
+                    .collect::<BTreeMap<u32, String>>()
+            });
             let theirs = bincode::serialize(&model).unwrap();
-            row.built("map u32 -> str", (seconds, peak, bytes.len()), ("BTreeMap", model_seconds, theirs.len()));
+            row.built(
+                "map u32 -> str",
+                (seconds, peak, bytes.len()),
+                ("BTreeMap", model_seconds, theirs.len()),
+            );
             let opened = TarnMap::<u32, str>::parse_bytes(&bytes).unwrap();
-            row.read("map u32->str open / bincode", n, Some(0.02),
+            row.read(
+                "map u32->str open / bincode",
+                n,
+                Some(0.02),
                 || consume(TarnMap::<u32, str>::parse_bytes(black_box(&bytes)).is_ok()),
-                || consume(bincode::deserialize::<BTreeMap<u32, String>>(black_box(&theirs)).is_ok()));
-            row.read("map u32->str get / BTreeMap", probes, Some(1.0),
-                || consume(present.iter().map(|k| opened.get(black_box(k)).map_or(0, str::len)).sum::<usize>()),
-                || consume(present.iter().map(|k| model.get(black_box(k)).map_or(0, String::len)).sum::<usize>()));
+                || {
+                    consume(
+                        bincode::deserialize::<BTreeMap<u32, String>>(black_box(&theirs)).is_ok(),
+                    )
+                },
+            );
+            row.read(
+                "map u32->str get / BTreeMap",
+                probes,
+                Some(1.0),
+                || {
+                    consume(
+                        present
+                            .iter()
+                            .map(|k| opened.get(black_box(k)).map_or(0, str::len))
+                            .sum::<usize>(),
+                    )
+                },
+                || {
+                    consume(
+                        present
+                            .iter()
+                            .map(|k| model.get(black_box(k)).map_or(0, String::len))
+                            .sum::<usize>(),
+                    )
+                },
+            );
         }
         {
             let pairs = || keys.iter().copied().zip(&recs);
@@ -204,14 +312,49 @@ fn main() {
                     .collect::<BTreeMap<u32, (u32, String)>>()
             });
             let theirs = bincode::serialize(&model).unwrap();
-            row.built("map u32 -> rec", (seconds, peak, bytes.len()), ("BTreeMap", model_seconds, theirs.len()));
+            row.built(
+                "map u32 -> rec",
+                (seconds, peak, bytes.len()),
+                ("BTreeMap", model_seconds, theirs.len()),
+            );
             let opened = TarnMap::<u32, RecULE>::parse_bytes(&bytes).unwrap();
-            row.read("map u32->rec open / bincode", n, Some(0.02),
+            row.read(
+                "map u32->rec open / bincode",
+                n,
+                Some(0.02),
                 || consume(TarnMap::<u32, RecULE>::parse_bytes(black_box(&bytes)).is_ok()),
-                || consume(bincode::deserialize::<BTreeMap<u32, (u32, String)>>(black_box(&theirs)).is_ok()));
-            row.read("map u32->rec get / BTreeMap", probes, Some(1.0),
-                || consume(present.iter().map(|k| opened.get(black_box(k)).map_or(0, touch_rec)).sum::<usize>()),
-                || consume(present.iter().map(|k| model.get(black_box(k)).map_or(0, |(id, s)| *id as usize + s.len())).sum::<usize>()));
+                || {
+                    consume(
+                        bincode::deserialize::<BTreeMap<u32, (u32, String)>>(black_box(&theirs))
+                            .is_ok(),
+                    )
+                },
+            );
+            row.read(
+                "map u32->rec get / BTreeMap",
+                probes,
+                Some(1.0),
+                || {
+                    consume(
+                        present
+                            .iter()
+                            .map(|k| opened.get(black_box(k)).map_or(0, touch_rec))
+                            .sum::<usize>(),
+                    )
+                },
+                || {
+                    consume(
+                        present
+                            .iter()
+                            .map(|k| {
+                                model
+                                    .get(black_box(k))
+                                    .map_or(0, |(id, s)| *id as usize + s.len())
+                            })
+                            .sum::<usize>(),
+                    )
+                },
+            );
         }
     }
 }

@@ -157,9 +157,7 @@ impl Cases {
         let indices = (0..count).map(|_| rng.next() as usize % count).collect();
 
         let refs: Vec<&str> = names.iter().map(String::as_str).collect();
-        let strings = VarTarnVec::<str>::from(&refs[..])
-            .as_bytes()
-            .to_vec();
+        let strings = VarTarnVec::<str>::from(&refs[..]).as_bytes().to_vec();
         let strings_r = archive(&names);
 
         let recs: Vec<Rec> = (0..count)
@@ -208,9 +206,7 @@ impl Cases {
         Cases {
             strings,
             strings_r,
-            recs: VarTarnVec::<RecULE>::from(&recs[..])
-                .as_bytes()
-                .to_vec(),
+            recs: VarTarnVec::<RecULE>::from(&recs[..]).as_bytes().to_vec(),
             recs_r: archive(&recs_r),
             tagged: VarTarnVec::<TaggedULE>::from(&tagged[..])
                 .as_bytes()

@@ -252,7 +252,8 @@ impl<'a, K: MapItem<'a> + ?Sized, V: MapItem<'a> + ?Sized> TarnMap<'a, K, V> {
         let mut kept = 0;
         for at in 0..order.len() {
             let index = order[at];
-            if kept > 0 && K::Container::cmp_stored(stored(order[kept - 1]), stored(index)).is_eq() {
+            if kept > 0 && K::Container::cmp_stored(stored(order[kept - 1]), stored(index)).is_eq()
+            {
                 order[kept - 1] = index;
             } else {
                 order[kept] = index;

@@ -100,7 +100,9 @@ impl<const LEN: usize, Format: VarTarnVecFormat> MultiFieldsULE<LEN, Format> {
             panic!(
                 "cannot encode the unsized fields: they need a count or offset of {}, \
                  above {}, the most that {} stores",
-                error.value, error.max, Format::NAME
+                error.value,
+                error.max,
+                Format::NAME
             )
         });
         assert_eq!(

@@ -21,8 +21,11 @@ pub(crate) fn format_name<F: VarTarnVecFormat>(width: usize) -> &'static str {
 
 /// The index width that `bytes` declare in format `F` and the bytes after
 /// it, or why they declare none.
-pub(crate) fn split_width<F: VarTarnVecFormat>(bytes: &[u8]) -> Result<(usize, &[u8]), &'static str> {
-    let width = F::declared_width(bytes).ok_or("the first byte is not an index width (1, 2 or 4)")?;
+pub(crate) fn split_width<F: VarTarnVecFormat>(
+    bytes: &[u8],
+) -> Result<(usize, &[u8]), &'static str> {
+    let width =
+        F::declared_width(bytes).ok_or("the first byte is not an index width (1, 2 or 4)")?;
     match bytes.get(F::WIDTH_LEN..) {
         _ if bytes.is_empty() => Ok((width, bytes)),
         Some(table) if !table.is_empty() => Ok((width, table)),
@@ -36,13 +39,16 @@ pub(crate) fn split_width<F: VarTarnVecFormat>(bytes: &[u8]) -> Result<(usize, &
 pub(crate) fn check_layout<'a, W: FixedIndexFormat, F: VarTarnVecFormat>(
     table: &'a [u8],
 ) -> Result<Header<'a, W>, &'static str> {
-    let header = Header::<W>::split(table).ok_or("the bytes are too short for the count that they declare")?;
+    let header = Header::<W>::split(table)
+        .ok_or("the bytes are too short for the count that they declare")?;
     if header.count() > 0 {
         let at = (header.count() - 1) * W::INDEX_WIDTH;
         let last_start = W::read_index(&header.starts()[at..at + W::INDEX_WIDTH]);
         // One encoding per sequence: the narrowest width that holds it.
         if F::choose_width(header.count(), last_start) != Some(W::INDEX_WIDTH) {
-            return Err("the index width is not the narrowest that holds the count and the offsets");
+            return Err(
+                "the index width is not the narrowest that holds the count and the offsets",
+            );
         }
     }
     Ok(header)
@@ -91,7 +97,9 @@ impl<T: VarULE + ?Sized, F: VarTarnVecFormat> WithWidth for Validate<'_, T, F> {
             return if header.indices_are_valid_and(at_boundary) {
                 Ok(())
             } else {
-                Err(fault("a start offset is not at a character boundary, or out of order"))
+                Err(fault(
+                    "a start offset is not at a character boundary, or out of order",
+                ))
             };
         }
         // One pass over the start table: each start is read once, checked
@@ -112,7 +120,8 @@ impl<T: VarULE + ?Sized, F: VarTarnVecFormat> WithWidth for Validate<'_, T, F> {
                 // The value before the one that starts at `chunk`. Its error
                 // is asked for again, away from the loop, which then keeps
                 // no error value of its own.
-                let index = (chunk.as_ptr() as usize - starts.as_ptr() as usize) / W::INDEX_WIDTH - 1;
+                let index =
+                    (chunk.as_ptr() as usize - starts.as_ptr() as usize) / W::INDEX_WIDTH - 1;
                 return Err(element_error::<T>(format, index, value));
             }
             start = end;
@@ -133,7 +142,9 @@ impl<T: VarULE + ?Sized, F: VarTarnVecFormat> WithWidth for Validate<'_, T, F> {
 #[inline(never)]
 fn element_error<T: VarULE + ?Sized>(format: &'static str, index: usize, bytes: &[u8]) -> UleError {
     // A validator that accepts the second time is answered as a refusal.
-    let cause = T::validate_bytes(bytes).err().unwrap_or_else(UleError::parse::<T>);
+    let cause = T::validate_bytes(bytes)
+        .err()
+        .unwrap_or_else(UleError::parse::<T>);
     UleError::in_vector::<T>(format, Some(index), "", Some(cause))
 }
 
@@ -201,7 +212,8 @@ impl<T: VarULE + Ord + ?Sized> WithWidth for Search<'_, '_, T> {
             let middle = low + (high - low) / 2;
             // SAFETY: `new`'s caller guarantees a valid sequence of T in
             // width W, and `middle < high <= count`.
-            let probe = unsafe { T::from_bytes_unchecked(valid_value::<W>(self.table, count, middle)) };
+            let probe =
+                unsafe { T::from_bytes_unchecked(valid_value::<W>(self.table, count, middle)) };
             match probe.cmp(self.key) {
                 Ordering::Less => low = middle + 1,
                 Ordering::Greater => high = middle,

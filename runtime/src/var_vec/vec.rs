@@ -163,8 +163,7 @@ where
     A: EncodeAsVarULE<T>,
 {
     fn from(values: &[A]) -> Self {
-        Self::try_from_elements(values)
-            .unwrap_or_else(|error| panic!("{error}"))
+        Self::try_from_elements(values).unwrap_or_else(|error| panic!("{error}"))
     }
 }
 

@@ -37,7 +37,15 @@ where
 fn damage(bytes: &[u8], header: usize, mut check: impl FnMut(&[u8]) -> bool) {
     assert!(check(bytes), "the undamaged bytes are refused");
     for at in 0..header.min(bytes.len()) {
-        for value in [0, 1, 2, 4, 0xFF, bytes[at].wrapping_add(1), bytes[at].wrapping_sub(1)] {
+        for value in [
+            0,
+            1,
+            2,
+            4,
+            0xFF,
+            bytes[at].wrapping_add(1),
+            bytes[at].wrapping_sub(1),
+        ] {
             let mut changed = bytes.to_vec();
             changed[at] = value;
             check(&changed);
@@ -71,7 +79,10 @@ fn damaged_strings_of_every_width_never_read_out_of_bounds() {
 fn damaged_records_never_read_out_of_bounds() {
     let sheets: Vec<Sheet> = (0..300u16)
         .map(|i| Sheet {
-            size: Size { width: i, height: 2 * i },
+            size: Size {
+                width: i,
+                height: 2 * i,
+            },
             title: Cow::Owned(format!("sheet {i}")),
             cells: TarnVec::from_slice(&[i as u8; 3]),
         })

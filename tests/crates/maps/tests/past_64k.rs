@@ -27,7 +27,10 @@ fn vectors_of_strings_and_records_take_four_byte_indices() {
     let strings = VarTarnVec::<str>::from(&titles);
     let events = events();
     let records = VarTarnVec::<EventULE>::from(&events);
-    for (what, bytes) in [("strings", strings.as_bytes()), ("records", records.as_bytes())] {
+    for (what, bytes) in [
+        ("strings", strings.as_bytes()),
+        ("records", records.as_bytes()),
+    ] {
         assert!(bytes.len() > 1 << 20, "{what}: {} bytes", bytes.len());
         assert_eq!(bytes[0], 4, "{what}: the stored index width");
     }
@@ -75,7 +78,16 @@ fn maps_by_id_and_by_name_hold_every_entry() {
     let dated: TarnMap<EventULE, Date> = events
         .iter()
         .enumerate()
-        .map(|(i, value)| (value, Date { year: i as u16, month: 1, day: 1 }))
+        .map(|(i, value)| {
+            (
+                value,
+                Date {
+                    year: i as u16,
+                    month: 1,
+                    day: 1,
+                },
+            )
+        })
         .collect();
     let bytes = dated.to_bytes();
     let opened = TarnMap::<EventULE, Date>::parse_bytes(&bytes).expect("valid map by record");
