@@ -19,7 +19,7 @@ use std::sync::atomic::{AtomicUsize, Ordering::Relaxed};
 use std::time::Instant;
 use tarnvec::{TarnMap, VarTarnVec};
 use tarnvec_records_bench::{
-    archive, check, names, open, touch_rec, touch_rec_r, Rec, RecR, RecULE, Rng,
+    archive, check, names, open, touch_rec, touch_rec_r, Rec, RecR, RecULE, Rng, Stamp,
 };
 
 #[path = "../../paired.rs"]
@@ -354,6 +354,40 @@ fn main() {
                             .sum::<usize>(),
                     )
                 },
+            );
+        }
+        {
+            // A #[make_ule] key and a #[make_varule] value, without a
+            // baseline: built, written, opened and looked up.
+            let stamp = |key: u32| Stamp {
+                day: key >> 10,
+                slot: (key & 1023) as u16,
+            };
+            let pairs = || keys.iter().map(|&k| stamp(k)).zip(&recs);
+            let (ours, seconds, peak) = build(|| pairs().collect::<TarnMap<Stamp, RecULE>>());
+            let bytes = ours.to_bytes();
+            drop(ours);
+            let start = Instant::now();
+            let opened = TarnMap::<Stamp, RecULE>::parse_bytes(&bytes).unwrap();
+            let open_seconds = start.elapsed().as_secs_f64();
+            let start = Instant::now();
+            let found: usize = present
+                .iter()
+                .map(|&k| opened.get(&stamp(k)).map_or(0, touch_rec))
+                .sum();
+            let get_seconds = start.elapsed().as_secs_f64();
+            let expected: usize = idx
+                .iter()
+                .map(|&i| touch_rec(&tarnvec::ule::encode_varule_to_box::<_, RecULE>(&recs[i])))
+                .sum();
+            assert_eq!(found, expected, "every probe found its record");
+            println!(
+                "  map Stamp -> rec build {:7.1} ns/entry, peak {:5.2} x bytes, {:6.1} bytes/entry; open {:.2} ns/entry, get {:.1} ns/probe (one run each)",
+                seconds * 1e9 / n as f64,
+                peak as f64 / bytes.len() as f64,
+                bytes.len() as f64 / n as f64,
+                open_seconds * 1e9 / n as f64,
+                get_seconds * 1e9 / probes as f64,
             );
         }
     }
