@@ -2,6 +2,7 @@
 // struct shapes and the per-field size and offset constants.
 #include "utils.h"
 
+#include "syntax/invisible_groups.h"
 #include "syntax/parse.h"
 #include "syntax/printer.h"
 #include "syntax/quote.h"
@@ -130,7 +131,10 @@ TokenStream without_root_colons(const TokenStream& tokens) {
 Token type_text_literal(const TokenStream& ty) {
   // Named as the compiler names types in its messages:
   // `tarnvec::TarnSlice<u16>`, `<u32 as tarnvec::ule::AsULE>::ULE`.
-  return make_string_literal(to_string(without_root_colons(ty)).view());
+  // Invisible groups of macro fragments as the answer writes them, so that
+  // `[u8; $n * 16]` reads `[u8; (1 + 1) * 16]`, not `[u8; 1 + 1 * 16]`.
+  return make_string_literal(
+      to_string(without_root_colons(without_invisible_groups(ty))).view());
 }
 
 Token FieldInfo::name_literal() const {
