@@ -25,6 +25,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 export PATH="$HOME/.cargo/bin:$PATH"
 base=${1:-$root/build-bench}
+mkdir -p "$base"
+base=$(cd "$base" && pwd)
 rev=${2:-97c8613}
 out=$base/item-cost
 items=${TARNVEC_ITEM_COST_ITEMS:-100}
