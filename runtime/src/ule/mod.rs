@@ -7,8 +7,12 @@ pub use error::UleError;
 mod fixed_arrays;
 mod fixed_char;
 mod fixed_ints;
+mod fixed_option;
+mod fixed_tuples;
 pub use fixed_char::CharULE;
 pub use fixed_ints::RawBytesULE;
+pub use fixed_option::OptionULE;
+pub use fixed_tuples::{Tuple2ULE, Tuple3ULE, Tuple4ULE, Tuple5ULE, Tuple6ULE};
 
 // ---- variable-length layer ----
 pub(crate) mod encode;
