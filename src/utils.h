@@ -124,6 +124,9 @@ struct TarnVecAttrs {
   bool debug = false;
   bool hash = false;
   Optional<TokenStream> var_format;
+  // The first `Serialize` or `Deserialize` word, where an error about the
+  // serialization items points.
+  Optional<Token> serde_word;
 };
 
 Array<Attribute> extract_tarnvec_attributes(Array<Attribute>& attrs);

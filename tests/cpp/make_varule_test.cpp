@@ -550,11 +550,7 @@ TEST(MakeVaruleDriver, OutputOrderAndOptions) {
       "impl core cmp PartialEq for FooULE",
       "impl core cmp Eq for FooULE",
       "impl a tarnvec maps TarnMapKV a for FooULE",
-      "impl tarnvec __tarnvec_internal_reexport serde Serialize for FooULE",
-      "impl de tarnvec __tarnvec_internal_reexport serde Deserialize de for "
-      "tarnvec __tarnvec_internal_reexport boxed Box FooULE",
-      "impl a de a tarnvec __tarnvec_internal_reexport serde Deserialize de "
-      "for a FooULE",
+      // The serialization items stand inside `if_serde! { .. }`.
       "impl core fmt Debug for FooULE",
       "impl tarnvec __tarnvec_internal_reexport borrow ToOwned for FooULE",
       "impl core hash Hash for FooULE",
@@ -781,6 +777,55 @@ TEST(MakeVaruleSerde, ItemsUnderTheirFlags) {
       "this, serializer) } else { "
       "serializer.serialize_bytes(::tarnvec::ule::VarULE::as_bytes(self)) } } "
       "}"));
+}
+
+// The serialization items stand in the runtime's `if_serde!`, after the
+// error that it emits instead where its `serde` feature is off: that error
+// is at the first serialization word and names it.
+TEST(MakeVaruleSerde, ItemsWaitOnTheRuntimeFeature) {
+  test::ParsedItem item = parse_item(
+      "#[tarnvec::derive(Debug, Deserialize, Serialize)] "
+      "struct Foo<'a> { a: Cow<'a, str> }");
+  ASSERT_TRUE(item.ok);
+  SpanId word = test::input_span(item.source, "Deserialize");
+  TokenStream out = expand(item);
+  Array<const Token*> flat = test::flatten(out);
+  std::size_t gate = 0;
+  while (gate < flat.size() && !flat[gate]->is_ident("if_serde")) ++gate;
+  ASSERT_LT(gate + 3, flat.size()) << to_string(out);
+  EXPECT_TRUE(flat[gate - 3]->is_ident("__tarnvec_internal_reexport"));
+  EXPECT_TRUE(flat[gate + 1]->is_punct('!'));
+  // The macro's input: the refusal in a group, then the three items.
+  const Token* input = flat[gate + 2];
+  ASSERT_TRUE(input->is_group(Delimiter::Brace));
+  ASSERT_FALSE(input->children.empty());
+  const Token& refusal = input->children[0];
+  ASSERT_TRUE(refusal.is_group(Delimiter::Brace));
+  EXPECT_TRUE(TokensAre(
+      refusal.children,
+      "::core::compile_error!(\"#[tarnvec::derive(Deserialize)] needs the "
+      "`serde` feature of the runtime: depend on it with `tarnvec = { "
+      "version = \\\"0.1\\\", features = [\\\"serde\\\"] }` in "
+      "Cargo.toml\");"));
+  for (const Token* token : test::flatten(refusal.children)) {
+    EXPECT_EQ(token->span, word) << token->text.str();
+  }
+  std::size_t impls = 0;
+  for (const Token& token : input->children) impls += token.is_ident("impl");
+  EXPECT_EQ(impls, 3u);
+  // Nothing else names serde outside the gate.
+  std::size_t serde_outside = 0;
+  for (const Token& token : out) {
+    if (token.is_group()) continue;
+    serde_outside += token.is_ident("serde");
+  }
+  EXPECT_EQ(serde_outside, 0u);
+
+  test::ParsedItem plain = parse_item("struct Foo<'a> { a: Cow<'a, str> }");
+  ASSERT_TRUE(plain.ok);
+  for (const Token* token : test::flatten(expand(plain))) {
+    EXPECT_FALSE(token->is_ident("if_serde"));
+  }
 }
 
 TEST(MakeVaruleDriver, SpansOfCopiedAndWrittenTokens) {

@@ -115,8 +115,9 @@ pub unsafe trait ULE: Sized + Copy + 'static {
 #[diagnostic::on_unimplemented(
     message = "`{Self}` has no fixed-size byte form: it does not implement `AsULE`",
     label = "no fixed-size byte form",
-    note = "for a struct or dataless enum of your crate, put `#[make_ule({Self}ULE)]` on `{Self}`",
-    note = "for variable-length data (strings, vectors, slices), use `#[make_varule(...)]` on the struct that holds it"
+    note = "if `{Self}` is a struct of fixed-size fields or a dataless enum of your crate, put `#[make_ule(..)]` on its definition with the name of its byte form, such as `#[make_ule(PointULE)]` on `struct Point`",
+    note = "numbers, `bool`, `char`, arrays, `Option<T>` and tuples of up to six elements have byte forms when their elements do: store `u32` or `u64` instead of `usize` or `isize`, and a `#[make_ule]` struct instead of a longer tuple",
+    note = "for variable-length data (strings, vectors, slices, `#[make_varule]` structs), use `#[make_varule(...)]` on the struct that holds it"
 )]
 pub trait AsULE: Copy {
     /// The byte form.
