@@ -253,7 +253,37 @@
 //! - `impl TarnMapKV for Foo` (unless `skip_derive(TarnMapKV)`).
 //!
 //! Every field type must implement `AsULE`: the primitive numbers, `bool`,
-//! `char`, arrays of them, and types that have `#[make_ule]` themselves.
+//! `char`, arrays of them, types that have `#[make_ule]` themselves, and
+//! `Option<T>` and tuples of two to six elements of such types. `usize` and
+//! `isize` have no byte form (their width depends on the platform): store
+//! `u32` or `u64`.
+//!
+//! An `Option<T>` is stored as one tag byte, `1` for `Some` followed by the
+//! bytes of `T`, or `0` for `None` followed by as many zeros
+//! ([`OptionULE`](crate::ule::OptionULE)); any other tag, or a nonzero byte
+//! after `None`, fails validation. A tuple is stored as its elements one
+//! after the other ([`Tuple2ULE`](crate::ule::Tuple2ULE) to `Tuple6ULE`).
+//! Both compare, order and hash as the values they hold, and the same types
+//! serve as the sized fields of `#[make_varule]`.
+//!
+//! ```
+//! use tarnvec::ule::{AsULE, ULE};
+//! use tarnvec_derive::make_ule;
+//!
+//! #[make_ule(SeatULE)]
+//! #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+//! struct Seat {
+//!     row: (u8, char),
+//!     price: Option<u16>,
+//! }
+//!
+//! let seat = Seat { row: (12, 'C'), price: Some(0x0102) };
+//! let stored: SeatULE = seat.to_unaligned();
+//! assert_eq!(SeatULE::slice_as_bytes(&[stored]), &[12, b'C', 0, 0, 1, 2, 1]);
+//! assert_eq!(Seat::from_unaligned(stored), seat);
+//! // Tag 2 is neither `None` nor `Some`.
+//! assert!(SeatULE::parse_bytes_to_slice(&[12, b'C', 0, 0, 2, 2, 1]).is_err());
+//! ```
 //!
 //! ```
 //! use tarnvec::ule::{AsULE, ULE};
@@ -583,7 +613,9 @@
 //! `Box<FooULE>` deserializes from both, and from compact input that cannot
 //! be borrowed (a reader) by copying it; `&FooULE` from a human-readable
 //! format fails with `&FooULE can only deserialize in zero-copy ways`.
-//! These two words are an error under `#[make_ule]`.
+//! These two words are an error under `#[make_ule]`, and without the `serde`
+//! feature: ``#[tarnvec::derive(Serialize)] needs the `serde` feature of the
+//! runtime: ...``, at the word, naming `features = ["serde"]`.
 //!
 // The example needs the `serde` feature; without it, it is only shown.
 #![cfg_attr(feature = "serde", doc = "```")]
