@@ -185,21 +185,6 @@ Expected<TokenStream> make_ule_struct_impl(const Token& name,
                               {"bounds", bounds},
                               {"to_inits", std::move(to_inits)},
                               {"from_inits", std::move(from_inits)}});
-  // A field type without a byte form refuses the impl through its bounds;
-  // `do_not_recommend` then keeps the refused struct out of the compiler's
-  // list of the types that do implement `AsULE`. Compilers before 1.85 do
-  // not know the attribute and warn about it; the allow reaches them only
-  // from an enclosing item.
-  if (!bounds.empty()) {
-    output = quote(R"rust(
-        #[allow(unknown_or_malformed_diagnostic_attributes)]
-        const _: () = {
-            #[diagnostic::do_not_recommend]
-            $impl
-        };
-    )rust",
-                   {{"impl", std::move(output)}});
-  }
   // The parsed companion writes back as exactly the tokens it came from, so
   // those tokens are emitted as they are instead of being rebuilt.
   append(output, std::move(companion));

@@ -372,11 +372,12 @@
 //! - ``the trait bound `Foo: Copy` is not satisfied``: derive `Copy` and `Clone`.
 //! - ``the trait bound `Foo: Ord` is not satisfied``: derive `Ord` (and
 //!   `PartialOrd`, `PartialEq`, `Eq`), or add `#[tarnvec::skip_derive(Ord)]`.
-//! - ``Bar` has no fixed-size byte form: it does not implement `AsULE``,
-//!   many times over, most of them pointing at `FooULE` in the attribute: a
-//!   field's type has no byte form (every use of the companion repeats it).
-//!   The errors that point at a field name it; give that type a byte form
-//!   (`#[make_ule(BarULE)]` on it) or use a type that has one.
+//! - ``Bar` has no fixed-size byte form: it does not implement `AsULE``, at
+//!   the field: the field's type has no byte form. Give that type one
+//!   (`#[make_ule(BarULE)]` on it) or store a type that has one: `u32` or
+//!   `u64` for `usize`, a `#[make_ule]` struct for a tuple of more than six
+//!   elements, `#[make_varule]` on the struct for variable-length data. For
+//!   `Option<Bar>` or `(u8, Bar)` the error names `Bar`.
 //!
 //! Beside an error that stands in place of the byte form, the map binding
 //! (`TarnMapKV` for `Foo`) is still emitted, but holds only where `Foo` has
@@ -713,6 +714,14 @@
 //! back into the value). Changing a map ([`insert`](crate::TarnMap::insert),
 //! [`remove`](crate::TarnMap::remove)) moves the tail of its containers;
 //! build large maps from pairs.
+//!
+//! A map names the stored form of its keys and values, not the type you
+//! insert: `TarnMap<'a, u32, str>` for strings (insert `&str` or `String`),
+//! `[T]` for vectors, `FooULE` for a `#[make_varule(FooULE)]` struct.
+//! `TarnMap<'a, u32, String>` is refused with ``String` cannot be a key or
+//! value of a `TarnMap``, at the type and again at each use of it; so is
+//! `VarTarnVec<'a, String>` (write `VarTarnVec<'a, str>`), at its first use.
+//! `Option` and tuple values are not map keys or values.
 //!
 //! ## Sort order
 //!

@@ -131,10 +131,6 @@ TEST(MakeUleStruct, NamedFieldsWithHashInOrder) {
   std::string before =
       "#[derive(Copy, Clone)] #[doc = \" The item keeps its docs.\"] "
       "pub struct Foo { #[doc = \" A field doc.\"] pub a: u32, b: inner::Tag }"
-      // With bounds the impl can be refused; the struct then stays out of
-      // the compiler's list of the types that implement `AsULE`.
-      "#[allow(unknown_or_malformed_diagnostic_attributes)] const _: () = {"
-      "#[diagnostic::do_not_recommend]"
       "impl ::tarnvec::ule::AsULE for Foo @bounds {"
       "  type ULE = FooULE;"
       "  fn to_unaligned(self) -> Self::ULE { FooULE {"
@@ -144,7 +140,7 @@ TEST(MakeUleStruct, NamedFieldsWithHashInOrder) {
       "    a: <u32 as ::tarnvec::ule::AsULE>::from_unaligned(unaligned.a),"
       "    b: <inner::Tag as "
       "::tarnvec::ule::AsULE>::from_unaligned(unaligned.b) } } "
-      "} };";
+      "}";
   before += kNamedCompanion;
   before = with_bounds(before, kTagBounds);
   std::string companion = with_bounds(kNamedCompanion, kTagBounds);
