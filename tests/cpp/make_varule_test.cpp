@@ -823,7 +823,8 @@ TEST(MakeVaruleSerde, ItemsWaitOnTheRuntimeFeature) {
 
   test::ParsedItem plain = parse_item("struct Foo<'a> { a: Cow<'a, str> }");
   ASSERT_TRUE(plain.ok);
-  for (const Token* token : test::flatten(expand(plain))) {
+  TokenStream plain_out = expand(plain);
+  for (const Token* token : test::flatten(plain_out)) {
     EXPECT_FALSE(token->is_ident("if_serde"));
   }
 }
