@@ -719,8 +719,9 @@
 //! insert: `TarnMap<'a, u32, str>` for strings (insert `&str` or `String`),
 //! `[T]` for vectors, `FooULE` for a `#[make_varule(FooULE)]` struct.
 //! `TarnMap<'a, u32, String>` is refused with ``String` cannot be a key or
-//! value of a `TarnMap``, at the type and again at each use of it; so is
-//! `VarTarnVec<'a, String>` (write `VarTarnVec<'a, str>`), at its first use.
+//! value of a `TarnMap``, at the type and again where a map of it is made;
+//! so is `VarTarnVec<'a, String>` (write `VarTarnVec<'a, str>`), at its
+//! first use.
 //! `Option` and tuple values are not map keys or values.
 //!
 //! ## Sort order
