@@ -111,6 +111,9 @@ pub unsafe trait ULE: Sized + Copy + 'static {
     }
 }
 
+// The notes are the same for every type that lacks the trait, so none of
+// them builds a name from `{Self}`: `Option<u32>ULE` or `Label<'static>ULE`
+// would name nothing.
 /// A value type with a fixed-size unaligned byte form.
 #[diagnostic::on_unimplemented(
     message = "`{Self}` has no fixed-size byte form: it does not implement `AsULE`",
