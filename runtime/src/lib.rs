@@ -72,6 +72,11 @@ macro_rules! __tarnvec_if_serde {
     ({ $($off:tt)* } $($on:tt)*) => { $($off)* };
 }
 
+/// The check of the traits that `#[make_ule]` needs of a struct. Not a
+/// public interface.
+#[path = "derive_check.rs"]
+pub mod __tarnvec_derive_check;
+
 /// Items that generated code names by path. Not a public interface.
 #[doc(hidden)]
 pub mod __tarnvec_internal_reexport {
