@@ -18,7 +18,7 @@
 //!
 //! # Setting up
 //!
-//! Either one dependency, with the macros re-exported by the `derive` feature:
+//! One dependency, with the macros re-exported by the `derive` feature:
 //!
 //! ```toml
 //! [dependencies]
@@ -26,20 +26,12 @@
 //! ```
 //!
 //! and then `use tarnvec::make_ule;`, `#[derive(tarnvec::ULE)]`,
-//! `#[tarnvec::make_varule(FooULE)]`; or two dependencies:
+//! `#[tarnvec::make_varule(FooULE)]`, as every example below does. The
+//! macros can also come from their own dependency, `tarnvec_derive`, which
+//! makes a clean build a little faster; the README ("One dependency or two")
+//! shows that setup and what it saves.
 //!
-//! ```toml
-//! [dependencies]
-//! tarnvec = { path = "<checkout>/runtime" }
-//! tarnvec_derive = { path = "<checkout>" }
-//! ```
-//!
-//! and `use tarnvec_derive::make_ule;`. Both name the same macros. The two
-//! dependencies build in parallel in a clean build, the feature makes this
-//! crate wait for the macros (the README gives the measured difference). The
-//! examples below use the second form.
-//!
-//! Whichever you choose, the generated code names the runtime from the crate
+//! Either way, the generated code names the runtime from the crate
 //! root, as `::tarnvec::ule::ULE`, `::tarnvec::TarnVec`, ...: the runtime is
 //! a dependency named `tarnvec`, or is renamed back with
 //! `extern crate renamed as tarnvec;` at the crate root. A runtime under
@@ -47,7 +39,7 @@
 //! `#[tarnvec(crate = "path::to::tarnvec")]` on the item:
 //!
 //! ```
-//! use tarnvec_derive::ULE;
+//! use tarnvec::ULE;
 //!
 //! // A crate that re-exports the runtime, here a module.
 //! mod platform {
@@ -90,7 +82,7 @@
 //!
 //! ```
 //! use tarnvec::ule::{RawBytesULE, UleError, ULE};
-//! use tarnvec_derive::ULE;
+//! use tarnvec::ULE;
 //!
 //! /// Four bytes: a kind, a flag and a little-endian length.
 //! #[derive(ULE, Copy, Clone)]
@@ -155,7 +147,7 @@
 //! ```
 //! use tarnvec::ule::VarULE;
 //! use tarnvec::VarTarnVec;
-//! use tarnvec_derive::VarULE;
+//! use tarnvec::VarULE;
 //!
 //! /// A one-byte priority followed by the text, as bytes.
 //! #[derive(VarULE)]
@@ -258,7 +250,7 @@
 //! ```
 //! use tarnvec::ule::{AsULE, ULE};
 //! use tarnvec::TarnVec;
-//! use tarnvec_derive::make_ule;
+//! use tarnvec::make_ule;
 //!
 //! #[make_ule(DateULE)]
 //! #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord, Hash)]
@@ -298,7 +290,7 @@
 //!
 //! ```
 //! use tarnvec::TarnVec;
-//! use tarnvec_derive::make_ule;
+//! use tarnvec::make_ule;
 //!
 //! #[make_ule(LevelULE)]
 //! #[repr(u8)]
@@ -404,7 +396,7 @@
 //! use std::borrow::Cow;
 //! use tarnvec::ule::{encode_varule_to_box, VarULE};
 //! use tarnvec::VarTarnVec;
-//! use tarnvec_derive::make_varule;
+//! use tarnvec::make_varule;
 //!
 //! #[make_varule(PersonULE)]
 //! #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
@@ -454,7 +446,7 @@
 //! ```
 //! use std::borrow::Cow;
 //! use tarnvec::ule::{encode_varule_to_box, AsULE};
-//! use tarnvec_derive::make_varule;
+//! use tarnvec::make_varule;
 //!
 //! #[make_varule(ItemULE)]
 //! #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
@@ -479,7 +471,7 @@
 //! ```
 //! use std::borrow::Cow;
 //! use tarnvec::VarTarnVec;
-//! use tarnvec_derive::make_varule;
+//! use tarnvec::make_varule;
 //!
 //! #[make_varule(ItemULE)]
 //! #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
@@ -513,7 +505,7 @@
 //! use std::borrow::Cow;
 //! use tarnvec::ule::encode_varule_to_box;
 //! use tarnvec::TarnVec;
-//! use tarnvec_derive::make_varule;
+//! use tarnvec::make_varule;
 //!
 //! #[make_varule(EntryULE)]
 //! #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
@@ -591,7 +583,7 @@
 //! use std::borrow::Cow;
 //! use serde::{Deserialize, Serialize};
 //! use tarnvec::ule::{encode_varule_to_box, VarULE};
-//! use tarnvec_derive::make_varule;
+//! use tarnvec::make_varule;
 //!
 //! #[make_varule(CityULE)]
 //! #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord, Serialize, Deserialize)]
@@ -631,7 +623,7 @@
 //! use std::borrow::Cow;
 //! use tarnvec::ule::AsULE;
 //! use tarnvec::TarnMap;
-//! use tarnvec_derive::{make_ule, make_varule};
+//! use tarnvec::{make_ule, make_varule};
 //!
 //! #[make_ule(DateULE)]
 //! #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
@@ -863,7 +855,7 @@
 //! `transparent`; the way out is `#[make_ule]` on the `#[repr(u8)]` enum:
 //!
 //! ```compile_fail
-//! use tarnvec_derive::ULE;
+//! use tarnvec::ULE;
 //!
 //! #[derive(ULE, Copy, Clone)]
 //! #[repr(u8)]
@@ -878,7 +870,7 @@
 //! `RawBytesULE<2>`, or `#[make_ule]` on a struct that holds a `u16`:
 //!
 //! ```compile_fail,E0277
-//! use tarnvec_derive::ULE;
+//! use tarnvec::ULE;
 //!
 //! #[derive(ULE, Copy, Clone)]
 //! #[repr(C, packed)]
@@ -892,7 +884,7 @@
 //! it. Derive `Ord` or add `#[tarnvec::skip_derive(Ord)]`:
 //!
 //! ```compile_fail,E0277
-//! use tarnvec_derive::make_ule;
+//! use tarnvec::make_ule;
 //!
 //! #[make_ule(PointULE)]
 //! #[derive(Copy, Clone, PartialEq, Eq)]
@@ -905,7 +897,7 @@
 //! which compiles as:
 //!
 //! ```
-//! use tarnvec_derive::make_ule;
+//! use tarnvec::make_ule;
 //!
 //! #[make_ule(PointULE)]
 //! #[derive(Copy, Clone, PartialEq, Eq)]
@@ -921,7 +913,7 @@
 //! (``#[make_ule] cannot store `String`: it has no fixed-size byte form. A struct with variable-length fields takes #[make_varule(TagULE)]``):
 //!
 //! ```compile_fail
-//! use tarnvec_derive::make_ule;
+//! use tarnvec::make_ule;
 //!
 //! #[make_ule(TagULE)]
 //! #[derive(Clone, PartialEq, Eq, PartialOrd, Ord)]
@@ -940,7 +932,7 @@
 //! `Clone` goes in the ordinary `#[derive(...)]`:
 //!
 //! ```compile_fail
-//! use tarnvec_derive::make_ule;
+//! use tarnvec::make_ule;
 //!
 //! #[make_ule(PointULE)]
 //! #[derive(Copy, Clone, PartialEq, Eq, PartialOrd, Ord)]
@@ -954,7 +946,7 @@
 //! (``cannot find `derive` in `tarnvec` ``); move it below `#[make_ule]`:
 //!
 //! ```compile_fail,E0433
-//! use tarnvec_derive::make_ule;
+//! use tarnvec::make_ule;
 //!
 //! #[tarnvec::derive(Debug)]
 //! #[make_ule(PointULE)]
@@ -968,7 +960,7 @@
 //! (`#[make_ule] must be applied to enums with explicit discriminants`):
 //!
 //! ```compile_fail
-//! use tarnvec_derive::make_ule;
+//! use tarnvec::make_ule;
 //!
 //! #[make_ule(ShapeULE)]
 //! #[repr(u8)]
@@ -984,7 +976,7 @@
 //! `Cow<'a, str>` fixes it:
 //!
 //! ```compile_fail,E0277
-//! use tarnvec_derive::make_varule;
+//! use tarnvec::make_varule;
 //!
 //! #[make_varule(NoteULE)]
 //! #[derive(Clone, PartialEq, Eq, PartialOrd, Ord)]
@@ -999,7 +991,7 @@
 //!
 //! ```
 //! use tarnvec::ule::encode_varule_to_box;
-//! use tarnvec_derive::make_varule;
+//! use tarnvec::make_varule;
 //!
 //! #[make_varule(NoteULE)]
 //! #[derive(Clone, PartialEq, Eq)]
@@ -1018,7 +1010,7 @@
 //!
 //! ```compile_fail
 //! use std::borrow::Cow;
-//! use tarnvec_derive::make_varule;
+//! use tarnvec::make_varule;
 //!
 //! #[make_varule(LabelULE)]
 //! #[derive(Clone, PartialEq, Eq, PartialOrd, Ord)]
