@@ -146,8 +146,7 @@
 //!
 //! ```
 //! use tarnvec::ule::VarULE;
-//! use tarnvec::VarTarnVec;
-//! use tarnvec::VarULE;
+//! use tarnvec::{VarTarnVec, VarULE};
 //!
 //! /// A one-byte priority followed by the text, as bytes.
 //! #[derive(VarULE)]
@@ -249,8 +248,7 @@
 //!
 //! ```
 //! use tarnvec::ule::{AsULE, ULE};
-//! use tarnvec::TarnVec;
-//! use tarnvec::make_ule;
+//! use tarnvec::{make_ule, TarnVec};
 //!
 //! #[make_ule(DateULE)]
 //! #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord, Hash)]
@@ -289,8 +287,7 @@
 //! `derive(Hash)` is accepted for enums but adds nothing.
 //!
 //! ```
-//! use tarnvec::TarnVec;
-//! use tarnvec::make_ule;
+//! use tarnvec::{make_ule, TarnVec};
 //!
 //! #[make_ule(LevelULE)]
 //! #[repr(u8)]
@@ -395,8 +392,7 @@
 //! ```
 //! use std::borrow::Cow;
 //! use tarnvec::ule::{encode_varule_to_box, VarULE};
-//! use tarnvec::VarTarnVec;
-//! use tarnvec::make_varule;
+//! use tarnvec::{make_varule, VarTarnVec};
 //!
 //! #[make_varule(PersonULE)]
 //! #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
@@ -470,8 +466,7 @@
 //!
 //! ```
 //! use std::borrow::Cow;
-//! use tarnvec::VarTarnVec;
-//! use tarnvec::make_varule;
+//! use tarnvec::{make_varule, VarTarnVec};
 //!
 //! #[make_varule(ItemULE)]
 //! #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
@@ -504,8 +499,7 @@
 //! ```
 //! use std::borrow::Cow;
 //! use tarnvec::ule::encode_varule_to_box;
-//! use tarnvec::TarnVec;
-//! use tarnvec::make_varule;
+//! use tarnvec::{make_varule, TarnVec};
 //!
 //! #[make_varule(EntryULE)]
 //! #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
@@ -622,8 +616,7 @@
 //! ```
 //! use std::borrow::Cow;
 //! use tarnvec::ule::AsULE;
-//! use tarnvec::TarnMap;
-//! use tarnvec::{make_ule, make_varule};
+//! use tarnvec::{make_ule, make_varule, TarnMap};
 //!
 //! #[make_ule(DateULE)]
 //! #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
