@@ -812,7 +812,7 @@
 //!   The lint does not fire for code that a procedural macro writes, so a
 //!   crate that forbids unsafe code still compiles with these macros, and the
 //!   generated unsafe implementations are the crate's to trust. Review them
-//!   with `tarnvec-expand` (see the README) if that matters to you.
+//!   with `tarnvec-expand` (see CONTRIBUTING.md) if that matters to you.
 //! - **Options go after the macro.** `#[tarnvec::derive(Debug)]` above
 //!   `#[make_ule(FooULE)]` is not an option of the macro: the compiler looks
 //!   for an attribute macro `derive` in `tarnvec` and reports
