@@ -95,6 +95,10 @@ void expect_only_option_attributes_removed(const Array<Attribute>& original,
   }
 }
 
+constexpr const char* kFormatNotAType =
+    "#[tarnvec::format(..)] takes in one type, the index type of the container "
+    "format, such as #[tarnvec::format(tarnvec::vecs::Index32)]";
+
 struct ItemCase {
   const char* attrs;  // written before `struct S;`
   bool is_var;
@@ -226,6 +230,14 @@ const ItemCase kItemCases[] = {
     {"#[tarnvec::format] #[tarnvec::format(A)]", true, "",
      "#[tarnvec::format(..)] takes in a comma separated list of identifiers",
      "attr:0"},
+    // A format must be one type: anything else is an error at its tokens.
+    {"#[tarnvec::format(a b)]", true, "", kFormatNotAType, "range:a:b"},
+    {"#[tarnvec::format(<)]", true, "", kFormatNotAType, "tok:<"},
+    {"#[tarnvec::format(dyn)]", true, "", kFormatNotAType, "tok:dyn"},
+    {"#[tarnvec::format(Index8>)]", true, "", kFormatNotAType,
+     "range:Index8:>"},
+    {"#[tarnvec::format(8)]", true, "", kFormatNotAType, "tok:8"},
+    {"#[tarnvec::format(dyn A + Send)]", true, "format(dyn A + Send)", "", ""},
     {"#[tarnvec::format(some::Format<u8>)]", false, "",
      "Found unknown derive attribute for #[make_ule]: "
      "#[tarnvec::format(some::Format<u8>)]",
@@ -270,6 +282,27 @@ TEST(OptionAttributes, ItemLevelFlagsErrorsAndRemoval) {
       EXPECT_EQ(result.error().span.last, want.last);
     }
     expect_only_option_attributes_removed(original, item.input.attrs);
+  }
+}
+
+// A format type as deep as a type may nest is taken; one level more keeps
+// the parser's message about the nesting.
+TEST(OptionAttributes, DeepFormatTypesKeepTheNestingMessage) {
+  for (int depth : {kMaxNesting - 1, kMaxNesting}) {
+    SCOPED_TRACE(depth);
+    std::string type = std::string(depth, '[') + "u8" + std::string(depth, ']');
+    test::ParsedItem item =
+        parse_item("#[tarnvec::format(" + type + ")] struct S;");
+    ASSERT_TRUE(item.ok);
+    Expected<TarnVecAttrs> result =
+        extract_attributes_common(item.input.attrs, item.input.span, true);
+    if (depth < kMaxNesting) {
+      ASSERT_TRUE(result) << result.error().message;
+      EXPECT_TRUE(result->var_format.has_value());
+    } else {
+      ASSERT_FALSE(result);
+      EXPECT_EQ(result.error().message, kTooDeepMessage);
+    }
   }
 }
 

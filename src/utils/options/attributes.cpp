@@ -208,6 +208,17 @@ Expected<TarnVecAttrs> extract_attributes_common(Array<Attribute>& attrs,
           "format, such as #[tarnvec::format(tarnvec::vecs::Index32)]",
           format_span};
     }
+    // The format is the index type argument of the companion's tail; tokens
+    // that are not one type would make a companion that cannot be read.
+    // A type nested too deeply keeps the parser's own message.
+    if (Expected<Type> type = parse_type(**format); !type) {
+      if (type.error().message == kTooDeepMessage) return type.error();
+      return Error{
+          "#[tarnvec::format(..)] takes in one type, the index type of the "
+          "container format, such as "
+          "#[tarnvec::format(tarnvec::vecs::Index32)]",
+          span_of(**format)};
+    }
     result.var_format = std::move(*format);
   }
 
