@@ -192,35 +192,72 @@
 //! [`UleError::root_cause`](crate::ule::UleError::root_cause) is the field's
 //! own error.
 //!
-//! ## How many elements a vector holds
+//! ## Index formats: how large a vector can be
 //!
 //! A [`VarTarnVec`](crate::VarTarnVec) stores the number of its elements and
-//! where each one starts as little-endian integers of one width, its index
-//! format, the vector's second type parameter:
+//! where each one starts as little-endian integers of one width. Its second
+//! type parameter, the index format, says how that width is chosen. You can
+//! almost always leave it out:
 //!
 //! | Format | Index width | Holds |
 //! |---|---|---|
+//! | [`IndexAuto`](crate::vecs::IndexAuto) (the default) | 1, 2 or 4 bytes, the narrowest that fits, chosen when the vector is built and stored in its first byte | up to `u32::MAX` elements and 4 GiB of data before the last one's start |
 //! | [`Index8`](crate::vecs::Index8) | 1 byte | at most 255 elements, each but the last starting within the first 255 bytes |
-//! | [`Index16`](crate::vecs::Index16) (the default) | 2 bytes | at most 65 535 elements and 65 535 bytes before the last one's start |
+//! | [`Index16`](crate::vecs::Index16) | 2 bytes | at most 65 535 elements and 65 535 bytes before the last one's start |
 //! | [`Index32`](crate::vecs::Index32) | 4 bytes | up to `u32::MAX` of both |
 //!
-//! The default keeps small vectors small. A vector that may grow past it
-//! names the wider format; building one that does not fit its format panics
-//! (`VarTarnVec::from`) or returns an error
-//! ([`VarTarnVec::try_from_elements`](crate::VarTarnVec::try_from_elements)):
+//! The default holds real data and keeps small vectors small: a vector of a
+//! few short strings takes one-byte indices, one of a few thousand takes
+//! two-byte ones, and it is never more than one byte larger than the same
+//! vector in the fixed format of its width. A read looks at the stored
+//! width once (per `get`, per iteration, per map lookup) and then runs the
+//! same code as that fixed format. Every map's unsized keys and values use
+//! it too (the containers that `#[make_varule]` names for its companion,
+//! `str`, `[T]`), so a [`TarnMap`](crate::TarnMap) of records holds as many
+//! as a vector does.
 //!
 //! ```
-//! use tarnvec::vecs::Index32;
 //! use tarnvec::VarTarnVec;
 //!
 //! let words: Vec<String> = (0..100_000).map(|i| format!("w{i}")).collect();
-//! let many: VarTarnVec<str, Index32> = VarTarnVec::from(&words[..]);
+//! let many: VarTarnVec<str> = VarTarnVec::from(&words[..]);
 //! assert_eq!(many.get(99_999), Some("w99999"));
+//! assert_eq!(many.as_bytes()[0], 4); // four-byte indices
 //!
-//! // The same words in the default format do not fit.
-//! let too_many = std::panic::catch_unwind(|| VarTarnVec::<str>::from(&words[..]));
-//! assert!(too_many.is_err()); // needs the index 100000, but its format stores at most 65535
+//! let few = VarTarnVec::<str>::from(&["a", "b"][..]);
+//! assert_eq!(few.as_bytes(), [1, 2, 0, 1, b'a', b'b']); // one-byte indices
 //! ```
+//!
+//! A fixed format fits data that must keep one layout whatever its size, or
+//! bytes written before `IndexAuto` was the default: those were written in
+//! `Index16` and read as `VarTarnVec<T, Index16>`. Building a vector that
+//! does not fit a fixed format panics (`VarTarnVec::from`, `collect`) or
+//! returns an error
+//! ([`VarTarnVec::try_from_elements`](crate::VarTarnVec::try_from_elements),
+//! [`TarnMap::try_insert`](crate::TarnMap::try_insert)) that says what did
+//! not fit and which format holds it:
+//!
+//! ```
+//! use tarnvec::vecs::Index16;
+//! use tarnvec::VarTarnVec;
+//!
+//! let words: Vec<String> = (0..100_000).map(|i| format!("w{i}")).collect();
+//! let error = VarTarnVec::<str, Index16>::try_from_elements(&words).unwrap_err();
+//! assert!(error.to_string().starts_with(
+//!     "cannot store 100000 elements in a VarTarnVec<str, Index16>: its format holds at most \
+//!      65535 elements; use `VarTarnVec<str, Index32>` or the default `VarTarnVec<str>`"
+//! ));
+//! ```
+//!
+//! Opening bytes that are not a valid vector names the element type and the
+//! format that was read, and for a bad element its index and its own error:
+//! `invalid VarTarnVec of my_crate::PersonULE (IndexAuto with 4-byte indices):
+//! element 9999: ...`.
+//!
+//! The tail of a `#[make_varule]` struct with several unsized fields has
+//! the same layout in a fixed format, `Index16` unless
+//! `#[tarnvec::format(...)]` names another: one record's unsized fields
+//! together then hold up to 64 KiB before the last one's start.
 //!
 //! # `make_ule`
 //!
@@ -228,7 +265,9 @@
 //! enum) keeps `Foo` as it is and adds its byte form `FooULE`, so that `Foo`
 //! can be stored in a [`TarnVec`](crate::TarnVec) and used as a map key or
 //! value. `Foo` must be `Copy` (a requirement of [`AsULE`](crate::ule::AsULE)),
-//! and `Ord` unless `#[tarnvec::skip_derive(Ord)]` is given.
+//! and `Ord` unless `#[tarnvec::skip_derive(Ord)]` is given; on a struct,
+//! the macro reports a missing one once, at the struct's `#[derive(..)]`
+//! list, naming every trait it needs.
 //!
 //! On a struct it generates:
 //!
