@@ -46,10 +46,10 @@ sanitizer_tests() {
 
 cargo_tests() {
   scripts/cargo-offline.sh test --workspace -j "$jobs" || return 1
-  # examples/table checks every record it reads back; a small table here,
-  # scripts/demo.sh runs its default size.
+  # examples/table checks every record it reads back: a small table here,
+  # past 64 KiB all the same; scripts/demo.sh runs its default size.
   mkdir -p build &&
-    scripts/cargo-offline.sh run -q -j "$jobs" -p tarnvec-table -- build/table-test.bin 1000 ||
+    scripts/cargo-offline.sh run -q -j "$jobs" -p tarnvec-table -- build/table-test.bin 3000 ||
     return 1
   # The runtime's serialization support is behind a feature; this pass also
   # re-exports the macros from the runtime, which the README's examples use.

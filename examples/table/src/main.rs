@@ -19,7 +19,7 @@ use tarnvec::ule::AsULE;
 use tarnvec::{make_varule, TarnMap, TarnVec, VarTarnVec};
 
 /// How many records the program bakes when it is not told.
-const DEFAULT_RECORDS: usize = 1_000;
+const DEFAULT_RECORDS: usize = 50_000;
 
 /// A product of a catalogue; its unsized byte form `ProductULE` holds the
 /// id and the price, then the name and the tags in one tail.
@@ -157,8 +157,13 @@ fn per_lookup(total: Duration, count: usize) -> String {
     format!("{:.1} ns", total.as_secs_f64() * 1e9 / count as f64)
 }
 
-fn kib(bytes: usize) -> String {
-    format!("{:.1} KiB", bytes as f64 / 1024.0)
+fn size(bytes: usize) -> String {
+    let bytes = bytes as f64;
+    if bytes < 1024.0 * 1024.0 {
+        format!("{:.1} KiB", bytes / 1024.0)
+    } else {
+        format!("{:.1} MiB", bytes / (1024.0 * 1024.0))
+    }
 }
 
 fn main() -> ExitCode {
@@ -187,8 +192,8 @@ fn run() -> Result<(), Box<dyn Error>> {
     let file = built.to_file_bytes()?;
     println!(
         "built {count} records in {build_time:.2?}: table {}, map {}",
-        kib(built.table.as_bytes().len()),
-        kib(file.len() - 4 - built.table.as_bytes().len())
+        size(built.table.as_bytes().len()),
+        size(file.len() - 4 - built.table.as_bytes().len())
     );
     let (written, write_time) = timed(|| std::fs::write(&path, &file));
     written?;
@@ -202,7 +207,7 @@ fn run() -> Result<(), Box<dyn Error>> {
     let catalogue = opened?;
     println!(
         "wrote {} to {} in {write_time:.2?}; read it in {read_time:.2?}, opened (validated, not copied) in {open_time:.2?}",
-        kib(bytes.len()),
+        size(bytes.len()),
         path.display()
     );
 
