@@ -87,8 +87,8 @@ TokenStream make_serde_items(const TokenStream& name, const Token& ule_name,
   SpanId at = span_of(word).first;
   Token message = make_string_literal(
       "#[tarnvec::derive(" + word.text +
-          ")] needs the `serde` feature of the runtime: depend on it with "
-          "`tarnvec = { version = \"0.1\", features = [\"serde\"] }` in "
+          ")] needs the `serde` feature of the runtime: add "
+          "`features = [\"serde\"]` to the `tarnvec` dependency in "
           "Cargo.toml",
       at);
   TokenStream refusal =

@@ -905,9 +905,8 @@ TEST(MakeVaruleSerde, ItemsWaitOnTheRuntimeFeature) {
   EXPECT_TRUE(TokensAre(
       refusal.children,
       "::core::compile_error!(\"#[tarnvec::derive(Deserialize)] needs the "
-      "`serde` feature of the runtime: depend on it with `tarnvec = { "
-      "version = \\\"0.1\\\", features = [\\\"serde\\\"] }` in "
-      "Cargo.toml\");"));
+      "`serde` feature of the runtime: add `features = [\\\"serde\\\"]` to "
+      "the `tarnvec` dependency in Cargo.toml\");"));
   for (const Token* token : test::flatten(refusal.children)) {
     EXPECT_EQ(token->span, word) << token->text.str();
   }
