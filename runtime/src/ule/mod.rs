@@ -12,10 +12,13 @@ pub use fixed_ints::RawBytesULE;
 
 // ---- variable-length layer ----
 pub(crate) mod encode;
+mod field_of;
 mod multi;
 pub(crate) mod unencodable;
 pub(crate) mod utf8;
 pub(crate) mod var;
+#[doc(hidden)]
+pub use field_of::{field_of, tail_of, FieldOf, TailOf};
 pub use encode::{encode_varule_to_box, try_encode_varule_to_box, EncodeAsVarULE};
 pub use multi::{MultiFieldsULE, MultiFieldsWriter};
 pub use unencodable::{is_unencodable, MAX_ENCODED_LEN};
