@@ -49,11 +49,12 @@ FieldLayouts generate_field_layouts(const Array<utils::FieldInfo>& fields,
   TokenStream names;
   TokenStream end = quote("0");
   for (const utils::FieldInfo& info : fields) {
-    Token layout = utils::suffixed_ident("__tarnvec_field", info.index,
-                                         kCallSite);
+    Token layout =
+        utils::suffixed_ident("__tarnvec_field", info.index, kCallSite);
     SpanId at = utils::type_span(info.field->ty);
-    TokenStream access = quote_at(at, R"rust(|s: &Self| { s.$accessor })rust",
-                                  {{"accessor", info.accessor}});
+    TokenStream access = quote_at(
+        at, R"rust(|__tarnvec_s: &Self| { __tarnvec_s.$accessor })rust",
+        {{"accessor", info.accessor}});
     quote_into(lets, R"rust(
         let $layout = ::tarnvec::ule::field_of($access, $start, ::core::mem::offset_of!(Self, $accessor));
     )rust",
@@ -125,11 +126,11 @@ TokenStream derive_impl(const DeriveInput& input, Layout layout) {
         )rust",
                      {{"end", end}});
       });
-  // A companion's bounds hold each field type's byte form; inside its impls
+  // A companion's bounds hold its field types' byte forms; inside its impls
   // they are assumed, so a type without one is reported here, outside them,
   // at the field. Nothing reads these sizes.
   TokenStream field_types;
-  if (layout == Layout::Packed) {
+  if (layout == Layout::Packed && !input.generics.where_clause.empty()) {
     TokenStream sizes;
     for (const utils::FieldInfo& info : fields) {
       quote_into(sizes, R"rust(let _ = ::core::mem::size_of::<$ty>();)rust",
@@ -144,13 +145,13 @@ TokenStream derive_impl(const DeriveInput& input, Layout layout) {
           fn validate_bytes(bytes_all: &[u8]) -> ::core::result::Result<(), ::tarnvec::ule::UleError> {
               $field_types
               $locals
-              let size = const { ::core::mem::size_of::<Self>() };
+              let __tarnvec_size = const { ::core::mem::size_of::<Self>() };
               #[allow(clippy::modulo_one)]
-              if bytes_all.len() % size != 0 {
+              if bytes_all.len() % __tarnvec_size != 0 {
                   return ::core::result::Result::Err(::tarnvec::ule::UleError::length::<Self>(bytes_all.len()));
               }
               #[expect(clippy::indexing_slicing)]
-              for bytes_one in bytes_all.chunks_exact(size) {
+              for bytes_one in bytes_all.chunks_exact(__tarnvec_size) {
                   $checks
               }
               ::core::result::Result::Ok(())

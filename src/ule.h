@@ -10,9 +10,9 @@
 
 namespace tarnvec::ule {
 
-// How the struct's size is known: `Declared` asks the compiler for the size
-// of the struct as it was finally laid out, `Packed` is a companion that the
-// macros declared packed, whose size is its fields' sizes added up.
+// Whose struct is validated: `Declared` is the user's own, `Packed` a
+// companion that the macros declared, whose where clause holds its field
+// types' byte forms.
 enum class Layout { Declared, Packed };
 
 TokenStream derive_impl(const DeriveInput& input,

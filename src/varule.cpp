@@ -109,9 +109,10 @@ TokenStream derive_impl(const DeriveInput& input,
   // an error is reported once.
   TokenStream tail_of = quote(
       R"rust(::tarnvec::ule::tail_of($access))rust",
-      {{"access", quote_at(utils::type_span(all_fields.back().ty),
-                           R"rust(|s: &$name| { &s.$accessor })rust",
-                           {{"name", name}, {"accessor", last.accessor}})}});
+      {{"access",
+        quote_at(utils::type_span(all_fields.back().ty),
+                 R"rust(|__tarnvec_s: &$name| { &__tarnvec_s.$accessor })rust",
+                 {{"name", name}, {"accessor", last.accessor}})}});
 
   TokenStream default_tail_validator;
   if (!tail_validator) {
@@ -136,7 +137,7 @@ TokenStream derive_impl(const DeriveInput& input,
     const utils::FieldInfo& before = sized.back();
     TokenStream access =
         quote_at(utils::type_span(before.field->ty),
-                 R"rust(|s: &$name| { s.$accessor })rust",
+                 R"rust(|__tarnvec_s: &$name| { __tarnvec_s.$accessor })rust",
                  {{"name", name}, {"accessor", before.accessor}});
     split = quote(
         R"rust(::tarnvec::ule::field_of($access, ::core::mem::offset_of!($name, $accessor), ::core::mem::offset_of!($name, $accessor)).end)rust",
@@ -145,8 +146,9 @@ TokenStream derive_impl(const DeriveInput& input,
          {"accessor", before.accessor}});
   }
 
-  TokenStream out = quote(R"rust(const $ule_size: usize = $split;)rust",
-                          {{"ule_size", ule_size}, {"split", std::move(split)}});
+  TokenStream out =
+      quote(R"rust(const $ule_size: usize = $split;)rust",
+            {{"ule_size", ule_size}, {"split", std::move(split)}});
   quote_into(out, R"rust(
       unsafe impl ::tarnvec::ule::VarULE for $name {
           #[inline]
@@ -162,8 +164,8 @@ TokenStream derive_impl(const DeriveInput& input,
           #[inline]
           unsafe fn from_bytes_unchecked(bytes: &[u8]) -> &Self {
               const __TARNVEC_TAIL: ::tarnvec::ule::TailOf = $tail_of;
-              let metadata = (__TARNVEC_TAIL.metadata)(bytes.get_unchecked($ule_size..));
-              let entire_struct_as_slice: *const [u8] = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), metadata);
+              let __tarnvec_metadata = (__TARNVEC_TAIL.metadata)(bytes.get_unchecked($ule_size..));
+              let entire_struct_as_slice: *const [u8] = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), __tarnvec_metadata);
               &*(entire_struct_as_slice as *const Self)
           }
       }

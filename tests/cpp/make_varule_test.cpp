@@ -542,8 +542,7 @@ TEST(MakeVaruleDriver, OutputOrderAndOptions) {
       "impl a tarnvec ule EncodeAsVarULE FooULE for _ Foo a",
       "impl a tarnvec __tarnvec_internal_reexport TarnFrom a FooULE for Foo a",
       "impl a core convert From a FooULE for Foo a",
-      "const __IMPL_VarULE_FOR_FooULE_ULE_SIZE usize core mem size_of u8 as "
-      "tarnvec ule AsULE ULE",
+      "const __IMPL_VarULE_FOR_FooULE_ULE_SIZE usize tarnvec ule field_of end",
       "impl tarnvec ule VarULE for FooULE",
       "impl core cmp PartialOrd for FooULE",
       "impl core cmp Ord for FooULE",

@@ -36,8 +36,8 @@ Optional<Error> find_reserved_name(const TokenStream& tokens) {
     }
     // A lifetime is the quote joined to its name.
     bool lifetime = i > 0 && tokens[i - 1].is_punct('\'');
-    SpanRange span = lifetime ? SpanRange{tokens[i - 1].span, token.span}
-                              : span_of(token);
+    SpanRange span =
+        lifetime ? SpanRange{tokens[i - 1].span, token.span} : span_of(token);
     String name = lifetime ? String("'") : String();
     name += token.text.view();
     return Error{"`" + name +
