@@ -13,21 +13,20 @@ TokenStream error_tokens(const char* message, SpanRange span) {
 
 // One field's check inside the loop over elements: its bytes by range, its
 // own validator, and its error wrapped with the field's name. `layout` is the
-// local that holds the field's `FieldOf`: its range and its validator.
+// local that holds the field's `FieldOf`: its range, its validator and the
+// wrapping of its error, all for the type read off the struct.
 TokenStream field_validator(const utils::FieldInfo& field,
                             const Token& layout) {
   return quote(R"rust(
       if let ::core::option::Option::Some(bytes) = bytes_one.get($layout.start..$layout.end) {
           if let ::core::result::Result::Err(cause) = ($layout.validate)(bytes) {
-              return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, $ty>($field, cause));
+              return ::core::result::Result::Err(($layout.in_field)($field, cause));
           }
       } else {
           return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
       }
   )rust",
-               {{"layout", layout},
-                {"ty", field.field->ty.tokens},
-                {"field", field.name_literal()}});
+               {{"layout", layout}, {"field", field.name_literal()}});
 }
 
 }  // namespace

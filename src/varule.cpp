@@ -85,7 +85,6 @@ TokenStream derive_impl(const DeriveInput& input,
   std::size_t sized_count = all_fields.size() - 1;
   Array<utils::FieldInfo> sized =
       utils::FieldInfo::make_list(all_fields.data(), sized_count);
-  const TokenStream& last_ty = all_fields.back().ty.tokens;
 
   const Token& name = input.ident;
   Token ule_size = ule_size_ident(name);
@@ -116,15 +115,14 @@ TokenStream derive_impl(const DeriveInput& input,
 
   TokenStream default_tail_validator;
   if (!tail_validator) {
-    default_tail_validator = quote(R"rust(
+    default_tail_validator =
+        quote(R"rust(
         const __TARNVEC_TAIL: ::tarnvec::ule::TailOf = $tail_of;
         if let ::core::result::Result::Err(cause) = (__TARNVEC_TAIL.validate)(last_field_bytes) {
-            return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, $last_ty>($field, cause));
+            return ::core::result::Result::Err((__TARNVEC_TAIL.in_field)($field, cause));
         }
     )rust",
-                                   {{"tail_of", tail_of},
-                                    {"last_ty", last_ty},
-                                    {"field", last.name_literal()}});
+              {{"tail_of", tail_of}, {"field", last.name_literal()}});
   }
   const TokenStream& tail =
       tail_validator ? *tail_validator : default_tail_validator;

@@ -44,14 +44,14 @@ TEST(UleDeriveTest, TwoFieldStructExpandsToTheValidator) {
               for bytes_one in bytes_all.chunks_exact(__tarnvec_size) {
                   if let ::core::option::Option::Some(bytes) = bytes_one.get(__tarnvec_field_0.start..__tarnvec_field_0.end) {
                       if let ::core::result::Result::Err(cause) = (__tarnvec_field_0.validate) (bytes) {
-                          return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, A>("a", cause));
+                          return ::core::result::Result::Err((__tarnvec_field_0.in_field)("a", cause));
                       }
                   } else {
                       return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
                   }
                   if let ::core::option::Option::Some(bytes) = bytes_one.get(__tarnvec_field_1.start..__tarnvec_field_1.end) {
                       if let ::core::result::Result::Err(cause) = (__tarnvec_field_1.validate) (bytes) {
-                          return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, B>("b", cause));
+                          return ::core::result::Result::Err((__tarnvec_field_1.in_field)("b", cause));
                       }
                   } else {
                       return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
@@ -119,9 +119,8 @@ TEST(UleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
   EXPECT_EQ(written_at_type[1], 9u);
   // A field's name in its closure and in `offset_of!`.
   EXPECT_EQ(field_names, 2u * 2);
-  // Each type is copied once, into the field's error: `[u8; 3]` is the
-  // group and three tokens, `inner::B` four.
-  EXPECT_EQ(copied_type_tokens, 4u + 4);
+  // No type is copied: each is read off the struct.
+  EXPECT_EQ(copied_type_tokens, 0u);
   EXPECT_EQ(test::spans_of(out, "S"), (Array<SpanId>{name}));
 }
 
@@ -150,7 +149,7 @@ TEST(UleDeriveTest, TransparentAndTupleStructsValidateByPosition) {
               for bytes_one in bytes_all.chunks_exact(__tarnvec_size) {
                   if let ::core::option::Option::Some(bytes) = bytes_one.get(__tarnvec_field_0.start..__tarnvec_field_0.end) {
                       if let ::core::result::Result::Err(cause) = (__tarnvec_field_0.validate) (bytes) {
-                          return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, Inner>("0", cause));
+                          return ::core::result::Result::Err((__tarnvec_field_0.in_field)("0", cause));
                       }
                   } else {
                       return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());

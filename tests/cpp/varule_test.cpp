@@ -28,7 +28,6 @@ struct Expansion {
   std::string locals;
   std::string checks;
   std::string tail_validator;
-  std::string last_ty;
   // The names in validation errors: the first sized field's, the tail's.
   std::string first_field = "a";
   std::string tail_field = "b";
@@ -62,7 +61,7 @@ std::string expected_text(const Expansion& e) {
     tail = R"rust(
         const __TARNVEC_TAIL: ::tarnvec::ule::TailOf = ::tarnvec::ule::tail_of(|__tarnvec_s: &@name| { &__tarnvec_s.@tail_field });
         if let ::core::result::Result::Err(cause) = (__TARNVEC_TAIL.validate)(last_field_bytes) {
-            return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, @last_ty>("@tail_field", cause));
+            return ::core::result::Result::Err((__TARNVEC_TAIL.in_field)("@tail_field", cause));
         }
     )rust";
   }
@@ -72,7 +71,6 @@ std::string expected_text(const Expansion& e) {
   replace_all(text, "@split", e.split);
   replace_all(text, "@first_field", e.first_field);
   replace_all(text, "@tail_field", e.tail_field);
-  replace_all(text, "@last_ty", e.last_ty);
   replace_all(text, "@name", e.name);
   return text;
 }
@@ -97,7 +95,7 @@ constexpr const char* kLayoutOfA = R"rust(
 constexpr const char* kCheckOfA = R"rust(
     if let ::core::option::Option::Some(bytes) = bytes_one.get(__tarnvec_field_0.start..__tarnvec_field_0.end) {
         if let ::core::result::Result::Err(cause) = (__tarnvec_field_0.validate)(bytes) {
-            return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, A>("@first_field", cause));
+            return ::core::result::Result::Err((__tarnvec_field_0.in_field)("@first_field", cause));
         }
     } else {
         return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
@@ -112,15 +110,14 @@ TEST(VarUleDeriveTest, ExpandsStructsToSizeConstantAndImplementation) {
   const Case cases[] = {
       // One sized field and a slice tail.
       {"#[repr(C, packed)] struct Foo { a: A, b: [u8] }",
-       {"Foo", kSplitAfterA, kLayoutOfA, kCheckOfA, "", "[u8]"}},
+       {"Foo", kSplitAfterA, kLayoutOfA, kCheckOfA, ""}},
       // The same fields by position.
       {"#[repr(C, packed)] struct Foo(A, [u8]);",
-       {"Foo", kSplitAfterA, kLayoutOfA, kCheckOfA, "", "[u8]", "0", "1"}},
+       {"Foo", kSplitAfterA, kLayoutOfA, kCheckOfA, "", "0", "1"}},
       // Only the unsized field.
-      {"#[repr(C, packed)] struct Bar { b: [u8] }",
-       {"Bar", "0", "", "", "", "[u8]"}},
+      {"#[repr(C, packed)] struct Bar { b: [u8] }", {"Bar", "0", "", "", ""}},
       {"#[repr(transparent)] struct Bar(str);",
-       {"Bar", "0", "", "", "", "str", "", "0"}},
+       {"Bar", "0", "", "", "", "", "0"}},
       // Two sized fields and a path tail.
       {"#[repr(C, packed)] struct Baz { a: u8, b: [u16; 2],"
        " c: tarnvec::TarnSlice<u16> }",
@@ -141,20 +138,20 @@ TEST(VarUleDeriveTest, ExpandsStructsToSizeConstantAndImplementation) {
         R"rust(
             if let ::core::option::Option::Some(bytes) = bytes_one.get(__tarnvec_field_0.start..__tarnvec_field_0.end) {
                 if let ::core::result::Result::Err(cause) = (__tarnvec_field_0.validate)(bytes) {
-                    return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, u8>("a", cause));
+                    return ::core::result::Result::Err((__tarnvec_field_0.in_field)("a", cause));
                 }
             } else {
                 return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
             }
             if let ::core::option::Option::Some(bytes) = bytes_one.get(__tarnvec_field_1.start..__tarnvec_field_1.end) {
                 if let ::core::result::Result::Err(cause) = (__tarnvec_field_1.validate)(bytes) {
-                    return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, [u16; 2]>("b", cause));
+                    return ::core::result::Result::Err((__tarnvec_field_1.in_field)("b", cause));
                 }
             } else {
                 return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
             }
         )rust",
-        "", "tarnvec::TarnSlice<u16>", "a", "c"}},
+        "", "a", "c"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
@@ -170,9 +167,9 @@ TEST(VarUleDeriveTest, PassedTailValidatorReplacesTheDefaultOne) {
       quote("let multi = check(last_field_bytes)?; done(multi);");
   TokenStream out = varule::derive_impl(item.input, tail);
   EXPECT_TRUE(TokensAre(
-      out, expected_text({"Foo", kSplitAfterA, kLayoutOfA, kCheckOfA,
-                          "let multi = check(last_field_bytes)?; done(multi);",
-                          "T"})));
+      out,
+      expected_text({"Foo", kSplitAfterA, kLayoutOfA, kCheckOfA,
+                     "let multi = check(last_field_bytes)?; done(multi);"})));
 }
 
 TEST(VarUleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
@@ -201,10 +198,9 @@ TEST(VarUleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
     }
   }
   EXPECT_EQ(fields[0].span.first, test::input_span(item.source, "#", 1));
-  // `[Elem]` is copied only into the tail's error: its type is read off
-  // the struct everywhere else.
-  EXPECT_EQ(test::spans_of(out, "Elem").size(), 1u);
-  EXPECT_EQ(test::spans_of(out, "Inner").size(), 1u);
+  // No field type is copied: each is read off the struct.
+  EXPECT_TRUE(test::spans_of(out, "Elem").empty());
+  EXPECT_TRUE(test::spans_of(out, "Inner").empty());
 }
 
 TEST(VarUleDeriveTest, SizeConstantNameUsesTheNameWithoutRawPrefix) {

@@ -9,13 +9,15 @@ use super::{UleError, VarULE, ULE};
 use core::mem::size_of;
 
 /// A fixed-size field of a derived struct: where its bytes start and end,
-/// and the validator of its type.
+/// the validator of its type, and the error for the struct when it fails
+/// (`UleError::in_field` with the types of the struct and of the field).
 #[doc(hidden)]
 #[derive(Clone, Copy)]
 pub struct FieldOf {
     pub start: usize,
     pub end: usize,
     pub validate: fn(&[u8]) -> Result<(), UleError>,
+    pub in_field: fn(&'static str, UleError) -> UleError,
 }
 
 /// The field that `_field` reads, placed at `start` by the validator (the
@@ -33,15 +35,18 @@ pub const fn field_of<S: ?Sized, T: ULE>(_field: fn(&S) -> T, start: usize, offs
         start,
         end: start + size_of::<T>(),
         validate: T::validate_bytes,
+        in_field: UleError::in_field::<S, T>,
     }
 }
 
 /// The unsized last field of a derived struct: the validator of its type,
-/// and the pointer metadata of a value of it, given its bytes.
+/// the error for the struct when it fails, and the pointer metadata of a
+/// value of it, given its bytes.
 #[doc(hidden)]
 #[derive(Clone, Copy)]
 pub struct TailOf {
     pub validate: fn(&[u8]) -> Result<(), UleError>,
+    pub in_field: fn(&'static str, UleError) -> UleError,
     /// Safety: the bytes must be accepted by `validate`.
     pub metadata: unsafe fn(&[u8]) -> usize,
 }
@@ -52,6 +57,7 @@ pub struct TailOf {
 pub const fn tail_of<S: ?Sized, T: ?Sized + VarULE>(_field: fn(&S) -> &T) -> TailOf {
     TailOf {
         validate: T::validate_bytes,
+        in_field: UleError::in_field::<S, T>,
         metadata: tail_metadata::<T>,
     }
 }

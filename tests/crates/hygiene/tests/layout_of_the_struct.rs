@@ -27,7 +27,7 @@ impl Picked for Pick<5> {
 mod fragments {
     use super::{Pick, Picked};
     use std::borrow::Cow;
-    use tarnvec_derive::{make_ule, make_varule, ULE, VarULE};
+    use tarnvec_derive::{make_ule, make_varule, VarULE, ULE};
 
     /// Named like the constants that validators once declared.
     pub const ZERO: usize = 2;
@@ -74,13 +74,15 @@ mod fragments {
     records!(1 + 1, bool);
 
     // The struct reads `x+y` (3 characters, a `bool`), a copy of its
-    // tokens `x + y` (5, a `u8`).
+    // tokens `x + y` (5, a `u8`); rustfmt would add the spaces.
+    #[rustfmt::skip]
     #[derive(ULE, Clone, Copy)]
     #[repr(C, packed)]
     pub struct Spaced {
         pub flag: <Pick<{ stringify!(x+y).len() }> as Picked>::T,
     }
 
+    #[rustfmt::skip]
     #[derive(VarULE)]
     #[repr(C, packed)]
     pub struct SpacedTail {
@@ -117,34 +119,61 @@ fn fragment_sizes_are_those_of_the_struct() {
 fn attribute_macros_keep_the_constants_and_fragments_of_the_struct() {
     use fragments::{Named, NamedULE, Sized, SizedULE};
     let sized = [
-        Sized { a: [1, 2], b: [3, 4, 5], flag: true, c: [6, 7, 8, 9] },
-        Sized { a: [0; 2], b: [0; 3], flag: false, c: [0; 4] },
+        Sized {
+            a: [1, 2],
+            b: [3, 4, 5],
+            flag: true,
+            c: [6, 7, 8, 9],
+        },
+        Sized {
+            a: [0; 2],
+            b: [0; 3],
+            flag: false,
+            c: [0; 4],
+        },
     ];
     let stored = TarnVec::from_slice(&sized);
     let bytes = stored.as_bytes();
     assert_eq!(&bytes[..10], [1, 2, 3, 4, 5, 1, 6, 7, 8, 9]);
-    assert_eq!(TarnVec::<Sized>::parse_bytes(bytes).unwrap().to_vec(), sized);
-    check_every_byte(&bytes[..10], &[5], is_bool, |b| SizedULE::validate_bytes(b).is_ok());
+    assert_eq!(
+        TarnVec::<Sized>::parse_bytes(bytes).unwrap().to_vec(),
+        sized
+    );
+    check_every_byte(&bytes[..10], &[5], is_bool, |b| {
+        SizedULE::validate_bytes(b).is_ok()
+    });
     assert_eq!(Sized::from_unaligned(sized[0].to_unaligned()), sized[0]);
 
-    let named = [Named { a: [1, 2], flag: true, name: "hi".into() }];
+    let named = [Named {
+        a: [1, 2],
+        flag: true,
+        name: "hi".into(),
+    }];
     let stored: VarTarnVec<NamedULE> = VarTarnVec::from(&named[..]);
     let first = stored.get(0).expect("one element");
     assert_eq!(first.as_bytes(), [1, 2, 1, b'h', b'i']);
     assert_eq!(Named::from(first), named[0]);
-    check_every_byte(first.as_bytes(), &[2], is_bool, |b| NamedULE::validate_bytes(b).is_ok());
+    check_every_byte(first.as_bytes(), &[2], is_bool, |b| {
+        NamedULE::validate_bytes(b).is_ok()
+    });
     check_short_prefixes_refused(first.as_bytes(), 3, |b| NamedULE::parse_bytes(b).is_ok());
 }
 
 #[test]
 fn a_field_type_is_validated_as_the_type_that_is_stored() {
     use fragments::{Spaced, SpacedTail};
-    // The field is a `bool`: its copy `Pick<5>` would take any byte.
-    let flag_error = |b: &[u8]| {
-        Spaced::validate_bytes(b).map_err(|e| e.root_cause().clone())
-    };
-    assert_eq!(flag_error(&[2]), Err(UleError::parse::<bool>()));
+    // The field is a `bool`: its copy `Pick<5>` would take any byte. The
+    // error names the type that is stored too.
+    assert_eq!(
+        Spaced::validate_bytes(&[2]),
+        Err(UleError::in_field::<Spaced, bool>(
+            "flag",
+            UleError::parse::<bool>()
+        ))
+    );
     check_every_byte(&[1], &[0], is_bool, |b| Spaced::validate_bytes(b).is_ok());
-    check_every_byte(b"\x01hi", &[0], is_bool, |b| SpacedTail::validate_bytes(b).is_ok());
+    check_every_byte(b"\x01hi", &[0], is_bool, |b| {
+        SpacedTail::validate_bytes(b).is_ok()
+    });
     assert_eq!(&SpacedTail::parse_bytes(b"\x00hi").unwrap().rest, "hi");
 }
