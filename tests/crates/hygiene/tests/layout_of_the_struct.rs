@@ -89,6 +89,15 @@ mod fragments {
         pub flag: <Pick<{ stringify!(x+y).len() }> as Picked>::T,
         pub rest: str,
     }
+
+    /// A tail that is itself a derived struct: its metadata is the one the
+    /// whole struct is rebuilt with.
+    #[derive(VarULE)]
+    #[repr(C, packed)]
+    pub struct Nested {
+        pub tag: [u8; ZERO],
+        pub inner: SpacedTail,
+    }
 }
 
 #[test]
@@ -176,4 +185,18 @@ fn a_field_type_is_validated_as_the_type_that_is_stored() {
         SpacedTail::validate_bytes(b).is_ok()
     });
     assert_eq!(&SpacedTail::parse_bytes(b"\x00hi").unwrap().rest, "hi");
+}
+
+#[test]
+fn a_derived_tail_rebuilds_the_whole_struct() {
+    use fragments::Nested;
+    let nested = Nested::parse_bytes(b"ab\x01xyz").expect("valid");
+    assert_eq!(nested.tag, *b"ab");
+    assert_eq!(&nested.inner.rest, "xyz");
+    assert_eq!(core::mem::size_of_val(nested), 6);
+    check_every_byte(b"ab\x01xyz", &[2], is_bool, |b| {
+        Nested::validate_bytes(b).is_ok()
+    });
+    check_short_prefixes_refused(b"ab\x01", 3, |b| Nested::parse_bytes(b).is_ok());
+    assert!(Nested::parse_bytes(b"ab\x01\xff").is_err());
 }
