@@ -126,8 +126,8 @@ TokenStream derive_impl(const DeriveInput& input, Layout layout) {
                      {{"end", end}});
       });
   // A companion's bounds hold its field types' byte forms; inside its impls
-  // they are assumed, so a type without one is reported here, outside them,
-  // at the field. Nothing reads these sizes.
+  // they are assumed, so a type without one is reported by this item,
+  // outside them, at the field. Nothing reads these sizes.
   TokenStream field_types;
   if (layout == Layout::Packed && !input.generics.where_clause.empty()) {
     TokenStream sizes;
@@ -139,10 +139,10 @@ TokenStream derive_impl(const DeriveInput& input, Layout layout) {
                         {{"sizes", std::move(sizes)}});
   }
   return quote(R"rust(
+      $field_types
       unsafe impl ::tarnvec::ule::ULE for $name $where {
           #[inline]
           fn validate_bytes(bytes_all: &[u8]) -> ::core::result::Result<(), ::tarnvec::ule::UleError> {
-              $field_types
               $locals
               let __tarnvec_size = const { ::core::mem::size_of::<Self>() };
               #[allow(clippy::modulo_one)]
