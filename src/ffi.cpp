@@ -10,6 +10,7 @@
 #include "lib.h"
 #include "syntax/array.h"
 #include "syntax/error.h"
+#include "syntax/invisible_groups.h"
 #include "syntax/str.h"
 #include "syntax/wire.h"
 
@@ -79,16 +80,28 @@ TokenStream run(std::uint32_t kind, const std::uint8_t* attr,
                                         error_tokens)) {
     return error_tokens;
   }
+  TokenStream answer;
   switch (kind) {
     case TARNVEC_MACRO_ULE:
-      return lib::ule_derive(item_tokens);
+      answer = lib::ule_derive(item_tokens);
+      break;
     case TARNVEC_MACRO_VARULE:
-      return lib::varule_derive(item_tokens);
+      answer = lib::varule_derive(item_tokens);
+      break;
     case TARNVEC_MACRO_MAKE_ULE:
-      return lib::make_ule(attr_tokens, item_tokens);
+      answer = lib::make_ule(attr_tokens, item_tokens);
+      break;
     default:
-      return lib::make_varule(attr_tokens, item_tokens);
+      answer = lib::make_varule(attr_tokens, item_tokens);
+      break;
   }
+  // The compiler ignores the invisible groups of an answer: what came in as
+  // one is written so that it keeps its grouping.
+  if (holds_invisible_group(item_tokens) ||
+      holds_invisible_group(attr_tokens)) {
+    return without_invisible_groups(answer);
+  }
+  return answer;
 }
 
 }  // namespace

@@ -27,6 +27,10 @@ Expected<TokenStream> expand(const Token& ule_name, DeriveInput& input) {
   Expected<utils::TarnVecAttrs> attrs =
       utils::extract_attributes_common(input.attrs, input.span, false);
   if (!attrs) return attrs.error();
+  if (Optional<Error> error =
+          utils::take_unprefixed_option(input.attrs, false)) {
+    return std::move(*error);
+  }
 
   if (input.kind == DataKind::Union) {
     return Error{"#[make_ule] must be applied to a struct", input.span};
@@ -48,8 +52,12 @@ Expected<TokenStream> expand(const Token& ule_name, DeriveInput& input) {
           : make_ule_enum_impl(name, ule_name, input, input.variants, *attrs);
   // Without the companion there is nothing for them to hold on.
   if (!specific) bounds = {};
+  // The Debug and map impls convert values, which needs the item's `Copy`.
+  TokenStream copy_bounds = bounds;
+  if (specific) copy_bounds = with_own_trait_bounds(bounds, name, false);
 
   TokenStream output = to_tokens(input);
+  if (specific) append(*specific, own_traits_check(input, *attrs));
   append(output,
          specific ? std::move(*specific) : to_compile_error(specific.error()));
   if (attrs->debug) {
@@ -61,7 +69,9 @@ Expected<TokenStream> expand(const Token& ule_name, DeriveInput& input) {
             }
         }
     )rust",
-               {{"ule_name", ule_name}, {"name", name}, {"bounds", bounds}});
+               {{"ule_name", ule_name},
+                {"name", name},
+                {"bounds", copy_bounds}});
   }
   if (!attrs->skip_kv) {
     // Without the generated items the item has no AsULE, which the map
@@ -69,7 +79,7 @@ Expected<TokenStream> expand(const Token& ule_name, DeriveInput& input) {
     // has AsULE, so that it does not repeat the error above at the
     // attribute. The bound is higher-ranked because the compiler refuses a
     // plain bound that names no parameter and does not hold.
-    TokenStream bound = bounds;
+    TokenStream bound = copy_bounds;
     if (!specific) {
       bound =
           quote(R"rust(where for<'__tarnvec> $name: ::tarnvec::ule::AsULE)rust",

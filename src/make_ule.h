@@ -37,6 +37,17 @@ Expected<TokenStream> make_ule_enum_impl(const Token& name,
 // bounds too, so built-in field types get none.
 TokenStream field_byte_form_bounds(const Fields& fields);
 
+// `bounds` (a where clause, maybe empty) with the struct's own `Copy`, and
+// `Ord` when `ord`, which the impls that convert or order values need.
+TokenStream with_own_trait_bounds(const TokenStream& bounds, const Token& name,
+                                  bool ord);
+// The one compile-time check that the item has the traits of
+// `with_own_trait_bounds` (`Ord` only for a struct without
+// `attrs.skip_ord`): an error at the item's derive list, naming the whole
+// list, when one is missing.
+TokenStream own_traits_check(const DeriveInput& input,
+                             const utils::TarnVecAttrs& attrs);
+
 Optional<std::uint64_t> get_expr_int(const TokenStream& expression);
 
 }  // namespace tarnvec::make_ule

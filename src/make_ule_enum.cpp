@@ -99,7 +99,7 @@ Expected<TokenStream> make_ule_enum_impl(const Token& name,
           }
       }
 
-      impl ::tarnvec::ule::AsULE for $name {
+      impl ::tarnvec::ule::AsULE for $name $copy_bounds {
           type ULE = $ule_name;
           fn to_unaligned(self) -> Self::ULE { $ule_name(self as u8) }
           fn from_unaligned(other: Self::ULE) -> Self {
@@ -110,7 +110,7 @@ Expected<TokenStream> make_ule_enum_impl(const Token& name,
           }
       }
 
-      impl $name {
+      impl $name $copy_bounds {
           #[doc = r" Attempt to construct the value from its corresponding integer,"]
           #[doc = r" returning `None` if not possible"]
           pub(crate) fn new_from_u8(value: u8) -> ::core::option::Option<Self> {
@@ -128,6 +128,7 @@ Expected<TokenStream> make_ule_enum_impl(const Token& name,
                 {"ule_name", ule_name},
                 {"patterns", patterns},
                 {"invalid_byte", make_string_literal(invalid_byte)},
+                {"copy_bounds", with_own_trait_bounds({}, name, false)},
                 {"name", name}});
 }
 

@@ -173,8 +173,9 @@ Expected<TokenStream> make_ule_struct_impl(const Token& name,
   TokenStream ule_impl = ule::derive_impl(*parsed, ule::Layout::Packed);
 
   auto [to_inits, from_inits] = conversion_inits(infos, fields);
+  TokenStream copy_bounds = with_own_trait_bounds(bounds, name, false);
   TokenStream output = quote(R"rust(
-      impl ::tarnvec::ule::AsULE for $name $bounds {
+      impl ::tarnvec::ule::AsULE for $name $copy_bounds {
           type ULE = $ule_name;
           fn to_unaligned(self) -> Self::ULE { $ule_name $to_inits }
           fn from_unaligned(unaligned: Self::ULE) -> Self { Self $from_inits }
@@ -182,7 +183,7 @@ Expected<TokenStream> make_ule_struct_impl(const Token& name,
   )rust",
                              {{"name", name},
                               {"ule_name", ule_name},
-                              {"bounds", bounds},
+                              {"copy_bounds", copy_bounds},
                               {"to_inits", std::move(to_inits)},
                               {"from_inits", std::move(from_inits)}});
   // The parsed companion writes back as exactly the tokens it came from, so
@@ -192,12 +193,12 @@ Expected<TokenStream> make_ule_struct_impl(const Token& name,
 
   if (!attrs.skip_ord) {
     quote_into(output, R"rust(
-        impl ::core::cmp::PartialOrd for $ule_name $bounds {
+        impl ::core::cmp::PartialOrd for $ule_name $ord_bounds {
             fn partial_cmp(&self, other: &Self) -> ::core::option::Option<::core::cmp::Ordering> {
                 ::core::option::Option::Some(::core::cmp::Ord::cmp(self, other))
             }
         }
-        impl ::core::cmp::Ord for $ule_name $bounds {
+        impl ::core::cmp::Ord for $ule_name $ord_bounds {
             fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
                 let this = <$name as ::tarnvec::ule::AsULE>::from_unaligned(*self);
                 let other = <$name as ::tarnvec::ule::AsULE>::from_unaligned(*other);
@@ -205,7 +206,9 @@ Expected<TokenStream> make_ule_struct_impl(const Token& name,
             }
         }
     )rust",
-               {{"name", name}, {"ule_name", ule_name}, {"bounds", bounds}});
+               {{"name", name},
+                {"ule_name", ule_name},
+                {"ord_bounds", with_own_trait_bounds(bounds, name, true)}});
   }
   if (attrs.hash) {
     quote_into(output, R"rust(

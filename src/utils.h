@@ -134,6 +134,21 @@ Expected<Optional<TokenStream>> extract_single_tt_attr(Array<Attribute>& attrs,
 Expected<TarnVecAttrs> extract_attributes_common(Array<Attribute>& attrs,
                                                  SpanRange span, bool is_var);
 Expected<Optional<Token>> extract_field_attributes(Array<Attribute>& attrs);
+// An option written without its `tarnvec::` namespace (`#[skip_derive(..)]`,
+// and `#[format(..)]` for make_varule), which the compiler would not know:
+// the error at its name, naming the namespaced form. The attribute is taken
+// out of `attrs`, so that the item kept beside the error does not repeat it.
+Optional<Error> take_unprefixed_option(Array<Attribute>& attrs, bool is_var);
+
+// The last segment of a path type written alone (`Vec<T>`) or from the
+// standard library's root (`std::vec::Vec<T>`, `::alloc::vec::Vec<T>`);
+// nothing for other types and paths.
+const PathSegment* standard_last_segment(const Type& ty);
+
+// Whether `ty` is one of the standard variable-length forms: `String`,
+// `Vec<..>`, `Box<..>`, `Cow<..>` (alone or from the standard library's
+// root), a reference, `str` or `[T]`.
+bool is_variable_length(const Type& ty);
 
 // The first field whose type is one of the standard variable-length forms
 // (`String`, `Vec<..>`, `Box<..>`, `Cow<..>`, a reference, `str`, `[T]`),

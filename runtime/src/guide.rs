@@ -237,7 +237,9 @@
 //! enum) keeps `Foo` as it is and adds its byte form `FooULE`, so that `Foo`
 //! can be stored in a [`TarnVec`](crate::TarnVec) and used as a map key or
 //! value. `Foo` must be `Copy` (a requirement of [`AsULE`](crate::ule::AsULE)),
-//! and `Ord` unless `#[tarnvec::skip_derive(Ord)]` is given.
+//! and `Ord` unless `#[tarnvec::skip_derive(Ord)]` is given; on a struct,
+//! the macro reports a missing one once, at the struct's `#[derive(..)]`
+//! list, naming every trait it needs.
 //!
 //! On a struct it generates:
 //!

@@ -53,6 +53,11 @@ pub use borrow_from::TarnFrom;
 pub use var_cow::VarTarnCow;
 pub use var_vec::{VarTarnSlice, VarTarnSliceIter, VarTarnVec};
 
+/// The check of the traits that `#[make_ule]` needs of a struct. Not a
+/// public interface.
+#[path = "derive_check.rs"]
+pub mod __tarnvec_derive_check;
+
 /// Items that generated code names by path. Not a public interface.
 #[doc(hidden)]
 pub mod __tarnvec_internal_reexport {

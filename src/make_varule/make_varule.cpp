@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "make_varule/copied_types.h"
+#include "make_varule/field_checks.h"
 #include "make_varule/generators.h"
 #include "make_varule/unsized_fields.h"
 #include "syntax/array.h"
@@ -73,7 +74,27 @@ struct FieldSplit {
   Array<UnsizedField> unsized;
 };
 
-Expected<FieldSplit> split_fields(Array<Field>& fields) {
+// The reason the last field is not unsized, which the user sees when no
+// field is. A struct of which no field even looks variable-length was meant
+// for #[make_ule], which the message then names.
+Error no_unsized_field(const Array<Field>& fields, const Error& reason,
+                       const Token& ule_name) {
+  String message = reason.message;
+  bool any_variable = false;
+  for (const Field& field : fields) {
+    if (utils::is_variable_length(field.ty)) any_variable = true;
+  }
+  if (!any_variable) {
+    message +=
+        ". This struct has no variable-length field: a fixed-size struct "
+        "takes #[make_ule(";
+    message += utils::written_name(ule_name);
+    message += ")]";
+  }
+  return {std::move(message), remaining_span(fields[fields.size() - 1])};
+}
+
+Expected<FieldSplit> split_fields(Array<Field>& fields, const Token& ule_name) {
   Array<Optional<Token>> varule_names;
   varule_names.reserve(fields.size());
   for (Field& field : fields) {
@@ -99,7 +120,7 @@ Expected<FieldSplit> split_fields(Array<Field>& fields) {
     std::size_t last = fields.size() - 1;
     Expected<UnsizedField> field =
         UnsizedField::new_(fields[last], last, varule_names[last]);
-    return Error{field.error().message, remaining_span(fields[last])};
+    return no_unsized_field(fields, field.error(), ule_name);
   }
 
   const utils::FieldInfo& first = split.unsized.front().field;
@@ -240,6 +261,10 @@ Expected<TokenStream> expand(const Token& ule_name, DeriveInput& input) {
   Expected<utils::TarnVecAttrs> attrs =
       utils::extract_attributes_common(input.attrs, input.span, true);
   if (!attrs) return attrs.error();
+  if (Optional<Error> error =
+          utils::take_unprefixed_option(input.attrs, true)) {
+    return std::move(*error);
+  }
   if (Optional<Error> error = check_shape(input)) {
     return std::move(*error);
   }
@@ -247,8 +272,16 @@ Expected<TokenStream> expand(const Token& ule_name, DeriveInput& input) {
     return std::move(*error);
   }
 
-  Expected<FieldSplit> split = split_fields(input.fields.fields);
+  if (Optional<Error> error = check_field_lifetimes(input)) {
+    return std::move(*error);
+  }
+
+  Expected<FieldSplit> split = split_fields(input.fields.fields, ule_name);
   if (!split) return split.error();
+  if (Optional<Error> error =
+          check_nested_lengths(split->unsized, input.generics)) {
+    return std::move(*error);
+  }
   if (Optional<Error> error =
           check_copied_types(split->unsized, attrs->var_format)) {
     return std::move(*error);

@@ -164,9 +164,6 @@ struct DeriveInput {
   Delimiter body_delimiter = Delimiter::Brace;
   SpanId body_span = kCallSite;
   TokenStream tail;
-  // The spans of invisible groups the whole item came wrapped in (an `item`
-  // fragment), outermost first; writing the item back restores them.
-  Array<SpanId> wrapper_spans;
 };
 
 }  // namespace tarnvec

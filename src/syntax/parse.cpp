@@ -11,16 +11,16 @@ using parse_detail::ParseState;
 
 namespace {
 
-// Looks through invisible groups that wrap the whole stream, recording their
-// spans when asked. Null when they nest deeper than kMaxNesting.
+// Looks through invisible groups that wrap the whole stream (an `item`
+// fragment; the answer leaves them out, see invisible_groups.h). Null when
+// they nest deeper than kMaxNesting.
 const TokenStream* unwrap_invisible(const TokenStream& tokens,
-                                    ParseState& state, Array<SpanId>* spans) {
+                                    ParseState& state) {
   const TokenStream* current = &tokens;
   int levels = 0;
   while (current->size() == 1 && (*current)[0].is_group(Delimiter::None)) {
     if (++levels > kMaxNesting) return nullptr;
     state.last_span = (*current)[0].span;
-    if (spans != nullptr) spans->push_back((*current)[0].span);
     current = &(*current)[0].children;
   }
   return current;
@@ -35,8 +35,7 @@ Expected<DeriveInput> parse_derive_input_to(const TokenStream& tokens,
   ParseState state;
   state.max_depth = max_depth;
   DeriveInput input;
-  const TokenStream* item =
-      unwrap_invisible(tokens, state, &input.wrapper_spans);
+  const TokenStream* item = unwrap_invisible(tokens, state);
   if (item == nullptr) return nesting_error(tokens);
   Cursor cursor(*item, state);
   if (!parse_detail::parse_item(cursor, input)) return state.error;
@@ -55,7 +54,7 @@ Expected<DeriveInput> parse_generated_derive_input(const TokenStream& tokens) {
 
 Expected<Token> parse_single_ident(const TokenStream& tokens) {
   ParseState state;
-  const TokenStream* inner = unwrap_invisible(tokens, state, nullptr);
+  const TokenStream* inner = unwrap_invisible(tokens, state);
   if (inner == nullptr) return nesting_error(tokens);
   Cursor cursor(*inner, state);
   Token ident;
@@ -105,7 +104,7 @@ Expected<TokenStream> parse_paren_args(const Attribute& attr) {
 
 Optional<String> parse_single_literal(const TokenStream& tokens) {
   ParseState state;
-  const TokenStream* inner = unwrap_invisible(tokens, state, nullptr);
+  const TokenStream* inner = unwrap_invisible(tokens, state);
   if (inner == nullptr) return kNone;
   if (inner->size() == 1 && (*inner)[0].is_literal())
     return (*inner)[0].text.str();

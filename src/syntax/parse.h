@@ -1,10 +1,11 @@
 // Parsers of item syntax over token trees.
 //
 // Invisible groups (Delimiter::None, which the compiler wraps around
-// `macro_rules!` fragments such as `$t:ty`, `$v:vis` or `$e:expr`) are looked
-// through wherever such a fragment can stand, so generated items parse as if
-// typed by hand. Nesting deeper than kMaxNesting is an error, never a stack
-// overflow.
+// `macro_rules!` fragments such as `$t:ty`, `$v:vis`, `$e:expr` or
+// `$l:lifetime`) are looked through wherever such a fragment can stand, so
+// generated items parse as if typed by hand; the parsed pieces keep the
+// groups, which the answer writes out (invisible_groups.h). Nesting deeper
+// than kMaxNesting is an error, never a stack overflow.
 #pragma once
 
 #include <cstdint>

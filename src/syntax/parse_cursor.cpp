@@ -25,12 +25,19 @@ bool Cursor::peek_path_sep(std::size_t ahead) const {
          first->spacing == Spacing::Joint && peek_punct(':', ahead + 1);
 }
 
-bool Cursor::peek_lifetime(std::size_t ahead) const {
-  const Token* quote = peek(ahead);
-  const Token* name = peek(ahead + 1);
+namespace {
+
+bool is_lifetime(const Token* quote, const Token* name) {
   return quote != nullptr && quote->is_punct('\'') &&
          quote->spacing == Spacing::Joint && name != nullptr &&
          name->is_ident();
+}
+
+}  // namespace
+
+bool Cursor::peek_lifetime(std::size_t ahead) const {
+  return is_lifetime(peek(ahead), peek(ahead + 1)) ||
+         lifetime_fragment(peek(ahead)) != nullptr;
 }
 
 bool Cursor::peek_arrow(std::size_t ahead) const {
@@ -114,6 +121,17 @@ const TokenStream* invisible_contents(const Token* token) {
   return &token->children;
 }
 
+const TokenStream* lifetime_fragment(const Token* token) {
+  for (const TokenStream* inner = invisible_contents(token); inner != nullptr;
+       inner = inner->size() == 1 ? invisible_contents(&(*inner)[0])
+                                  : nullptr) {
+    if (inner->size() == 2 && is_lifetime(&(*inner)[0], &(*inner)[1])) {
+      return inner;
+    }
+  }
+  return nullptr;
+}
+
 bool parse_ident(Cursor& cursor, Token& out) {
   const Token* token = cursor.peek();
   if (token != nullptr && token->is_ident() && !is_plain_ident(*token)) {
@@ -130,6 +148,11 @@ bool parse_ident(Cursor& cursor, Token& out) {
 }
 
 bool parse_lifetime(Cursor& cursor, TokenStream* out) {
+  if (const TokenStream* inner = lifetime_fragment(cursor.peek())) {
+    cursor.bump();
+    if (out != nullptr) append(*out, *inner);
+    return true;
+  }
   if (!cursor.peek_lifetime()) return cursor.fail_expected("lifetime");
   const Token& quote = cursor.bump();
   const Token& name = cursor.bump();

@@ -57,8 +57,9 @@ class Cursor {
   bool peek_ident(Str word, std::size_t ahead = 0) const;
   bool peek_group(Delimiter d, std::size_t ahead = 0) const;
   bool peek_path_sep(std::size_t ahead = 0) const;  // `::`
-  bool peek_lifetime(std::size_t ahead = 0) const;  // `'a`
-  bool peek_arrow(std::size_t ahead = 0) const;     // `->`
+  // `'a`, or a `lifetime` fragment: an invisible group that holds one.
+  bool peek_lifetime(std::size_t ahead = 0) const;
+  bool peek_arrow(std::size_t ahead = 0) const;  // `->`
   // A lone `=`, not the start of `==` or `=>`.
   bool peek_eq(std::size_t ahead = 0) const;
   // A lone `:`, not the start of `::`.
@@ -108,13 +109,16 @@ bool is_plain_ident(const Token& token);
 bool is_path_segment(const Token& token);
 // The group's contents when it is an invisible group, else null.
 const TokenStream* invisible_contents(const Token* token);
+// The two tokens of the lifetime when the token is an invisible group that
+// holds exactly one (a `lifetime` fragment, maybe wrapped again), else null.
+const TokenStream* lifetime_fragment(const Token* token);
 
 // ---- parts of an item (parse_item.cpp, parse_attr.cpp, parse_type.cpp,
 // parse_generics.cpp) ----
 
 // An identifier for an item, field or variant name (keywords refused).
 bool parse_ident(Cursor& cursor, Token& out);
-// `'a`: appends the two tokens to `out`.
+// `'a`, also inside a fragment: appends its two tokens to `out`.
 bool parse_lifetime(Cursor& cursor, TokenStream* out);
 bool parse_outer_attrs(Cursor& cursor, Array<Attribute>& out);
 bool parse_visibility(Cursor& cursor, Visibility& out);

@@ -40,8 +40,8 @@ bool parse_generic_param(Cursor& cursor, GenericParam& param) {
   if (!parse_outer_attrs(cursor, attrs)) return false;
   if (cursor.peek_lifetime()) {
     param.kind = GenericParam::Kind::Lifetime;
-    param.name = *cursor.peek(1);
     if (!parse_lifetime(cursor, &param.lifetime)) return false;
+    param.name = param.lifetime[1];
     if (!cursor.peek_colon()) return true;
     cursor.bump();
     param.has_colon = true;

@@ -55,14 +55,10 @@ bool parse_angle_args(Cursor& cursor, Array<GenericArgument>& out);
 
 bool parse_generic_arg(Cursor& cursor, GenericArgument& arg) {
   if (const TokenStream* inner = invisible_contents(cursor.peek())) {
-    // A fragment: a lifetime, a literal or block, or else a type.
+    // A fragment: a literal or block, or else a lifetime or a type, read
+    // below.
     ParseState probe_state;
     Cursor probe(*inner, probe_state);
-    if (probe.peek_lifetime() && inner->size() == 2) {
-      arg.kind = GenericArgument::Kind::Lifetime;
-      cursor.bump();
-      return true;
-    }
     if (starts_const_arg(probe)) {
       skip_const_arg(probe);
       if (probe.at_end()) {

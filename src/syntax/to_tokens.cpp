@@ -43,16 +43,6 @@ TokenStream to_tokens(const DeriveInput& input) {
     out.push_back(std::move(group));
   }
   append(out, input.tail);
-  for (std::size_t i = input.wrapper_spans.size(); i > 0; --i) {
-    const SpanId* span = &input.wrapper_spans[i - 1];
-    Token wrapper;
-    wrapper.kind = TokenKind::Group;
-    wrapper.delimiter = Delimiter::None;
-    wrapper.span = *span;
-    wrapper.children = std::move(out);
-    out = TokenStream{};
-    out.push_back(std::move(wrapper));
-  }
   return out;
 }
 

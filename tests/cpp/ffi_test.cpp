@@ -8,7 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "parse_test_helpers.h"
 #include "syntax/array.h"
+#include "syntax/invisible_groups.h"
+#include "syntax/printer.h"
 #include "syntax/wire.h"
 #include "test_support.h"
 
@@ -228,6 +231,46 @@ TEST(FfiTest, WellFormedInputGivesTokensWithKnownSpans) {
           << error.message;
       EXPECT_FALSE(output.empty());
     }
+  }
+}
+
+// A `macro_rules!` fragment comes in as an invisible group; the compiler
+// would read one in the answer as if it were not there, so none goes out,
+// and the re-emitted item and the copies read `(1 + 1) * 16`.
+TEST(FfiTest, AnswersHoldNoInvisibleGroups) {
+  struct Case {
+    std::uint32_t kind;
+    const char* item;  // `F` marks the fragment
+  };
+  const Case cases[] = {
+      {TARNVEC_MACRO_ULE, "#[repr(C, packed)] struct S { a: [u8; F * 16] }"},
+      {TARNVEC_MACRO_VARULE,
+       "#[repr(C, packed)] struct S { a: [u8; F * 16], b: [u8] }"},
+      {TARNVEC_MACRO_MAKE_ULE, "struct S { a: [u8; F * 16], b: u8 }"},
+      {TARNVEC_MACRO_MAKE_VARULE,
+       "struct S<'a> { a: [u8; F * 16], b: Cow<'a, str> }"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    TokenStream item = parse_test::splice(test::lex_source(c.item).tokens, "F",
+                                          test::lex_source("1 + 1").tokens);
+    Bytes item_bytes;
+    encode_tokens(item, item_bytes);
+    Expansion got =
+        run(c.kind,
+            c.kind >= TARNVEC_MACRO_MAKE_ULE ? encode_source("FooULE").bytes
+                                             : Bytes{},
+            item_bytes, 9001);  // `splice` gives the group span 9000
+    ASSERT_EQ(got.status, TARNVEC_STATUS_TOKENS) << text_of(got.bytes);
+    TokenStream output;
+    WireError error;
+    ASSERT_TRUE(decode_tokens(got.bytes.data(), got.bytes.size(), 9001, output,
+                              error, /*accept_text=*/true))
+        << error.message;
+    EXPECT_FALSE(holds_invisible_group(output));
+    std::string text = to_string(output);
+    EXPECT_NE(text.find("(1 + 1) * 16"), std::string::npos) << text;
+    EXPECT_EQ(text.find("; 1 + 1 * 16"), std::string::npos) << text;
   }
 }
 

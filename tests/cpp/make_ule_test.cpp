@@ -63,12 +63,49 @@ constexpr const char* kTagBounds = R"rust(
     where for<'__tarnvec> inner::Tag: ::tarnvec::ule::AsULE<ULE: ::core::cmp::Eq>,
 )rust";
 
-// `text` with its `@bounds` replaced.
+// `text` with its `@bounds` replaced, and `@copy_bounds` and `@ord_bounds`
+// by the same with the struct's own `Copy`, and `Ord`, added.
 std::string with_bounds(std::string_view text, std::string_view bounds) {
   std::string out(text);
+  std::string own = bounds.empty() ? "where " : std::string(bounds);
+  own += "for<'__tarnvec> Foo: ::core::marker::Copy";
+  test::replace_all(out, "@copy_bounds", own + ",");
+  test::replace_all(out, "@ord_bounds", own + " + ::core::cmp::Ord,");
   test::replace_all(out, "@bounds", bounds);
   return out;
 }
+
+// `text` with every bounds placeholder removed: an enum's items, and those
+// left beside a generator's error, have no bounds.
+std::string without_bounds(std::string_view text) {
+  std::string out(text);
+  for (const char* hole : {"@copy_bounds", "@ord_bounds", "@bounds"}) {
+    test::replace_all(out, hole, "");
+  }
+  return out;
+}
+
+// The check that `Foo` has the traits the items need: one error at its
+// derive list (or name) naming them all, when one is missing.
+constexpr const char* kOwnTraitsCheck = R"rust(
+    const _: fn() = || {
+        use ::tarnvec::__tarnvec_derive_check::{__TARNVEC_FindCopy, __TARNVEC_FindOrd};
+        ::tarnvec::__tarnvec_derive_check::require_derives::<Foo, _>((
+            (&::tarnvec::__tarnvec_derive_check::Probe::<Foo>::NEW).__tarnvec_copy(),
+            (&::tarnvec::__tarnvec_derive_check::Probe::<Foo>::NEW).__tarnvec_ord(),
+        ));
+    };
+)rust";
+
+// The same under `#[tarnvec::skip_derive(Ord)]`: `Copy` alone.
+constexpr const char* kOwnCopyCheck = R"rust(
+    const _: fn() = || {
+        use ::tarnvec::__tarnvec_derive_check::__TARNVEC_FindCopy;
+        ::tarnvec::__tarnvec_derive_check::require_copy::<Foo, _>((
+            (&::tarnvec::__tarnvec_derive_check::Probe::<Foo>::NEW).__tarnvec_copy(),
+        ));
+    };
+)rust";
 
 constexpr const char* kNamedCompanion = R"rust(
     #[repr(C, packed)]
@@ -79,12 +116,12 @@ constexpr const char* kNamedCompanion = R"rust(
 )rust";
 
 constexpr const char* kOrdImpls = R"rust(
-    impl ::core::cmp::PartialOrd for FooULE @bounds {
+    impl ::core::cmp::PartialOrd for FooULE @ord_bounds {
         fn partial_cmp(&self, other: &Self) -> ::core::option::Option<::core::cmp::Ordering> {
             ::core::option::Option::Some(::core::cmp::Ord::cmp(self, other))
         }
     }
-    impl ::core::cmp::Ord for FooULE @bounds {
+    impl ::core::cmp::Ord for FooULE @ord_bounds {
         fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
             let this = <Foo as ::tarnvec::ule::AsULE>::from_unaligned(*self);
             let other = <Foo as ::tarnvec::ule::AsULE>::from_unaligned(*other);
@@ -94,7 +131,7 @@ constexpr const char* kOrdImpls = R"rust(
 )rust";
 
 constexpr const char* kKvImpl = R"rust(
-    impl<'a> ::tarnvec::maps::TarnMapKV<'a> for Foo @bounds {
+    impl<'a> ::tarnvec::maps::TarnMapKV<'a> for Foo @copy_bounds {
         type Container = ::tarnvec::TarnVec<'a, Foo>;
         type Slice = ::tarnvec::TarnSlice<Foo>;
         type GetType = FooULE;
@@ -114,7 +151,7 @@ constexpr const char* kKvImplAfterError = R"rust(
 )rust";
 
 constexpr const char* kDebugImpl = R"rust(
-    impl ::core::fmt::Debug for FooULE @bounds {
+    impl ::core::fmt::Debug for FooULE @copy_bounds {
         fn fmt(&self, f: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
             let this = <Foo as ::tarnvec::ule::AsULE>::from_unaligned(*self);
             <Foo as ::core::fmt::Debug>::fmt(&this, f)
@@ -131,7 +168,7 @@ TEST(MakeUleStruct, NamedFieldsWithHashInOrder) {
   std::string before =
       "#[derive(Copy, Clone)] #[doc = \" The item keeps its docs.\"] "
       "pub struct Foo { #[doc = \" A field doc.\"] pub a: u32, b: inner::Tag }"
-      "impl ::tarnvec::ule::AsULE for Foo @bounds {"
+      "impl ::tarnvec::ule::AsULE for Foo @copy_bounds {"
       "  type ULE = FooULE;"
       "  fn to_unaligned(self) -> Self::ULE { FooULE {"
       "    a: <u32 as ::tarnvec::ule::AsULE>::to_unaligned(self.a),"
@@ -153,6 +190,7 @@ TEST(MakeUleStruct, NamedFieldsWithHashInOrder) {
           }
       }
   )rust";
+  after += kOwnTraitsCheck;
   after += kKvImpl;
   after = with_bounds(after, kTagBounds);
   EXPECT_TRUE(TokensAreAround(expand(item), before, companion, after));
@@ -172,7 +210,7 @@ TEST(MakeUleStruct, TupleFieldsWithoutOrdOrMapBinding) {
   )rust";
   std::string before =
       "pub(crate) struct Foo(u16, [u8; 4]);"
-      "impl ::tarnvec::ule::AsULE for Foo {"
+      "impl ::tarnvec::ule::AsULE for Foo @copy_bounds {"
       "  type ULE = FooULE;"
       "  fn to_unaligned(self) -> Self::ULE { FooULE("
       "    <u16 as ::tarnvec::ule::AsULE>::to_unaligned(self.0),"
@@ -181,8 +219,8 @@ TEST(MakeUleStruct, TupleFieldsWithoutOrdOrMapBinding) {
       "    <u16 as ::tarnvec::ule::AsULE>::from_unaligned(unaligned.0),"
       "    <[u8; 4] as ::tarnvec::ule::AsULE>::from_unaligned(unaligned.1)) } "
       "}";
-  before += companion;
-  EXPECT_TRUE(TokensAreAround(expand(item), before, companion, ""));
+  before = with_bounds(before + companion, "");
+  EXPECT_TRUE(TokensAreAround(expand(item), before, companion, kOwnCopyCheck));
 }
 
 TEST(MakeUleStruct, OneFieldIsTransparentAndDebugPrecedesMapBinding) {
@@ -198,7 +236,7 @@ TEST(MakeUleStruct, OneFieldIsTransparentAndDebugPrecedesMapBinding) {
   )rust";
   std::string before =
       "struct Foo { a: u32 }"
-      "impl ::tarnvec::ule::AsULE for Foo @bounds {"
+      "impl ::tarnvec::ule::AsULE for Foo @copy_bounds {"
       "  type ULE = FooULE;"
       "  fn to_unaligned(self) -> Self::ULE { FooULE {"
       "    a: <u32 as ::tarnvec::ule::AsULE>::to_unaligned(self.a) } }"
@@ -206,10 +244,48 @@ TEST(MakeUleStruct, OneFieldIsTransparentAndDebugPrecedesMapBinding) {
       "    a: <u32 as ::tarnvec::ule::AsULE>::from_unaligned(unaligned.a) } } "
       "}";
   before = with_bounds(before + companion, "");
-  std::string after =
-      with_bounds(std::string(kOrdImpls) + kDebugImpl + kKvImpl, "");
+  std::string after = with_bounds(
+      std::string(kOrdImpls) + kOwnTraitsCheck + kDebugImpl + kKvImpl, "");
   EXPECT_TRUE(
       TokensAreAround(expand(item), before, with_bounds(companion, ""), after));
+}
+
+// The check of the struct's own traits points where the user adds them:
+// the first derive list that the macro sees, else the struct's name.
+TEST(MakeUleStruct, OwnTraitsCheckAtTheDeriveList) {
+  struct Case {
+    const char* source;
+    const char* at;  // the token whose span the check carries
+    std::size_t nth;
+    const char* require;
+  };
+  for (const Case& c : {
+           Case{"#[derive(PartialEq)] struct Foo { a: u8 }", "PartialEq", 0,
+                "require_derives"},
+           Case{"#[doc = \"x\"] #[derive(Copy, Clone)] #[derive(Eq)] "
+                "#[tarnvec::skip_derive(Ord)] struct Foo(u8);",
+                "Copy", 0, "require_copy"},
+           Case{"#[repr(C)] struct Foo { a: u8 }", "Foo", 0, "require_derives"},
+       }) {
+    SCOPED_TRACE(c.source);
+    test::ParsedItem item = parse_item(c.source);
+    ASSERT_TRUE(item.ok);
+    TokenStream out = expand(item);
+    Array<SpanId> require = test::spans_of(out, c.require);
+    ASSERT_EQ(require.size(), 1u) << to_string(out);
+    SpanId word = test::input_span(item.source, c.at, c.nth);
+    SpanId want = word;
+    if (std::string_view(c.at) != "Foo") {
+      // The derive list is the group around the word.
+      for (const Token* token : test::flatten(item.source.tokens)) {
+        if (!token->is_group(Delimiter::Parenthesis)) continue;
+        for (const Token& inner : token->children) {
+          if (inner.span == word) want = token->span;
+        }
+      }
+    }
+    EXPECT_EQ(require[0], want);
+  }
 }
 
 // The predicate that the where clause holds for a field type `ty`.
@@ -312,7 +388,7 @@ std::string enum_expansion(std::string_view vis, std::string_view ord_derive,
           }
       }
 
-      impl ::tarnvec::ule::AsULE for Foo {
+      impl ::tarnvec::ule::AsULE for Foo where for<'__tarnvec> Foo: ::core::marker::Copy, {
           type ULE = FooULE;
           fn to_unaligned(self) -> Self::ULE { FooULE(self as u8) }
           fn from_unaligned(other: Self::ULE) -> Self {
@@ -323,7 +399,7 @@ std::string enum_expansion(std::string_view vis, std::string_view ord_derive,
           }
       }
 
-      impl Foo {
+      impl Foo where for<'__tarnvec> Foo: ::core::marker::Copy, {
           #[doc = r" Attempt to construct the value from its corresponding integer,"]
           #[doc = r" returning `None` if not possible"]
           pub(crate) fn new_from_u8(value: u8) -> ::core::option::Option<Self> {
@@ -358,18 +434,19 @@ TEST(MakeUleEnum, CompanionValidatorConversionAndConstructor) {
        "C = 0, D = 0b11 }",
        "#[repr(u8)] #[derive(Copy, Clone)] pub enum Foo { A = 1, B = 0x3, "
        "C = 0, D = 0b11 }",
-       "pub", kOrdDerive, "0u8 | 1u8 | 3u8", with_bounds(kKvImpl, "")},
+       "pub", kOrdDerive, "0u8 | 1u8 | 3u8",
+       with_bounds(std::string(kOwnCopyCheck) + kKvImpl, "")},
       // Hash is accepted for enums but adds nothing; Debug comes before the
       // map binding.
       {"#[tarnvec::skip_derive(Ord)] #[repr(u8)] #[tarnvec::derive(Debug, "
        "Hash)] pub(crate) enum Foo { A = 200, B = 7u8, C = 0o10 }",
        "#[repr(u8)] pub(crate) enum Foo { A = 200, B = 7u8, C = 0o10 }",
        "pub(crate)", "", "7u8 | 8u8 | 200u8",
-       with_bounds(std::string(kDebugImpl) + kKvImpl, "")},
+       with_bounds(std::string(kOwnCopyCheck) + kDebugImpl + kKvImpl, "")},
       {"#[tarnvec::skip_derive(TarnMapKV)] #[repr(u8)] enum Foo { A = 255, "
        "B = 1_0 }",
        "#[repr(u8)] enum Foo { A = 255, B = 1_0 }", "", kOrdDerive,
-       "10u8 | 255u8", ""},
+       "10u8 | 255u8", kOwnCopyCheck},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
@@ -526,7 +603,7 @@ TEST(MakeUleErrors, OptionalImplsSurroundGeneratorError) {
   append(expected,
          to_compile_error(
              {"#[make_ule] must be applied to a non-empty struct", {}}));
-  append(expected, lex_with_span(with_bounds(kDebugImpl, "")));
+  append(expected, lex_with_span(without_bounds(kDebugImpl)));
   append(expected, lex_with_span(kKvImplAfterError));
   EXPECT_EQ(test::first_difference(out, expected), "");
 }

@@ -345,6 +345,10 @@ TokenStream expand(const test::ParsedItem& item) {
 
 enum class At { Item, Generics, LastField, Field0, Attr, Word };
 
+constexpr const char* kWantsMakeUle =
+    ". This struct has no variable-length field: a fixed-size struct takes "
+    "#[make_ule(FooULE)]";
+
 struct ErrorCase {
   const char* source;
   std::string message;
@@ -401,10 +405,13 @@ const ErrorCase kDriverErrors[] = {
      "#[make_varule] does not support #[cfg] on a field: the item must be "
      "configured as a whole",
      At::Attr},
-    // Without an unsized field the last field's reason is reported.
-    {"struct Foo { a: u8, b: u32 }", kM1, At::LastField},
+    // Without an unsized field the last field's reason is reported, and
+    // make_ule named when no field looks variable-length.
+    {"struct Foo { a: u8, b: u32 }", std::string(kM1) + kWantsMakeUle,
+     At::LastField},
     // Named fields may put the unsized ones first; here none is unsized.
-    {"struct Foo { a: u8, b: bool }", kM1, At::LastField},
+    {"struct Foo { a: u8, b: bool }", std::string(kM1) + kWantsMakeUle,
+     At::LastField},
     {"struct Foo { a: u8, b: Box<(u8, u8)> }", m7("Box"), At::LastField},
     {"struct Foo { a: u8, b: std::string::String }", kM2, At::LastField},
     {"struct Foo<'a>(Cow<'a, str>, u8);",
@@ -449,6 +456,100 @@ TEST(MakeVaruleDriver, ChecksInOrderWithTheirSpans) {
     }
     EXPECT_TRUE(test::IsDriverError(out, c.message, span));
   }
+}
+
+// Field types that are read but cannot be stored or borrowed as written:
+// the error at the type or lifetime, with the type to write.
+struct FieldTypeCase {
+  const char* source;
+  std::string message;
+  // The span's first and last tokens by text (their last occurrences), or
+  // null for the last field's type.
+  const char* first;
+  const char* last;
+};
+
+const std::string kNested =
+    "` have variable length, and a slice holds only fixed-size byte forms. "
+    "Write the field as ";
+
+const FieldTypeCase kFieldTypeErrors[] = {
+    {"struct Foo { a: u8, b: Vec<String> }",
+     "#[make_varule] cannot store `Vec<String>`: its elements `String" +
+         kNested + "`VarTarnVec<'a, str>`, with `<'a>` on the struct",
+     nullptr, nullptr},
+    {"struct Foo<'x> { b: Vec<Vec<u8>> }",
+     "#[make_varule] cannot store `Vec<Vec<u8>>`: its elements `Vec<u8>" +
+         kNested + "`VarTarnVec<'x, [u8]>`",
+     nullptr, nullptr},
+    {"struct Foo<'a> { b: Box<[Vec<Vec<String>>]> }",
+     "#[make_varule] cannot store `Box<[Vec<Vec<String>>]>`: its elements "
+     "`Vec<Vec<String>>" +
+         kNested + "`VarTarnVec<'a, VarTarnSlice<VarTarnSlice<str>>>`",
+     nullptr, nullptr},
+    {"struct Foo<'a> { b: &'a [Vec<u32>] }",
+     "#[make_varule] cannot store `&'a [Vec<u32>]`: its elements `Vec<u32>" +
+         kNested + "`VarTarnVec<'a, TarnSlice<u32>>`",
+     nullptr, nullptr},
+    {"struct Foo<'a> { b: Cow<'a, [&'a str]> }",
+     "#[make_varule] cannot store `Cow<'a, [&'a str]>`: its elements `&'a str" +
+         kNested + "`VarTarnVec<'a, str>`",
+     nullptr, nullptr},
+    {"struct Foo<'a> { b: TarnVec<'a, std::string::String> }",
+     "#[make_varule] cannot store `TarnVec<'a, std::string::String>`: its "
+     "elements `std::string::String" +
+         kNested + "`VarTarnVec<'a, str>`",
+     nullptr, nullptr},
+    // A lifetime the struct does not declare, in any depth of the type.
+    {"struct City { a: u32, b: Cow<'a, str> }",
+     "#[make_varule] field type uses the lifetime `'a`, which `City` does not "
+     "declare: write `struct City<'a>`",
+     "'", "a"},
+    {"struct City<'b> { b: VarTarnVec<'b, Foo<'c>> }",
+     "#[make_varule] field type uses the lifetime `'c`, which `City` does not "
+     "declare: use the struct's lifetime `'b` here",
+     "'", "c"},
+};
+
+TEST(MakeVaruleDriver, FieldTypesRefusedWithTheFormToWrite) {
+  for (const FieldTypeCase& c : kFieldTypeErrors) {
+    SCOPED_TRACE(c.source);
+    test::ParsedItem item = parse_item(c.source);
+    ASSERT_TRUE(item.ok);
+    // At the last field's type, or at the last lifetime of the input.
+    SpanRange span = span_of(item.input.fields.fields.back().ty.tokens);
+    if (c.first != nullptr) {
+      std::size_t first = test::spans_of(item.source.tokens, c.first).size();
+      std::size_t last = test::spans_of(item.source.tokens, c.last).size();
+      span = {test::input_span(item.source, c.first, first - 1),
+              test::input_span(item.source, c.last, last - 1)};
+    }
+    EXPECT_TRUE(test::IsDriverError(expand(item), c.message, span));
+  }
+  // Nothing to store them in: the same element types are fine elsewhere.
+  for (const char* fine : {"struct Foo<'a> { b: VarTarnVec<'a, str> }",
+                           "struct Foo { b: Vec<[u8; 4]> }",
+                           "struct Foo<'a> { b: &'a [Foo<'static>] }",
+                           "struct Foo<'a> { f: for<'x> fn(&'x u8), "
+                           "b: Cow<'a, str> }",
+                           // Labels in a block and a macro's arguments.
+                           "struct Foo<'a> { f: [u8; { 'l: { break 'l 2 } }], "
+                           "g: m!('x), b: Cow<'a, str> }"}) {
+    SCOPED_TRACE(fine);
+    test::ParsedItem item = parse_item(fine);
+    ASSERT_TRUE(item.ok);
+    EXPECT_TRUE(test::driver_error_tokens(expand(item)).empty());
+  }
+}
+
+// The item kept beside the lifetime error declares the lifetime, so that the
+// compiler does not refuse the copy (and each of its derives) for it again.
+TEST(MakeVaruleDriver, CopyBesideLifetimeErrorDeclaresIt) {
+  test::ParsedItem item = parse_item(
+      "#[derive(PartialEq)] pub struct City { a: u32, b: Cow<'a, str> }");
+  ASSERT_TRUE(item.ok);
+  std::string out(to_string(expand(item)).c_str());
+  EXPECT_NE(out.find("pub struct City<'a> {"), std::string::npos) << out;
 }
 
 // A `&mut` field cannot be converted back; the items that would need it are

@@ -95,11 +95,20 @@ void expect_only_option_attributes_removed(const Array<Attribute>& original,
   }
 }
 
+constexpr const char* kFormatNotAType =
+    "#[tarnvec::format(..)] takes in one type, the index type of the container "
+    "format, such as #[tarnvec::format(tarnvec::vecs::Index32)]";
+const std::string kUleKinds =
+    "Its options are #[tarnvec::derive(..)] and #[tarnvec::skip_derive(..)]";
+const std::string kVarKinds =
+    "Its options are #[tarnvec::derive(..)], #[tarnvec::skip_derive(..)] and "
+    "#[tarnvec::format(..)]";
+
 struct ItemCase {
   const char* attrs;  // written before `struct S;`
   bool is_var;
   const char* flags;    // expected flags when `message` is empty
-  const char* message;  // expected error, or empty
+  std::string message;  // expected error, or empty
   const char* span;     // where the error points
 };
 
@@ -226,6 +235,14 @@ const ItemCase kItemCases[] = {
     {"#[tarnvec::format] #[tarnvec::format(A)]", true, "",
      "#[tarnvec::format(..)] takes in a comma separated list of identifiers",
      "attr:0"},
+    // A format must be one type: anything else is an error at its tokens.
+    {"#[tarnvec::format(a b)]", true, "", kFormatNotAType, "range:a:b"},
+    {"#[tarnvec::format(<)]", true, "", kFormatNotAType, "tok:<"},
+    {"#[tarnvec::format(dyn)]", true, "", kFormatNotAType, "tok:dyn"},
+    {"#[tarnvec::format(Index8>)]", true, "", kFormatNotAType,
+     "range:Index8:>"},
+    {"#[tarnvec::format(8)]", true, "", kFormatNotAType, "tok:8"},
+    {"#[tarnvec::format(dyn A + Send)]", true, "format(dyn A + Send)", "", ""},
     {"#[tarnvec::format(some::Format<u8>)]", false, "",
      "Found unknown derive attribute for #[make_ule]: "
      "#[tarnvec::format(some::Format<u8>)]",
@@ -234,11 +251,45 @@ const ItemCase kItemCases[] = {
      "Found unknown derive attribute for #[make_ule]: #[tarnvec::format()]",
      "attr:1"},
 
-    // Leftover option attributes, checked before the words.
+    // Leftover option attributes, checked before the words, with the kind
+    // meant when one is near and the kinds that the macro takes.
     {"#[tarnvec::varule(Foo)]", true, "",
-     "Found unknown or duplicate attribute for #[make_varule]", "attr:0"},
+     "Found unknown or duplicate attribute for #[make_varule]. "
+     "#[tarnvec::varule(..)] goes on a field. " +
+         kVarKinds,
+     "attr:0"},
     {"#[tarnvec::derive(Nope)] #[tarnvec::bogus] #[tarnvec::more(x)]", false,
-     "", "Found unknown or duplicate attribute for #[make_ule]", "attr:1"},
+     "", "Found unknown or duplicate attribute for #[make_ule]. " + kUleKinds,
+     "attr:1"},
+    {"#[tarnvec::skipderive(Ord)]", false, "",
+     "Found unknown or duplicate attribute for #[make_ule] (did you mean "
+     "`#[tarnvec::skip_derive(..)]`?). " +
+         kUleKinds,
+     "attr:0"},
+    {"#[tarnvec::skip_derives(Ord)]", true, "",
+     "Found unknown or duplicate attribute for #[make_varule] (did you mean "
+     "`#[tarnvec::skip_derive(..)]`?). " +
+         kVarKinds,
+     "attr:0"},
+    {"#[tarnvec::Skip_Derive(Ord)]", false, "",
+     "Found unknown or duplicate attribute for #[make_ule] (did you mean "
+     "`#[tarnvec::skip_derive(..)]`?). " +
+         kUleKinds,
+     "attr:0"},
+    {"#[tarnvec::Derive(Debug)]", false, "",
+     "Found unknown or duplicate attribute for #[make_ule] (did you mean "
+     "`#[tarnvec::derive(..)]`?). " +
+         kUleKinds,
+     "attr:0"},
+    // `format` is offered only by the macro that takes it.
+    {"#[tarnvec::fromat(Index32)]", true, "",
+     "Found unknown or duplicate attribute for #[make_varule] (did you mean "
+     "`#[tarnvec::format(..)]`?). " +
+         kVarKinds,
+     "attr:0"},
+    {"#[tarnvec::formats(Index32)]", false, "",
+     "Found unknown or duplicate attribute for #[make_ule]. " + kUleKinds,
+     "attr:0"},
 
     // Serialization is refused by make_ule only, after every word is known.
     {"#[tarnvec::derive(Serialize)]", false, "",
@@ -259,7 +310,7 @@ TEST(OptionAttributes, ItemLevelFlagsErrorsAndRemoval) {
     Array<Attribute> original = item.input.attrs;
     Expected<TarnVecAttrs> result =
         extract_attributes_common(item.input.attrs, item.input.span, c.is_var);
-    if (*c.message == '\0') {
+    if (c.message.empty()) {
       ASSERT_TRUE(result) << result.error().message;
       EXPECT_EQ(describe_flags(*result), c.flags);
     } else {
@@ -270,6 +321,73 @@ TEST(OptionAttributes, ItemLevelFlagsErrorsAndRemoval) {
       EXPECT_EQ(result.error().span.last, want.last);
     }
     expect_only_option_attributes_removed(original, item.input.attrs);
+  }
+}
+
+// A format type as deep as a type may nest is taken; one level more keeps
+// the parser's message about the nesting.
+TEST(OptionAttributes, DeepFormatTypesKeepTheNestingMessage) {
+  for (int depth : {kMaxNesting - 1, kMaxNesting}) {
+    SCOPED_TRACE(depth);
+    std::string type = std::string(depth, '[') + "u8" + std::string(depth, ']');
+    test::ParsedItem item =
+        parse_item("#[tarnvec::format(" + type + ")] struct S;");
+    ASSERT_TRUE(item.ok);
+    Expected<TarnVecAttrs> result =
+        extract_attributes_common(item.input.attrs, item.input.span, true);
+    if (depth < kMaxNesting) {
+      ASSERT_TRUE(result) << result.error().message;
+      EXPECT_TRUE(result->var_format.has_value());
+    } else {
+      ASSERT_FALSE(result);
+      EXPECT_EQ(result.error().message, kTooDeepMessage);
+    }
+  }
+}
+
+// An option written without the namespace: the error at its name, naming
+// the namespaced form, and the attribute gone; other attributes and the
+// options of the other macro stay.
+TEST(OptionAttributes, UnprefixedOptionNamedWithItsNamespace) {
+  struct Case {
+    const char* attrs;
+    bool is_var;
+    const char* message;  // empty when nothing is taken
+    std::size_t remaining;
+    const char* name = "skip_derive";  // where the error points
+  };
+  const Case cases[] = {
+      {"#[derive(Debug)] #[skip_derive(Ord)]", false,
+       "cannot find attribute `skip_derive`: the option of #[make_ule] is "
+       "written #[tarnvec::skip_derive(Ord)]",
+       1},
+      {"#[format(Index32)]", true,
+       "cannot find attribute `format`: the option of #[make_varule] is "
+       "written #[tarnvec::format(Index32)]",
+       0, "format"},
+      {"#[skip_derive]", true,
+       "cannot find attribute `skip_derive`: the option of #[make_varule] is "
+       "written #[tarnvec::skip_derive(..)]",
+       0},
+      {"#[format(Index32)]", false, "", 1},
+      {"#[derive(Ord)] #[other::skip_derive(Ord)] #[::skip_derive(Ord)]", true,
+       "", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attrs);
+    test::ParsedItem item = parse_item(std::string(c.attrs) + " struct S;");
+    ASSERT_TRUE(item.ok);
+    Optional<Error> error = take_unprefixed_option(item.input.attrs, c.is_var);
+    EXPECT_EQ(item.input.attrs.size(), c.remaining);
+    if (*c.message == '\0') {
+      EXPECT_FALSE(error) << error->message;
+      continue;
+    }
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message, c.message);
+    SpanId name = input_span(item.source, c.name);
+    EXPECT_EQ(error->span.first, name);
+    EXPECT_EQ(error->span.last, name);
   }
 }
 

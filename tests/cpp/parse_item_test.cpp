@@ -379,14 +379,30 @@ TEST(ParseItem, InvisibleGroupsAreLookedThrough) {
       {"struct S { x: Vec<F> }", "u8"},
       {"struct S<T: F>(T);", "Copy + 'static"},
       {"struct S(pub(in F) u8);", "a::b"},
+      // A `lifetime` fragment wherever a lifetime stands.
+      {"struct S<F>(&F str);", "'a"},
+      {"struct S<F: 'b, 'b>(&'b Cow<F, str>);", "'a"},
+      {"struct S<'a, T: F>(&'a T) where T: F, F: 'a;", "'a"},
+      {"struct S<'a>(&'a mut dyn for<'x> Fn(&'x u8) + F);", "'a"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.item) + " with F = " + c.fragment);
     TokenStream tokens = splice(lexed(c.item), "F", lexed(c.fragment));
     DeriveInput input = parsed(tokens);
-    EXPECT_TRUE(same_tokens(to_tokens(input), tokens))
+    // A whole-item fragment is written back without its group: the
+    // compiler would read the group as if it were not there anyway.
+    const TokenStream& expected =
+        Str(c.item) == "F" ? tokens[0].children : tokens;
+    EXPECT_TRUE(same_tokens(to_tokens(input), expected))
         << text(to_tokens(input));
   }
+  DeriveInput lifetime =
+      parsed(splice(lexed("struct S<F>(&F str);"), "F", lexed("'a")));
+  ASSERT_EQ(lifetime.generics.params.size(), 1u);
+  EXPECT_EQ(lifetime.generics.params[0].kind, GenericParam::Kind::Lifetime);
+  EXPECT_EQ(lifetime.generics.params[0].name.text, "a");
+  EXPECT_EQ(text(lifetime.generics.params[0].lifetime), "'a");
+  EXPECT_EQ(text(lifetime.fields.fields[0].ty.lifetime), "'a");
   TokenStream wrapped = splice(lexed("F"), "F", lexed("#[a] struct S(u8);"));
   DeriveInput item = parsed(wrapped);
   EXPECT_EQ(item.ident.text, "S");

@@ -11,21 +11,31 @@ namespace {
 // `String`, `Vec<..>`, `Box<..>`, `Cow<..>`, written alone or from the
 // standard library's root (`std::string::String`, `::alloc::vec::Vec<T>`).
 bool is_standard_variable_length_path(const Type& ty) {
-  if (!ty.qself.empty() || ty.path.segments.empty()) return false;
+  const PathSegment* last = standard_last_segment(ty);
+  if (last == nullptr) return false;
+  if (last->ident.is_ident("String")) {
+    return last->args_kind == PathSegment::Args::None;
+  }
+  return last->args_kind == PathSegment::Args::AngleBracketed &&
+         (last->ident.is_ident("Vec") || last->ident.is_ident("Box") ||
+          last->ident.is_ident("Cow"));
+}
+
+}  // namespace
+
+const PathSegment* standard_last_segment(const Type& ty) {
+  if (ty.kind != Type::Kind::Path || !ty.qself.empty() ||
+      ty.path.segments.empty()) {
+    return nullptr;
+  }
   const Array<PathSegment>& segments = ty.path.segments;
   if (segments.size() > 1) {
     const Token& root = segments[0].ident;
-    if (!root.is_ident("std") && !root.is_ident("alloc")) return false;
+    if (!root.is_ident("std") && !root.is_ident("alloc")) return nullptr;
   } else if (ty.path.leading_colon) {
-    return false;
+    return nullptr;
   }
-  const PathSegment& last = segments[segments.size() - 1];
-  if (last.ident.is_ident("String")) {
-    return last.args_kind == PathSegment::Args::None;
-  }
-  return last.args_kind == PathSegment::Args::AngleBracketed &&
-         (last.ident.is_ident("Vec") || last.ident.is_ident("Box") ||
-          last.ident.is_ident("Cow"));
+  return &segments[segments.size() - 1];
 }
 
 bool is_variable_length(const Type& ty) {
@@ -47,8 +57,6 @@ bool is_variable_length(const Type& ty) {
       return false;
   }
 }
-
-}  // namespace
 
 Optional<Error> find_variable_length_field(const Fields& fields, Str macro_name,
                                            Str varule_name) {

@@ -68,6 +68,44 @@ Error unknown_word(bool is_var, Str kind, const Token& word) {
   return unknown_derive(is_var, kind, text, span_of(word), meant);
 }
 
+// The option kinds that each macro takes on its item.
+constexpr Str kVarKinds[] = {"derive", "skip_derive", "format"};
+constexpr Str kUleKinds[] = {"derive", "skip_derive"};
+
+// `#[tarnvec::derive(..)]`, `#[tarnvec::skip_derive(..)]` and ...
+void list_kinds(String& out, bool is_var) {
+  const Str* kinds = is_var ? kVarKinds : kUleKinds;
+  std::size_t count = is_var ? 3 : 2;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i != 0) out += i + 1 == count ? " and " : ", ";
+    out += "#[tarnvec::";
+    out += kinds[i];
+    out += "(..)]";
+  }
+}
+
+// An option attribute of a kind that the macro does not take on its item:
+// the kind it is nearest to, where near one, and the kinds it takes.
+Error unknown_kind(bool is_var, const Attribute& attr) {
+  String message = "Found unknown or duplicate attribute for #[";
+  message += macro_name(is_var);
+  message += ']';
+  String kind = attr.path[1].text.str();
+  Optional<Str> meant =
+      closest_word(kind, is_var ? kVarKinds : kUleKinds, is_var ? 3 : 2);
+  if (meant) {
+    message += " (did you mean `#[tarnvec::";
+    message += *meant;
+    message += "(..)]`?)";
+  }
+  if (is_var && kind == Str("varule")) {
+    message += ". #[tarnvec::varule(..)] goes on a field";
+  }
+  message += ". Its options are ";
+  list_kinds(message, is_var);
+  return {std::move(message), attr.span};
+}
+
 // Moves the attributes for which `matches` holds out of `attrs`, in order;
 // the others keep their order.
 template <class Predicate>
@@ -161,12 +199,7 @@ Expected<TarnVecAttrs> extract_attributes_common(Array<Attribute>& attrs,
       extract_single_tt_attr(options, "format");
   if (!format) return format.error();
 
-  if (!options.empty()) {
-    String message = "Found unknown or duplicate attribute for #[";
-    message += macro_name(is_var);
-    message += ']';
-    return Error{std::move(message), options.front().span};
-  }
+  if (!options.empty()) return unknown_kind(is_var, options.front());
 
   TarnVecAttrs result;
   for (const Token& word : *derive_words) {
@@ -208,6 +241,17 @@ Expected<TarnVecAttrs> extract_attributes_common(Array<Attribute>& attrs,
           "format, such as #[tarnvec::format(tarnvec::vecs::Index32)]",
           format_span};
     }
+    // The format is the index type argument of the companion's tail; tokens
+    // that are not one type would make a companion that cannot be read.
+    // A type nested too deeply keeps the parser's own message.
+    if (Expected<Type> type = parse_type(**format); !type) {
+      if (type.error().message == kTooDeepMessage) return type.error();
+      return Error{
+          "#[tarnvec::format(..)] takes in one type, the index type of the "
+          "container format, such as "
+          "#[tarnvec::format(tarnvec::vecs::Index32)]",
+          span_of(**format)};
+    }
     result.var_format = std::move(*format);
   }
 
@@ -218,6 +262,33 @@ Expected<TarnVecAttrs> extract_attributes_common(Array<Attribute>& attrs,
         span};
   }
   return result;
+}
+
+Optional<Error> take_unprefixed_option(Array<Attribute>& attrs, bool is_var) {
+  for (std::size_t i = 0; i < attrs.size(); ++i) {
+    const Attribute& attr = attrs[i];
+    // `derive` without the namespace is the compiler's own.
+    if (attr.leading_colon || attr.path.size() != 1 ||
+        !(attr.path[0].is_ident("skip_derive") ||
+          (is_var && attr.path[0].is_ident("format")))) {
+      continue;
+    }
+    String kind = attr.path[0].text.str();
+    String message = "cannot find attribute `";
+    message += kind;
+    message += "`: the option of #[";
+    message += macro_name(is_var);
+    message += "] is written #[tarnvec::";
+    message += kind;
+    message += '(';
+    message += attr.style == Attribute::Style::List ? to_string(attr.args)
+                                                    : String("..");
+    message += ")]";
+    Error error{std::move(message), span_of(attr.path[0])};
+    attrs.erase(&attrs[i]);
+    return error;
+  }
+  return {};
 }
 
 Expected<Optional<Token>> extract_field_attributes(Array<Attribute>& attrs) {

@@ -32,3 +32,21 @@ struct Serialized {
 struct Leftover {
     a: u8,
 }
+
+#[make_ule(CaseULE)]
+#[tarnvec::Skip_Derive(Ord)]
+struct MisspelledCase {
+    a: u8,
+}
+
+#[tarnvec_derive::make_varule(PluralULE)]
+#[tarnvec::skip_derives(Ord)]
+struct MisspelledPlural<'a> {
+    a: &'a str,
+}
+
+#[tarnvec_derive::make_varule(UnprefixedULE)]
+#[format(tarnvec::vecs::Index32)]
+struct UnprefixedFormat<'a> {
+    a: &'a str,
+}
