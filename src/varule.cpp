@@ -118,8 +118,8 @@ TokenStream derive_impl(const DeriveInput& input,
     default_tail_validator =
         quote(R"rust(
         const __TARNVEC_TAIL: ::tarnvec::ule::TailOf = $tail_of;
-        if let ::core::result::Result::Err(cause) = (__TARNVEC_TAIL.validate)(last_field_bytes) {
-            return ::core::result::Result::Err((__TARNVEC_TAIL.in_field)($field, cause));
+        if let ::core::result::Result::Err(__tarnvec_cause) = (__TARNVEC_TAIL.validate)(__tarnvec_tail_bytes) {
+            return ::core::result::Result::Err((__TARNVEC_TAIL.in_field)($field, __tarnvec_cause));
         }
     )rust",
               {{"tail_of", tail_of}, {"field", last.name_literal()}});
@@ -152,7 +152,7 @@ TokenStream derive_impl(const DeriveInput& input,
           #[inline]
           fn validate_bytes(bytes_one: &[u8]) -> ::core::result::Result<(), ::tarnvec::ule::UleError> {
               $locals
-              let ::core::option::Option::Some(last_field_bytes) = bytes_one.get($ule_size..) else {
+              let ::core::option::Option::Some(__tarnvec_tail_bytes) = bytes_one.get($ule_size..) else {
                   return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
               };
               $checks

@@ -42,16 +42,16 @@ TEST(UleDeriveTest, TwoFieldStructExpandsToTheValidator) {
               }
               #[expect(clippy::indexing_slicing)]
               for bytes_one in bytes_all.chunks_exact(__tarnvec_size) {
-                  if let ::core::option::Option::Some(bytes) = bytes_one.get(__tarnvec_field_0.start..__tarnvec_field_0.end) {
-                      if let ::core::result::Result::Err(cause) = (__tarnvec_field_0.validate) (bytes) {
-                          return ::core::result::Result::Err((__tarnvec_field_0.in_field)("a", cause));
+                  if let ::core::option::Option::Some(__tarnvec_bytes) = bytes_one.get(__tarnvec_field_0.start..__tarnvec_field_0.end) {
+                      if let ::core::result::Result::Err(__tarnvec_cause) = (__tarnvec_field_0.validate) (__tarnvec_bytes) {
+                          return ::core::result::Result::Err((__tarnvec_field_0.in_field)("a", __tarnvec_cause));
                       }
                   } else {
                       return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
                   }
-                  if let ::core::option::Option::Some(bytes) = bytes_one.get(__tarnvec_field_1.start..__tarnvec_field_1.end) {
-                      if let ::core::result::Result::Err(cause) = (__tarnvec_field_1.validate) (bytes) {
-                          return ::core::result::Result::Err((__tarnvec_field_1.in_field)("b", cause));
+                  if let ::core::option::Option::Some(__tarnvec_bytes) = bytes_one.get(__tarnvec_field_1.start..__tarnvec_field_1.end) {
+                      if let ::core::result::Result::Err(__tarnvec_cause) = (__tarnvec_field_1.validate) (__tarnvec_bytes) {
+                          return ::core::result::Result::Err((__tarnvec_field_1.in_field)("b", __tarnvec_cause));
                       }
                   } else {
                       return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
@@ -147,9 +147,9 @@ TEST(UleDeriveTest, TransparentAndTupleStructsValidateByPosition) {
               }
               #[expect(clippy::indexing_slicing)]
               for bytes_one in bytes_all.chunks_exact(__tarnvec_size) {
-                  if let ::core::option::Option::Some(bytes) = bytes_one.get(__tarnvec_field_0.start..__tarnvec_field_0.end) {
-                      if let ::core::result::Result::Err(cause) = (__tarnvec_field_0.validate) (bytes) {
-                          return ::core::result::Result::Err((__tarnvec_field_0.in_field)("0", cause));
+                  if let ::core::option::Option::Some(__tarnvec_bytes) = bytes_one.get(__tarnvec_field_0.start..__tarnvec_field_0.end) {
+                      if let ::core::result::Result::Err(__tarnvec_cause) = (__tarnvec_field_0.validate) (__tarnvec_bytes) {
+                          return ::core::result::Result::Err((__tarnvec_field_0.in_field)("0", __tarnvec_cause));
                       }
                   } else {
                       return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());

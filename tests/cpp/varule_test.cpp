@@ -40,7 +40,7 @@ std::string expected_text(const Expansion& e) {
           #[inline]
           fn validate_bytes(bytes_one: &[u8]) -> ::core::result::Result<(), ::tarnvec::ule::UleError> {
               @locals
-              let ::core::option::Option::Some(last_field_bytes) = bytes_one.get(__IMPL_VarULE_FOR_@name_ULE_SIZE..) else {
+              let ::core::option::Option::Some(__tarnvec_tail_bytes) = bytes_one.get(__IMPL_VarULE_FOR_@name_ULE_SIZE..) else {
                   return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
               };
               @checks
@@ -60,8 +60,8 @@ std::string expected_text(const Expansion& e) {
   if (tail.empty()) {
     tail = R"rust(
         const __TARNVEC_TAIL: ::tarnvec::ule::TailOf = ::tarnvec::ule::tail_of(|__tarnvec_s: &@name| { &__tarnvec_s.@tail_field });
-        if let ::core::result::Result::Err(cause) = (__TARNVEC_TAIL.validate)(last_field_bytes) {
-            return ::core::result::Result::Err((__TARNVEC_TAIL.in_field)("@tail_field", cause));
+        if let ::core::result::Result::Err(__tarnvec_cause) = (__TARNVEC_TAIL.validate)(__tarnvec_tail_bytes) {
+            return ::core::result::Result::Err((__TARNVEC_TAIL.in_field)("@tail_field", __tarnvec_cause));
         }
     )rust";
   }
@@ -93,9 +93,9 @@ constexpr const char* kLayoutOfA = R"rust(
 )rust";
 
 constexpr const char* kCheckOfA = R"rust(
-    if let ::core::option::Option::Some(bytes) = bytes_one.get(__tarnvec_field_0.start..__tarnvec_field_0.end) {
-        if let ::core::result::Result::Err(cause) = (__tarnvec_field_0.validate)(bytes) {
-            return ::core::result::Result::Err((__tarnvec_field_0.in_field)("@first_field", cause));
+    if let ::core::option::Option::Some(__tarnvec_bytes) = bytes_one.get(__tarnvec_field_0.start..__tarnvec_field_0.end) {
+        if let ::core::result::Result::Err(__tarnvec_cause) = (__tarnvec_field_0.validate)(__tarnvec_bytes) {
+            return ::core::result::Result::Err((__tarnvec_field_0.in_field)("@first_field", __tarnvec_cause));
         }
     } else {
         return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
@@ -136,16 +136,16 @@ TEST(VarUleDeriveTest, ExpandsStructsToSizeConstantAndImplementation) {
             };
         )rust",
         R"rust(
-            if let ::core::option::Option::Some(bytes) = bytes_one.get(__tarnvec_field_0.start..__tarnvec_field_0.end) {
-                if let ::core::result::Result::Err(cause) = (__tarnvec_field_0.validate)(bytes) {
-                    return ::core::result::Result::Err((__tarnvec_field_0.in_field)("a", cause));
+            if let ::core::option::Option::Some(__tarnvec_bytes) = bytes_one.get(__tarnvec_field_0.start..__tarnvec_field_0.end) {
+                if let ::core::result::Result::Err(__tarnvec_cause) = (__tarnvec_field_0.validate)(__tarnvec_bytes) {
+                    return ::core::result::Result::Err((__tarnvec_field_0.in_field)("a", __tarnvec_cause));
                 }
             } else {
                 return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
             }
-            if let ::core::option::Option::Some(bytes) = bytes_one.get(__tarnvec_field_1.start..__tarnvec_field_1.end) {
-                if let ::core::result::Result::Err(cause) = (__tarnvec_field_1.validate)(bytes) {
-                    return ::core::result::Result::Err((__tarnvec_field_1.in_field)("b", cause));
+            if let ::core::option::Option::Some(__tarnvec_bytes) = bytes_one.get(__tarnvec_field_1.start..__tarnvec_field_1.end) {
+                if let ::core::result::Result::Err(__tarnvec_cause) = (__tarnvec_field_1.validate)(__tarnvec_bytes) {
+                    return ::core::result::Result::Err((__tarnvec_field_1.in_field)("b", __tarnvec_cause));
                 }
             } else {
                 return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
@@ -164,12 +164,12 @@ TEST(VarUleDeriveTest, ExpandsStructsToSizeConstantAndImplementation) {
 TEST(VarUleDeriveTest, PassedTailValidatorReplacesTheDefaultOne) {
   ParsedItem item = parse_item("#[repr(C, packed)] struct Foo { a: A, b: T }");
   TokenStream tail =
-      quote("let multi = check(last_field_bytes)?; done(multi);");
+      quote("let multi = check(__tarnvec_tail_bytes)?; done(multi);");
   TokenStream out = varule::derive_impl(item.input, tail);
   EXPECT_TRUE(TokensAre(
-      out,
-      expected_text({"Foo", kSplitAfterA, kLayoutOfA, kCheckOfA,
-                     "let multi = check(last_field_bytes)?; done(multi);"})));
+      out, expected_text(
+               {"Foo", kSplitAfterA, kLayoutOfA, kCheckOfA,
+                "let multi = check(__tarnvec_tail_bytes)?; done(multi);"})));
 }
 
 TEST(VarUleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
