@@ -11,6 +11,10 @@
 #             0.7 (open, iterate, get, bytes), release: bench/records.sh
 #   maps      TarnMap against BTreeMap, bincode and a sorted Vec, release:
 #             bench/maps.sh
+#   containers  the default vectors and maps at 10^3 to 10^7 entries against
+#             rkyv, bincode and BTreeMap (build time and peak memory, bytes,
+#             open, iterate, get per entry, paired ratios), and the default
+#             index format against Index16 and Index32: bench/containers.sh
 #   compiler  per invocation inside the compiler (nightly -Z time-passes),
 #             ours against SynULE and against SynULE-current (the same
 #             anchor emitting exactly our tokens, bench/synule-current) at
@@ -32,13 +36,13 @@ mkdir -p "$out"
 
 scripts/setup.sh
 
-parts=${TARNVEC_BENCH_ONLY:-build,runtime,records,maps,compiler,scale,engine}
+parts=${TARNVEC_BENCH_ONLY:-build,runtime,records,maps,containers,compiler,scale,engine}
 for part in ${parts//,/ }; do
   case $part in
-    build | runtime | records | maps | compiler | scale | engine) ;;
+    build | runtime | records | maps | containers | compiler | scale | engine) ;;
     *)
       echo "bench.sh: unknown part '$part' in TARNVEC_BENCH_ONLY" \
-        "(build, runtime, records, maps, compiler, scale, engine)" >&2
+        "(build, runtime, records, maps, containers, compiler, scale, engine)" >&2
       exit 2
       ;;
   esac
@@ -94,6 +98,11 @@ if wanted maps; then
   echo "==== maps: TarnMap against BTreeMap and bincode ===="
   bench/maps.sh "$out"
   summaries+=("$out/maps.txt")
+fi
+if wanted containers; then
+  echo "==== containers: the default vectors and maps at scale ===="
+  bench/containers.sh "$out"
+  summaries+=("$out/containers.txt")
 fi
 if wanted compiler; then
   echo "==== compiler: per invocation inside the compiler ===="

@@ -2,7 +2,8 @@
 # Sets up the machine, then runs every test of the project: the engine under
 # the compilers of each host and through the cc crate (scripts/test-hosts.sh),
 # the engine's C++ tests (plain and under AddressSanitizer/UBSan), the Rust workspace tests
-# (unit, integration, compile-fail, runtime, the guide's doctests), the
+# (unit, integration, compile-fail, runtime, the guide's and the README's
+# doctests, examples/table at a small size), the
 # tarnvec-expand golden files, the registry corpus against the compiler's own
 # lexer, bounded runs of the fuzz targets and the AddressSanitizer runs of the
 # hygiene and unsafe-attacks crates. Prints one line per stage; each
@@ -45,6 +46,11 @@ sanitizer_tests() {
 
 cargo_tests() {
   scripts/cargo-offline.sh test --workspace -j "$jobs" || return 1
+  # examples/table checks every record it reads back: a small table here,
+  # past 64 KiB all the same; scripts/demo.sh runs its default size.
+  mkdir -p build &&
+    scripts/cargo-offline.sh run -q -j "$jobs" -p tarnvec-table -- build/table-test.bin 3000 ||
+    return 1
   # The runtime's serialization support is behind a feature; this pass also
   # re-exports the macros from the runtime, which the README's examples use.
   if grep -q '^serde *=' runtime/Cargo.toml; then

@@ -1,5 +1,7 @@
-// What the expansions share: the reading of `repr` attributes, fields and
-// per-field byte offsets, and the `#[tarnvec::...]` option attributes.
+// What the expansions share, defined in src/utils/: the reading of `repr`
+// attributes, fields and per-field byte offsets (layout.cpp), the option
+// attributes and the runtime's path (options/), the input checks (checks/)
+// and the helpers of error output (diagnostics/).
 #pragma once
 
 #include <cstddef>

@@ -18,7 +18,7 @@
 //!
 //! # Setting up
 //!
-//! Either one dependency, with the macros re-exported by the `derive` feature:
+//! One dependency, with the macros re-exported by the `derive` feature:
 //!
 //! ```toml
 //! [dependencies]
@@ -26,20 +26,12 @@
 //! ```
 //!
 //! and then `use tarnvec::make_ule;`, `#[derive(tarnvec::ULE)]`,
-//! `#[tarnvec::make_varule(FooULE)]`; or two dependencies:
+//! `#[tarnvec::make_varule(FooULE)]`, as every example below does. The
+//! macros can also come from their own dependency, `tarnvec_derive`, which
+//! makes a clean build a little faster; the README ("One dependency or two")
+//! shows that setup and what it saves.
 //!
-//! ```toml
-//! [dependencies]
-//! tarnvec = { path = "<checkout>/runtime" }
-//! tarnvec_derive = { path = "<checkout>" }
-//! ```
-//!
-//! and `use tarnvec_derive::make_ule;`. Both name the same macros. The two
-//! dependencies build in parallel in a clean build, the feature makes this
-//! crate wait for the macros (the README gives the measured difference). The
-//! examples below use the second form.
-//!
-//! Whichever you choose, the generated code names the runtime from the crate
+//! Either way, the generated code names the runtime from the crate
 //! root, as `::tarnvec::ule::ULE`, `::tarnvec::TarnVec`, ...: the runtime is
 //! a dependency named `tarnvec`, or is renamed back with
 //! `extern crate renamed as tarnvec;` at the crate root. A runtime under
@@ -47,7 +39,7 @@
 //! `#[tarnvec(crate = "path::to::tarnvec")]` on the item:
 //!
 //! ```
-//! use tarnvec_derive::ULE;
+//! use tarnvec::ULE;
 //!
 //! // A crate that re-exports the runtime, here a module.
 //! mod platform {
@@ -90,7 +82,7 @@
 //!
 //! ```
 //! use tarnvec::ule::{RawBytesULE, UleError, ULE};
-//! use tarnvec_derive::ULE;
+//! use tarnvec::ULE;
 //!
 //! /// Four bytes: a kind, a flag and a little-endian length.
 //! #[derive(ULE, Copy, Clone)]
@@ -154,8 +146,7 @@
 //!
 //! ```
 //! use tarnvec::ule::VarULE;
-//! use tarnvec::VarTarnVec;
-//! use tarnvec_derive::VarULE;
+//! use tarnvec::{VarTarnVec, VarULE};
 //!
 //! /// A one-byte priority followed by the text, as bytes.
 //! #[derive(VarULE)]
@@ -201,35 +192,72 @@
 //! [`UleError::root_cause`](crate::ule::UleError::root_cause) is the field's
 //! own error.
 //!
-//! ## How many elements a vector holds
+//! ## Index formats: how large a vector can be
 //!
 //! A [`VarTarnVec`](crate::VarTarnVec) stores the number of its elements and
-//! where each one starts as little-endian integers of one width, its index
-//! format, the vector's second type parameter:
+//! where each one starts as little-endian integers of one width. Its second
+//! type parameter, the index format, says how that width is chosen. You can
+//! almost always leave it out:
 //!
 //! | Format | Index width | Holds |
 //! |---|---|---|
+//! | [`IndexAuto`](crate::vecs::IndexAuto) (the default) | 1, 2 or 4 bytes, the narrowest that fits, chosen when the vector is built and stored in its first byte | up to `u32::MAX` elements and 4 GiB of data before the last one's start |
 //! | [`Index8`](crate::vecs::Index8) | 1 byte | at most 255 elements, each but the last starting within the first 255 bytes |
-//! | [`Index16`](crate::vecs::Index16) (the default) | 2 bytes | at most 65 535 elements and 65 535 bytes before the last one's start |
+//! | [`Index16`](crate::vecs::Index16) | 2 bytes | at most 65 535 elements and 65 535 bytes before the last one's start |
 //! | [`Index32`](crate::vecs::Index32) | 4 bytes | up to `u32::MAX` of both |
 //!
-//! The default keeps small vectors small. A vector that may grow past it
-//! names the wider format; building one that does not fit its format panics
-//! (`VarTarnVec::from`) or returns an error
-//! ([`VarTarnVec::try_from_elements`](crate::VarTarnVec::try_from_elements)):
+//! The default holds real data and keeps small vectors small: a vector of a
+//! few short strings takes one-byte indices, one of a few thousand takes
+//! two-byte ones, and it is never more than one byte larger than the same
+//! vector in the fixed format of its width. A read looks at the stored
+//! width once (per `get`, per iteration, per map lookup) and then runs the
+//! same code as that fixed format. Every map's unsized keys and values use
+//! it too (the containers that `#[make_varule]` names for its companion,
+//! `str`, `[T]`), so a [`TarnMap`](crate::TarnMap) of records holds as many
+//! as a vector does.
 //!
 //! ```
-//! use tarnvec::vecs::Index32;
 //! use tarnvec::VarTarnVec;
 //!
 //! let words: Vec<String> = (0..100_000).map(|i| format!("w{i}")).collect();
-//! let many: VarTarnVec<str, Index32> = VarTarnVec::from(&words[..]);
+//! let many: VarTarnVec<str> = VarTarnVec::from(&words[..]);
 //! assert_eq!(many.get(99_999), Some("w99999"));
+//! assert_eq!(many.as_bytes()[0], 4); // four-byte indices
 //!
-//! // The same words in the default format do not fit.
-//! let too_many = std::panic::catch_unwind(|| VarTarnVec::<str>::from(&words[..]));
-//! assert!(too_many.is_err()); // needs the index 100000, but its format stores at most 65535
+//! let few = VarTarnVec::<str>::from(&["a", "b"][..]);
+//! assert_eq!(few.as_bytes(), [1, 2, 0, 1, b'a', b'b']); // one-byte indices
 //! ```
+//!
+//! A fixed format fits data that must keep one layout whatever its size, or
+//! bytes written before `IndexAuto` was the default: those were written in
+//! `Index16` and read as `VarTarnVec<T, Index16>`. Building a vector that
+//! does not fit a fixed format panics (`VarTarnVec::from`, `collect`) or
+//! returns an error
+//! ([`VarTarnVec::try_from_elements`](crate::VarTarnVec::try_from_elements),
+//! [`TarnMap::try_insert`](crate::TarnMap::try_insert)) that says what did
+//! not fit and which format holds it:
+//!
+//! ```
+//! use tarnvec::vecs::Index16;
+//! use tarnvec::VarTarnVec;
+//!
+//! let words: Vec<String> = (0..100_000).map(|i| format!("w{i}")).collect();
+//! let error = VarTarnVec::<str, Index16>::try_from_elements(&words).unwrap_err();
+//! assert!(error.to_string().starts_with(
+//!     "cannot store 100000 elements in a VarTarnVec<str, Index16>: its format holds at most \
+//!      65535 elements; use `VarTarnVec<str, Index32>` or the default `VarTarnVec<str>`"
+//! ));
+//! ```
+//!
+//! Opening bytes that are not a valid vector names the element type and the
+//! format that was read, and for a bad element its index and its own error:
+//! `invalid VarTarnVec of my_crate::PersonULE (IndexAuto with 4-byte indices):
+//! element 9999: ...`.
+//!
+//! The tail of a `#[make_varule]` struct with several unsized fields has
+//! the same layout in a fixed format, `Index16` unless
+//! `#[tarnvec::format(...)]` names another: one record's unsized fields
+//! together then hold up to 64 KiB before the last one's start.
 //!
 //! # `make_ule`
 //!
@@ -259,8 +287,7 @@
 //!
 //! ```
 //! use tarnvec::ule::{AsULE, ULE};
-//! use tarnvec::TarnVec;
-//! use tarnvec_derive::make_ule;
+//! use tarnvec::{make_ule, TarnVec};
 //!
 //! #[make_ule(DateULE)]
 //! #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord, Hash)]
@@ -299,8 +326,7 @@
 //! `derive(Hash)` is accepted for enums but adds nothing.
 //!
 //! ```
-//! use tarnvec::TarnVec;
-//! use tarnvec_derive::make_ule;
+//! use tarnvec::{make_ule, TarnVec};
 //!
 //! #[make_ule(LevelULE)]
 //! #[repr(u8)]
@@ -405,8 +431,7 @@
 //! ```
 //! use std::borrow::Cow;
 //! use tarnvec::ule::{encode_varule_to_box, VarULE};
-//! use tarnvec::VarTarnVec;
-//! use tarnvec_derive::make_varule;
+//! use tarnvec::{make_varule, VarTarnVec};
 //!
 //! #[make_varule(PersonULE)]
 //! #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
@@ -456,7 +481,7 @@
 //! ```
 //! use std::borrow::Cow;
 //! use tarnvec::ule::{encode_varule_to_box, AsULE};
-//! use tarnvec_derive::make_varule;
+//! use tarnvec::make_varule;
 //!
 //! #[make_varule(ItemULE)]
 //! #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
@@ -480,8 +505,7 @@
 //!
 //! ```
 //! use std::borrow::Cow;
-//! use tarnvec::VarTarnVec;
-//! use tarnvec_derive::make_varule;
+//! use tarnvec::{make_varule, VarTarnVec};
 //!
 //! #[make_varule(ItemULE)]
 //! #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
@@ -514,8 +538,7 @@
 //! ```
 //! use std::borrow::Cow;
 //! use tarnvec::ule::encode_varule_to_box;
-//! use tarnvec::TarnVec;
-//! use tarnvec_derive::make_varule;
+//! use tarnvec::{make_varule, TarnVec};
 //!
 //! #[make_varule(EntryULE)]
 //! #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
@@ -593,7 +616,7 @@
 //! use std::borrow::Cow;
 //! use serde::{Deserialize, Serialize};
 //! use tarnvec::ule::{encode_varule_to_box, VarULE};
-//! use tarnvec_derive::make_varule;
+//! use tarnvec::make_varule;
 //!
 //! #[make_varule(CityULE)]
 //! #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord, Serialize, Deserialize)]
@@ -632,8 +655,7 @@
 //! ```
 //! use std::borrow::Cow;
 //! use tarnvec::ule::AsULE;
-//! use tarnvec::TarnMap;
-//! use tarnvec_derive::{make_ule, make_varule};
+//! use tarnvec::{make_ule, make_varule, TarnMap};
 //!
 //! #[make_ule(DateULE)]
 //! #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
@@ -829,7 +851,7 @@
 //!   The lint does not fire for code that a procedural macro writes, so a
 //!   crate that forbids unsafe code still compiles with these macros, and the
 //!   generated unsafe implementations are the crate's to trust. Review them
-//!   with `tarnvec-expand` (see the README) if that matters to you.
+//!   with `tarnvec-expand` (see CONTRIBUTING.md) if that matters to you.
 //! - **Options go after the macro.** `#[tarnvec::derive(Debug)]` above
 //!   `#[make_ule(FooULE)]` is not an option of the macro: the compiler looks
 //!   for an attribute macro `derive` in `tarnvec` and reports
@@ -865,7 +887,7 @@
 //! `transparent`; the way out is `#[make_ule]` on the `#[repr(u8)]` enum:
 //!
 //! ```compile_fail
-//! use tarnvec_derive::ULE;
+//! use tarnvec::ULE;
 //!
 //! #[derive(ULE, Copy, Clone)]
 //! #[repr(u8)]
@@ -880,7 +902,7 @@
 //! `RawBytesULE<2>`, or `#[make_ule]` on a struct that holds a `u16`:
 //!
 //! ```compile_fail,E0277
-//! use tarnvec_derive::ULE;
+//! use tarnvec::ULE;
 //!
 //! #[derive(ULE, Copy, Clone)]
 //! #[repr(C, packed)]
@@ -894,7 +916,7 @@
 //! it. Derive `Ord` or add `#[tarnvec::skip_derive(Ord)]`:
 //!
 //! ```compile_fail,E0277
-//! use tarnvec_derive::make_ule;
+//! use tarnvec::make_ule;
 //!
 //! #[make_ule(PointULE)]
 //! #[derive(Copy, Clone, PartialEq, Eq)]
@@ -907,7 +929,7 @@
 //! which compiles as:
 //!
 //! ```
-//! use tarnvec_derive::make_ule;
+//! use tarnvec::make_ule;
 //!
 //! #[make_ule(PointULE)]
 //! #[derive(Copy, Clone, PartialEq, Eq)]
@@ -923,7 +945,7 @@
 //! (``#[make_ule] cannot store `String`: it has no fixed-size byte form. A struct with variable-length fields takes #[make_varule(TagULE)]``):
 //!
 //! ```compile_fail
-//! use tarnvec_derive::make_ule;
+//! use tarnvec::make_ule;
 //!
 //! #[make_ule(TagULE)]
 //! #[derive(Clone, PartialEq, Eq, PartialOrd, Ord)]
@@ -942,7 +964,7 @@
 //! `Clone` goes in the ordinary `#[derive(...)]`:
 //!
 //! ```compile_fail
-//! use tarnvec_derive::make_ule;
+//! use tarnvec::make_ule;
 //!
 //! #[make_ule(PointULE)]
 //! #[derive(Copy, Clone, PartialEq, Eq, PartialOrd, Ord)]
@@ -956,7 +978,7 @@
 //! (``cannot find `derive` in `tarnvec` ``); move it below `#[make_ule]`:
 //!
 //! ```compile_fail,E0433
-//! use tarnvec_derive::make_ule;
+//! use tarnvec::make_ule;
 //!
 //! #[tarnvec::derive(Debug)]
 //! #[make_ule(PointULE)]
@@ -970,7 +992,7 @@
 //! (`#[make_ule] must be applied to enums with explicit discriminants`):
 //!
 //! ```compile_fail
-//! use tarnvec_derive::make_ule;
+//! use tarnvec::make_ule;
 //!
 //! #[make_ule(ShapeULE)]
 //! #[repr(u8)]
@@ -986,7 +1008,7 @@
 //! `Cow<'a, str>` fixes it:
 //!
 //! ```compile_fail,E0277
-//! use tarnvec_derive::make_varule;
+//! use tarnvec::make_varule;
 //!
 //! #[make_varule(NoteULE)]
 //! #[derive(Clone, PartialEq, Eq, PartialOrd, Ord)]
@@ -1001,7 +1023,7 @@
 //!
 //! ```
 //! use tarnvec::ule::encode_varule_to_box;
-//! use tarnvec_derive::make_varule;
+//! use tarnvec::make_varule;
 //!
 //! #[make_varule(NoteULE)]
 //! #[derive(Clone, PartialEq, Eq)]
@@ -1020,7 +1042,7 @@
 //!
 //! ```compile_fail
 //! use std::borrow::Cow;
-//! use tarnvec_derive::make_varule;
+//! use tarnvec::make_varule;
 //!
 //! #[make_varule(LabelULE)]
 //! #[derive(Clone, PartialEq, Eq, PartialOrd, Ord)]

@@ -157,6 +157,7 @@ fn check_validate_bytes<U: ULE>(
         Err(UleError::ParseError { .. }) => Err("parse"),
         Err(UleError::TooLarge { .. }) => Err("too large"),
         Err(UleError::InField { .. }) => Err("field"),
+        Err(UleError::InVector { .. }) => Err("vector"),
     };
     prop_assert_eq!(
         kind,

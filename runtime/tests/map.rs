@@ -198,10 +198,7 @@ fn malformed_byte_forms_are_refused() {
     let bytes = good.to_bytes();
     assert_eq!(
         bytes,
-        [
-            4, 0, 0, 0, 1, 0, 2, 0, /* values */ 2, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, b'a',
-            b'b'
-        ]
+        [4, 0, 0, 0, 1, 0, 2, 0, /* values: width, count, starts */ 1, 2, 0, 1, b'a', b'b']
     );
     let with = |edit: &dyn Fn(&mut Vec<u8>)| {
         let mut b = bytes.clone();
@@ -214,11 +211,11 @@ fn malformed_byte_forms_are_refused() {
         ("keys not whole u16s", with(&|b| b[0] = 3)),
         (
             "fewer values than keys",
-            with(&|b| b.splice(8.., [1, 0, 0, 0, 0, 0, 0, 0, b'a']).for_each(drop)),
+            with(&|b| b.splice(8.., [1, 1, 0, b'a']).for_each(drop)),
         ),
         ("equal keys", with(&|b| b[6] = 1)),
         ("decreasing keys", with(&|b| b[4] = 3)),
-        ("values not UTF-8", with(&|b| b[20] = 0xFF)),
+        ("values not UTF-8", with(&|b| b[12] = 0xFF)),
     ];
     for (what, bytes) in cases {
         assert!(

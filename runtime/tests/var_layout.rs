@@ -6,13 +6,16 @@ mod support;
 use std::mem::size_of_val;
 use support::panic_message;
 use tarnvec::ule::{MultiFieldsULE, RawBytesULE, UleError, VarULE};
-use tarnvec::vecs::{Index16, Index32, Index8, IndexOverflowError, VarTarnVecFormat};
+use tarnvec::vecs::{FixedIndexFormat, Index16, Index32, Index8, IndexOverflowError, Overflow};
 use tarnvec::{TarnSlice, VarTarnCow, VarTarnSlice, VarTarnVec};
 
 #[test]
 fn encodes_count_starts_then_data() {
+    // The default stores the index width first: one byte here.
     let v = VarTarnVec::<str>::from(&["ab", "", "c"][..]);
-    assert_eq!(v.as_bytes(), [3, 0, 0, 0, 2, 0, 2, 0, b'a', b'b', b'c']);
+    assert_eq!(v.as_bytes(), [1, 3, 0, 2, 2, b'a', b'b', b'c']);
+    let v16 = VarTarnVec::<str, Index16>::from(&["ab", "", "c"][..]);
+    assert_eq!(v16.as_bytes(), [3, 0, 0, 0, 2, 0, 2, 0, b'a', b'b', b'c']);
     let v8 = VarTarnVec::<str, Index8>::from(&["ab", "c"][..]);
     assert_eq!(v8.as_bytes(), [2, 0, 2, b'a', b'b', b'c']);
     let v32 = VarTarnVec::<str, Index32>::from(&["x"][..]);
@@ -20,6 +23,97 @@ fn encodes_count_starts_then_data() {
     // The empty sequence is no bytes at all.
     assert_eq!(VarTarnVec::<str>::from(&[] as &[&str]).as_bytes(), []);
     assert_eq!(VarTarnVec::<str>::new().as_bytes(), []);
+}
+
+#[test]
+fn default_format_stores_the_narrowest_width() {
+    // (element lengths, the width the default chooses): the count and the
+    // last start decide; the last element may run past the limit.
+    let cases: &[(&[usize], u8)] = &[
+        (&[255, 0], 1),
+        (&[1000], 1),
+        (&[256, 0], 2),
+        (&[65_535, 0], 2),
+        (&[65_536, 0], 4),
+        (&[0; 255], 1),
+        (&[0; 256], 2),
+        (&[0; 65_536], 4),
+    ];
+    for &(lengths, width) in cases {
+        let values: Vec<Vec<u8>> = lengths.iter().map(|&len| vec![7u8; len]).collect();
+        let v = VarTarnVec::<[u8]>::from(&values);
+        let bytes = v.as_bytes();
+        let header = 1 + usize::from(width) * (1 + values.len());
+        assert_eq!(bytes[0], width, "{lengths:?}");
+        assert_eq!(bytes.len(), header + lengths.iter().sum::<usize>());
+        let parsed = VarTarnSlice::<[u8]>::parse_bytes(bytes).unwrap();
+        assert!(parsed.iter().eq(values.iter().map(Vec::as_slice)));
+        assert_eq!(
+            parsed.get(values.len() - 1),
+            values.last().map(Vec::as_slice)
+        );
+        // The same table in a wider width than needed is refused: every
+        // sequence has one encoding.
+        if width < 4 {
+            let wider = 2 * width;
+            let mut widened = vec![wider];
+            for index in bytes[1..header].chunks(usize::from(width)) {
+                let mut word = [0u8; 4];
+                word[..index.len()].copy_from_slice(index);
+                widened.extend_from_slice(&word[..usize::from(wider)]);
+            }
+            widened.extend_from_slice(&bytes[header..]);
+            let error = VarTarnSlice::<[u8]>::parse_bytes(&widened).unwrap_err();
+            assert!(error.to_string().contains("narrowest"), "{error}");
+        }
+    }
+    // A first byte that is no width, or a width without a count.
+    for bytes in [
+        &[3u8, 1, 0, b'a'][..],
+        &[0, 1, 0],
+        &[8, 1, 0, 0, 0, 0],
+        &[1],
+        &[2],
+    ] {
+        assert!(
+            VarTarnSlice::<str>::parse_bytes(bytes).is_err(),
+            "{bytes:?}"
+        );
+    }
+}
+
+/// Under 64 KiB the default is at most one byte longer than `Index16` (the
+/// stored width), and shorter when one-byte indices hold the vector; maps
+/// grow by that byte per unsized container.
+#[test]
+fn small_vectors_and_maps_stay_small() {
+    use tarnvec::TarnMap;
+    // Short strings of 0 to 40 bytes, like the runtime benchmark's.
+    let strings = |count: usize| -> Vec<String> {
+        (0..count)
+            .map(|i| "tarnvec-ü".repeat(i % 5) + &"x".repeat(i % 7))
+            .collect()
+    };
+    for count in [1, 10, 100, 1000, 2500] {
+        let values = strings(count);
+        let auto = VarTarnVec::<str>::from(&values).as_bytes().len();
+        let fixed16 = VarTarnVec::<str, Index16>::from(&values).as_bytes().len();
+        assert!(fixed16 < 1 << 16, "{count}: {fixed16} bytes");
+        assert!(auto <= fixed16 + 1, "{count}: {auto} > {fixed16} + 1");
+        if let Ok(fixed8) = VarTarnVec::<str, Index8>::try_from_elements(&values) {
+            assert_eq!(auto, fixed8.as_bytes().len() + 1, "{count}");
+            assert!(auto < fixed16, "{count}");
+        }
+    }
+    // A map of 100 entries, u32 -> str: the keys, then the values' vector.
+    let values = strings(100);
+    let map: TarnMap<u32, str> = (0u32..).zip(values.iter().map(String::as_str)).collect();
+    let fixed16 = 4 + 4 * 100 + VarTarnVec::<str, Index16>::from(&values).as_bytes().len();
+    assert!(
+        map.to_bytes().len() <= fixed16 + 1,
+        "{} > {fixed16} + 1",
+        map.to_bytes().len()
+    );
 }
 
 #[test]
@@ -75,7 +169,7 @@ fn borrowed_and_owned_vectors() {
 
 /// A buffer of index words of `F`'s width (truncated to it), then `data`,
 /// with the last `trim` bytes cut off.
-fn build<F: VarTarnVecFormat>(words: &[u64], data: &[u8], trim: usize) -> Vec<u8> {
+fn build<F: FixedIndexFormat>(words: &[u64], data: &[u8], trim: usize) -> Vec<u8> {
     let mut out: Vec<u8> = words
         .iter()
         .flat_map(|w| w.to_le_bytes()[..F::INDEX_WIDTH].to_vec())
@@ -106,7 +200,7 @@ fn malformed_sequences_are_rejected_in_every_format() {
         ("invalid UTF-8 element", &[1, 0], &[0xFF], 0),
         ("largest count", &[u64::MAX, 0], &[], 0),
     ];
-    fn check<F: VarTarnVecFormat>() {
+    fn check<F: FixedIndexFormat>() {
         for &(what, words, data, trim) in CASES {
             let bytes = build::<F>(words, data, trim);
             assert!(
@@ -141,11 +235,20 @@ fn element_errors_fail_the_whole_sequence() {
     *bad.last_mut().unwrap() = 2;
     assert!(VarTarnSlice::<[bool]>::parse_bytes(&bad).is_err());
 
-    let pairs = [2u8, 0, 0, 0, 1, 0, 7, 8, 9];
-    assert!(VarTarnSlice::<[RawBytesULE<2>]>::parse_bytes(&pairs).is_err());
+    // The error names the element that is not valid.
+    let middle = VarTarnSlice::<[bool], Index8>::parse_bytes(&[3, 0, 1, 2, 1, 2, 1]).unwrap_err();
     assert!(
-        VarTarnSlice::<[RawBytesULE<2>]>::parse_bytes(&[2, 0, 0, 0, 2, 0, 7, 8, 9, 10]).is_ok()
+        middle
+            .to_string()
+            .starts_with("invalid VarTarnVec of [bool] (Index8): element 1: "),
+        "{middle}"
     );
+    assert_eq!(middle.root_cause(), &UleError::parse::<bool>());
+
+    type Pairs = VarTarnSlice<[RawBytesULE<2>], Index16>;
+    let pairs = [2u8, 0, 0, 0, 1, 0, 7, 8, 9];
+    assert!(Pairs::parse_bytes(&pairs).is_err());
+    assert!(Pairs::parse_bytes(&[2, 0, 0, 0, 2, 0, 7, 8, 9, 10]).is_ok());
 
     // Nested sequences validate all the way down.
     let inner = VarTarnVec::<str>::from(&["q"][..]);
@@ -176,16 +279,18 @@ fn basic_var_ule_types_validate_their_bytes() {
     assert!(<TarnSlice<char> as VarULE>::parse_bytes(&[0, 0xD8, 0]).is_err());
 }
 
+/// What did not fit, the value and the limit.
+fn overflow(error: IndexOverflowError) -> (Overflow, usize, usize) {
+    (error.what, error.value, error.max)
+}
+
 #[test]
 fn too_large_values_fail_loudly() {
     // 256 elements do not fit a one-byte count.
     let many = vec![""; 256];
     assert_eq!(
-        VarTarnVec::<str, Index8>::try_from_elements(&many),
-        Err(IndexOverflowError {
-            value: 256,
-            max: 255
-        })
+        VarTarnVec::<str, Index8>::try_from_elements(&many).map_err(overflow),
+        Err((Overflow::Count, 256, 255))
     );
     let message = panic_message(|| drop(VarTarnVec::<str, Index8>::from(&many[..]))).unwrap();
     assert!(
@@ -204,11 +309,8 @@ fn too_large_values_fail_loudly() {
     let long = "x".repeat(256);
     let late_start = [long.as_str(), "y"];
     assert_eq!(
-        VarTarnVec::<str, Index8>::try_from_elements(&late_start),
-        Err(IndexOverflowError {
-            value: 256,
-            max: 255
-        })
+        VarTarnVec::<str, Index8>::try_from_elements(&late_start).map_err(overflow),
+        Err((Overflow::Data, 256, 255))
     );
     let long_last = ["y", long.as_str()];
     let v = VarTarnVec::<str, Index8>::try_from_elements(&long_last).unwrap();
@@ -229,6 +331,60 @@ fn too_large_values_fail_loudly() {
             .get(1),
         Some(&[1u8][..])
     );
+}
+
+/// What did not fit, the limit and the way out, in the message of every
+/// way to build a vector.
+#[test]
+fn overflow_messages_say_what_did_not_fit_and_what_holds_it() {
+    let way_out = |t: &str| {
+        format!("use `VarTarnVec<{t}, Index32>` or the default `VarTarnVec<{t}>`, which hold up to 4294967295")
+    };
+    let wide = vec![0u8; 70_000];
+    let late_start: Vec<&[u8]> = vec![&wide, &[1]];
+    let many = vec![""; 256];
+    let inner: Vec<Vec<u8>> = vec![vec![]; 256];
+    let nested = vec![inner];
+    let cases: Vec<(&str, Result<(), IndexOverflowError>, String)> = vec![
+        (
+            "count",
+            VarTarnVec::<str, Index8>::try_from_elements(&many).map(drop),
+            format!(
+                "cannot store 256 elements in a VarTarnVec<str, Index8>: its format holds at \
+                 most 255 elements; {}",
+                way_out("str")
+            ),
+        ),
+        (
+            "data",
+            VarTarnVec::<[u8], Index16>::try_from_elements(&late_start).map(drop),
+            format!(
+                "cannot store the data in a VarTarnVec<[u8], Index16>: an element starts at \
+                 byte 70000 of the data, and its format addresses at most 65535 bytes; {}",
+                way_out("[u8]")
+            ),
+        ),
+        (
+            "an element that does not fit its own format",
+            VarTarnVec::<VarTarnSlice<[u8], Index8>>::try_from_elements(&nested).map(drop),
+            "cannot store an element in a VarTarnVec<tarnvec::var_vec::slice::VarTarnSlice<[u8], \
+             tarnvec::vecs::Index8>, IndexAuto>: the element's own variable-length data does \
+             not fit its index format, which stores at most 255"
+                .to_owned(),
+        ),
+    ];
+    for (what, result, expected) in cases {
+        let message = result.expect_err(what).to_string();
+        assert!(message.starts_with(&expected), "{what}: {message}");
+    }
+    // `From` panics with the same message; the default holds both.
+    let message = panic_message(|| drop(VarTarnVec::<[u8], Index16>::from(&late_start[..])));
+    assert!(message.unwrap().contains("byte 70000"));
+    assert_eq!(
+        VarTarnVec::<[u8]>::from(&late_start[..]).get(1),
+        Some(&[1u8][..])
+    );
+    assert_eq!(VarTarnVec::<str>::from(&many[..]).len(), 256);
 }
 
 #[test]
@@ -503,10 +659,7 @@ unsafe impl tarnvec::ule::EncodeAsVarULE<[u8]> for Claims {
 #[test]
 fn encodings_longer_than_isize_max_are_errors_that_say_so() {
     use tarnvec::ule::{try_encode_varule_to_box, MAX_ENCODED_LEN};
-    let too_long = IndexOverflowError {
-        value: usize::MAX,
-        max: MAX_ENCODED_LEN,
-    };
+    let too_long = (Overflow::Length, usize::MAX, MAX_ENCODED_LEN);
     // A last value may be as long as isize::MAX, but not with a header in
     // front; far above isize::MAX, a length without the runtime's own mark
     // names that limit, not one of a format.
@@ -524,10 +677,10 @@ fn encodings_longer_than_isize_max_are_errors_that_say_so() {
     for (name, claims) in cases {
         let values = [claims];
         let error = VarTarnVec::<[u8], Index8>::try_from_elements(&values).unwrap_err();
-        assert_eq!(error, too_long, "{name}");
+        assert_eq!(overflow(error), too_long, "{name}");
         assert!(error.to_string().contains("isize::MAX"), "{name}: {error}");
         let error = VarTarnVec::<[u8], Index32>::try_from_elements(&values).unwrap_err();
-        assert_eq!(error, too_long, "{name}");
+        assert_eq!(overflow(error), too_long, "{name}");
         let boxed = try_encode_varule_to_box::<[Claims], VarTarnSlice<[u8], Index8>>(&values);
         match boxed {
             Err(UleError::TooLarge { max: None, .. }) => {}

@@ -6,7 +6,7 @@ use proptest::collection::vec;
 use proptest::prelude::*;
 use std::mem::size_of_val;
 use tarnvec::ule::{MultiFieldsULE, RawBytesULE, VarULE};
-use tarnvec::vecs::{Index16, Index32, Index8, VarTarnVecFormat};
+use tarnvec::vecs::{Index16, Index32, Index8, IndexAuto, VarTarnVecFormat};
 use tarnvec::{TarnSlice, TarnVec, VarTarnSlice, VarTarnVec};
 
 fn strings_round_trip<F: VarTarnVecFormat>(values: &[String]) {
@@ -122,14 +122,19 @@ fn accepted_multi_fields_are_usable(bytes: &[u8]) {
 /// Valid encodings of short strings, damaged by one change: a byte
 /// replaced, bytes cut off the end, a byte appended, or a start moved by one
 /// (which can land inside a character while the data stays valid UTF-8).
-fn damaged_encoding<F: VarTarnVecFormat>() -> impl Strategy<Value = Vec<u8>> {
+/// The starts are `width` bytes each, after `prefix` bytes (the stored width
+/// of `IndexAuto`, which is 1 for these strings).
+fn damaged_encoding<F: VarTarnVecFormat>(
+    prefix: usize,
+    width: usize,
+) -> impl Strategy<Value = Vec<u8>> {
     (
         vec("[a-cé]{0,3}", 0..5),
         any::<prop::sample::Index>(),
         any::<u8>(),
         0..4u8,
     )
-        .prop_map(|(values, at, byte, how)| {
+        .prop_map(move |(values, at, byte, how)| {
             let mut bytes = VarTarnVec::<str, F>::from(&values).as_bytes().to_vec();
             match how {
                 0 if !bytes.is_empty() => {
@@ -139,7 +144,7 @@ fn damaged_encoding<F: VarTarnVecFormat>() -> impl Strategy<Value = Vec<u8>> {
                 1 => bytes.truncate(at.index(bytes.len() + 1)),
                 2 if values.len() > 1 => {
                     // The low byte of the start of value 1 or later.
-                    let i = F::INDEX_WIDTH * (2 + at.index(values.len() - 1));
+                    let i = prefix + width * (2 + at.index(values.len() - 1));
                     bytes[i] = if byte % 2 == 0 {
                         bytes[i].wrapping_add(1)
                     } else {
@@ -179,6 +184,7 @@ proptest! {
         strings_round_trip::<Index8>(&values);
         strings_round_trip::<Index16>(&values);
         strings_round_trip::<Index32>(&values);
+        strings_round_trip::<IndexAuto>(&values);
     }
 
     #[test]
@@ -186,6 +192,7 @@ proptest! {
         bytes_round_trip::<Index8>(&values);
         bytes_round_trip::<Index16>(&values);
         bytes_round_trip::<Index32>(&values);
+        bytes_round_trip::<IndexAuto>(&values);
     }
 
     #[test]
@@ -193,6 +200,7 @@ proptest! {
         u16s_round_trip::<Index8>(&values);
         u16s_round_trip::<Index16>(&values);
         u16s_round_trip::<Index32>(&values);
+        u16s_round_trip::<IndexAuto>(&values);
     }
 
     #[test]
@@ -215,9 +223,12 @@ proptest! {
         accepted_strings_are_canonical::<Index8>(&bytes);
         accepted_strings_are_canonical::<Index16>(&bytes);
         accepted_strings_are_canonical::<Index32>(&bytes);
+        accepted_strings_are_canonical::<IndexAuto>(&bytes);
         str_validation_matches_each_value::<Index8>(&bytes);
         str_validation_matches_each_value::<Index16>(&bytes);
+        str_validation_matches_each_value::<IndexAuto>(&bytes);
         accepted_nested_are_canonical::<Index8>(&bytes);
+        accepted_nested_are_canonical::<IndexAuto>(&bytes);
         accepted_multi_fields_are_usable(&bytes);
         let _ = <[RawBytesULE<2>]>::parse_bytes(&bytes);
         let _ = TarnSlice::<char>::parse_bytes(&bytes);
@@ -225,16 +236,19 @@ proptest! {
 
     #[test]
     fn damaged_strings_never_panic(
-        bytes8 in damaged_encoding::<Index8>(),
-        bytes16 in damaged_encoding::<Index16>(),
-        bytes32 in damaged_encoding::<Index32>(),
+        bytes8 in damaged_encoding::<Index8>(0, 1),
+        bytes16 in damaged_encoding::<Index16>(0, 2),
+        bytes32 in damaged_encoding::<Index32>(0, 4),
+        bytes_auto in damaged_encoding::<IndexAuto>(1, 1),
     ) {
         accepted_strings_are_canonical::<Index8>(&bytes8);
         accepted_strings_are_canonical::<Index16>(&bytes16);
         accepted_strings_are_canonical::<Index32>(&bytes32);
+        accepted_strings_are_canonical::<IndexAuto>(&bytes_auto);
         str_validation_matches_each_value::<Index8>(&bytes8);
         str_validation_matches_each_value::<Index16>(&bytes16);
         str_validation_matches_each_value::<Index32>(&bytes32);
+        str_validation_matches_each_value::<IndexAuto>(&bytes_auto);
         accepted_multi_fields_are_usable(&bytes8);
     }
 

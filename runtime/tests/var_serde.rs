@@ -7,7 +7,7 @@ use serde_test::{
     assert_de_tokens, assert_de_tokens_error, assert_ser_tokens, assert_tokens, Compact, Configure,
     Readable, Token,
 };
-use tarnvec::ule::{UleError, VarULE};
+use tarnvec::ule::VarULE;
 use tarnvec::vecs::Index8;
 use tarnvec::{VarTarnCow, VarTarnSlice, VarTarnVec};
 
@@ -29,7 +29,11 @@ impl<'de> Deserialize<'de> for Received {
     }
 }
 
-const BYTES: &[u8] = &[2, 0, 0, 0, 1, 0, b'a', b'b', b'c'];
+// The default format: one-byte indices (width, count, starts), then data.
+const BYTES: &[u8] = &[1, 2, 0, 1, b'a', b'b', b'c'];
+const NOT_UTF8: &[u8] = &[1, 1, 0, 0xFF];
+const NOT_UTF8_ERROR: &str =
+    "invalid VarTarnVec of str (IndexAuto with 1-byte indices): the data is not valid UTF-8";
 
 fn received(owned: bool) -> Received {
     Received {
@@ -62,12 +66,12 @@ fn readable_formats_see_values_and_compact_ones_bytes() {
 #[test]
 fn invalid_input_is_an_error() {
     assert_de_tokens_error::<Compact<VarTarnVec<str>>>(
-        &[Token::BorrowedBytes(&[1, 0, 0, 0, 0xFF])],
-        "could not parse data as valid str",
+        &[Token::BorrowedBytes(NOT_UTF8)],
+        NOT_UTF8_ERROR,
     );
     assert_de_tokens_error::<Compact<VarTarnVec<str>>>(
         &[Token::Bytes(&[1])],
-        &UleError::length::<VarTarnSlice<str>>(1).to_string(),
+        "invalid VarTarnVec of str (IndexAuto): an index width without a count",
     );
     assert_de_tokens_error::<Readable<&VarTarnSlice<str>>>(
         &[Token::BorrowedBytes(BYTES)],
@@ -79,7 +83,9 @@ fn invalid_input_is_an_error() {
     tokens.push(Token::SeqEnd);
     assert_de_tokens_error::<Readable<VarTarnVec<str, Index8>>>(
         &tokens,
-        "a variable-length vector needs the index 256, but its format stores at most 255",
+        "cannot store 256 elements in a VarTarnVec<str, Index8>: its format holds at most 255 \
+         elements; use `VarTarnVec<str, Index32>` or the default `VarTarnVec<str>`, which hold \
+         up to 4294967295 elements and a data offset up to as many bytes",
     );
 }
 
@@ -124,11 +130,8 @@ fn boxes_read_borrowed_transient_and_owned_bytes() {
     ] {
         assert_de_tokens(&expected, &[token]);
     }
-    for token in [
-        Token::Bytes(&[1, 0, 0, 0, 0xFF]),
-        Token::ByteBuf(&[1, 0, 0, 0, 0xFF]),
-    ] {
-        assert_de_tokens_error::<Boxed>(&[token], "could not parse data as valid str");
+    for token in [Token::Bytes(NOT_UTF8), Token::ByteBuf(NOT_UTF8)] {
+        assert_de_tokens_error::<Boxed>(&[token], NOT_UTF8_ERROR);
     }
     assert_de_tokens_error::<Boxed>(
         &[Token::Str("ab")],

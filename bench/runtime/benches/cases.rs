@@ -8,7 +8,8 @@ use std::hint::black_box;
 use tarnvec::{TarnVec, VarTarnVec};
 use xorshift::xorshift;
 
-/// Values per variable-length case: their data stays below Index16's 65,535.
+/// Values per variable-length case: their data stays below 65,535 bytes,
+/// so the default format takes two-byte indices.
 pub const VAR_COUNT: usize = 2000;
 pub const FIXED_COUNT: u32 = 10_000;
 
@@ -44,8 +45,9 @@ impl Cases {
         let strings = strings(VAR_COUNT);
         let refs: Vec<&str> = strings.iter().map(String::as_str).collect();
         let var_bytes = VarTarnVec::<str>::from(&refs[..]).as_bytes().to_vec();
-        // Index16: a two-byte count, then one two-byte start per value.
-        let var_data = var_bytes[2 * (1 + VAR_COUNT)..].to_vec();
+        // The data is the strings one after the other, after the header.
+        let data_len: usize = strings.iter().map(String::len).sum();
+        let var_data = var_bytes[var_bytes.len() - data_len..].to_vec();
         // Below 2^16, so that the sum of 10,000 fits a u32.
         let numbers: Vec<u32> = (0..FIXED_COUNT)
             .map(|i| i.wrapping_mul(2_654_435_761) >> 16)

@@ -232,26 +232,46 @@ impl<'a, K: MapItem<'a> + ?Sized, V: MapItem<'a> + ?Sized> TarnMap<'a, K, V> {
         KA: MapEncode<K::Container>,
         VA: MapEncode<V::Container>,
     {
-        let (keys, values): (Vec<KA>, Vec<VA>) = pairs.into_iter().unzip();
-        let keys = KA::encode_all(&keys)?;
-        let values = VA::encode_all(&values)?;
+        let (key_inputs, value_inputs): (Vec<KA>, Vec<VA>) = pairs.into_iter().unzip();
+        // The keys are compared in their stored form, so they are encoded
+        // first, in input order; the values are encoded once, sorted.
+        let keys = KA::encode_all(&key_inputs)?;
+        drop(key_inputs);
+        if keys.is_strictly_sorted() {
+            // Already in order without duplicates, as baked tables often are.
+            let values = VA::encode_all(&value_inputs)?;
+            return Ok(TarnMap { keys, values });
+        }
         let stored = |index| keys.stored(index).expect("index below the count");
-        // A stable sort keeps equal keys in input order, so the last of
-        // each run of equal keys is the one that came last.
+        // Equal keys stay in input order (the tie is broken by position), so
+        // the last of each run of equal keys is the one that came last.
         let mut order: Vec<usize> = (0..keys.len()).collect();
-        order.sort_by(|&a, &b| K::Container::cmp_stored(stored(a), stored(b)));
-        let mut kept: Vec<usize> = Vec::with_capacity(order.len());
-        for index in order {
-            match kept.last_mut() {
-                Some(last) if K::Container::cmp_stored(stored(*last), stored(index)).is_eq() => {
-                    *last = index;
-                }
-                _ => kept.push(index),
+        order.sort_unstable_by(|&a, &b| {
+            K::Container::cmp_stored(stored(a), stored(b)).then(a.cmp(&b))
+        });
+        let mut kept = 0;
+        for at in 0..order.len() {
+            let index = order[at];
+            if kept > 0 && K::Container::cmp_stored(stored(order[kept - 1]), stored(index)).is_eq()
+            {
+                order[kept - 1] = index;
+            } else {
+                order[kept] = index;
+                kept += 1;
             }
         }
+        order.truncate(kept);
+        let mut slots: Vec<Option<VA>> = value_inputs.into_iter().map(Some).collect();
+        let sorted: Vec<VA> = order
+            .iter()
+            .map(|&index| slots[index].take().expect("each index is kept once"))
+            .collect();
+        drop(slots);
+        let values = VA::encode_all(&sorted)?;
+        drop(sorted);
         Ok(TarnMap {
-            keys: keys.select(&kept),
-            values: values.select(&kept),
+            keys: keys.select(&order),
+            values,
         })
     }
 

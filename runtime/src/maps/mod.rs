@@ -54,7 +54,6 @@ pub use store::{MapEncode, MapStore};
 use crate::fixed::{TarnSlice, TarnVec};
 use crate::ule::{AsULE, ULE};
 use crate::var_vec::{VarTarnSlice, VarTarnVec};
-use crate::vecs::Index32;
 use alloc::boxed::Box;
 
 /// Names the container types that store values of `Self` as map keys or
@@ -117,19 +116,19 @@ macro_rules! fixed_kv {
 }
 fixed_kv!(u8, u16, u32, u64, u128, i8, i16, i32, i64, i128, bool, char, f32, f64);
 
-/// Strings use four-byte indices, so that a map of strings is not limited
-/// to 65 535 entries or 64 KiB of text.
+/// Strings use the default format, as every unsized binding does: a map of
+/// strings holds up to `u32::MAX` entries and 4 GiB of text.
 impl<'a> TarnMapKV<'a> for str {
-    type Container = VarTarnVec<'a, str, Index32>;
-    type Slice = VarTarnSlice<str, Index32>;
+    type Container = VarTarnVec<'a, str>;
+    type Slice = VarTarnSlice<str>;
     type GetType = str;
     type OwnedType = Box<str>;
 }
 
-/// Slices use four-byte indices, as strings do.
+/// Slices use the default format, as strings do.
 impl<'a, T: ULE> TarnMapKV<'a> for [T] {
-    type Container = VarTarnVec<'a, [T], Index32>;
-    type Slice = VarTarnSlice<[T], Index32>;
+    type Container = VarTarnVec<'a, [T]>;
+    type Slice = VarTarnSlice<[T]>;
     type GetType = [T];
     type OwnedType = Box<[T]>;
 }

@@ -282,22 +282,12 @@ impl<'a, T: VarULE + ?Sized, F: VarTarnVecFormat> MapStore<'a> for VarTarnVec<'a
         self.get(index).map(T::to_boxed)
     }
 
+    #[inline]
     fn search(&self, key: &T) -> Result<usize, usize>
     where
         T: Ord,
     {
-        let slice = self.as_slice();
-        let (mut low, mut high) = (0, slice.len());
-        while low < high {
-            let middle = low + (high - low) / 2;
-            match slice.get(middle).map(|probe| probe.cmp(key)) {
-                Some(Ordering::Less) => low = middle + 1,
-                Some(Ordering::Greater) => high = middle,
-                Some(Ordering::Equal) => return Ok(middle),
-                None => unreachable!("middle < len"),
-            }
-        }
-        Err(low)
+        self.as_slice().search(key)
     }
 
     #[inline]

@@ -40,6 +40,22 @@ pub enum UleError {
         /// Why the field's bytes are not valid.
         cause: Box<UleError>,
     },
+    /// The bytes of a variable-length vector (or of the tail of a struct's
+    /// unsized fields) are not valid: its layout, or one of its elements.
+    InVector {
+        /// The element type, as the user names it (`str`, a companion);
+        /// empty for the fields of a struct's tail.
+        element: &'static str,
+        /// The index format that was read, with the width that the bytes
+        /// declare for the default format.
+        format: &'static str,
+        /// The element whose bytes are not valid, if it is one.
+        index: Option<usize>,
+        /// What is wrong with the layout (empty for an element).
+        problem: &'static str,
+        /// Why the element is not valid.
+        cause: Option<Box<UleError>>,
+    },
 }
 
 impl UleError {
@@ -70,11 +86,32 @@ impl UleError {
         }
     }
 
+    /// The bytes of a vector of `T` in `format` are not valid: its
+    /// `problem`, or element `index` because of `cause`.
+    #[cold]
+    pub(crate) fn in_vector<T: ?Sized>(
+        format: &'static str,
+        index: Option<usize>,
+        problem: &'static str,
+        cause: Option<UleError>,
+    ) -> UleError {
+        UleError::InVector {
+            element: type_name::<T>(),
+            format,
+            index,
+            problem,
+            cause: cause.map(Box::new),
+        }
+    }
+
     /// The error that started it: the field's own error, followed through
-    /// the fields of nested byte forms.
+    /// the fields of nested byte forms and the elements of vectors.
     pub fn root_cause(&self) -> &UleError {
         match self {
-            UleError::InField { cause, .. } => cause.root_cause(),
+            UleError::InField { cause, .. }
+            | UleError::InVector {
+                cause: Some(cause), ..
+            } => cause.root_cause(),
             other => other,
         }
     }
@@ -111,6 +148,27 @@ impl fmt::Display for UleError {
                 field_ty,
                 cause,
             } => write!(f, "invalid {ty}: field `{field}` of type {field_ty}: {cause}"),
+            UleError::InVector {
+                element,
+                format,
+                index,
+                problem,
+                cause,
+            } => {
+                if element.is_empty() {
+                    write!(f, "invalid unsized fields ({format}): ")?;
+                } else {
+                    write!(f, "invalid VarTarnVec of {element} ({format}): ")?;
+                }
+                if let Some(index) = index {
+                    write!(f, "element {index}: ")?;
+                }
+                f.write_str(problem)?;
+                match cause {
+                    Some(cause) => write!(f, "{cause}"),
+                    None => Ok(()),
+                }
+            }
         }
     }
 }
@@ -118,7 +176,10 @@ impl fmt::Display for UleError {
 impl core::error::Error for UleError {
     fn source(&self) -> Option<&(dyn core::error::Error + 'static)> {
         match self {
-            UleError::InField { cause, .. } => Some(&**cause),
+            UleError::InField { cause, .. }
+            | UleError::InVector {
+                cause: Some(cause), ..
+            } => Some(&**cause),
             _ => None,
         }
     }

@@ -1,7 +1,8 @@
 use super::unencodable::{is_unencodable, unencodable_len_for_max};
 use super::{EncodeAsVarULE, UleError, VarULE};
-use crate::var_vec::layout::{self, Header};
-use crate::vecs::VarTarnVecFormat;
+use crate::var_vec::layout::{self, Plan};
+use crate::var_vec::reads::{check_layout, format_name, split_width};
+use crate::vecs::{FixedIndexFormat, VarTarnVecFormat, WithWidth};
 use core::marker::PhantomData;
 
 /// `LEN` variable-length fields stored one after another in one buffer, the
@@ -34,9 +35,9 @@ impl<const LEN: usize, Format: VarTarnVecFormat> MultiFieldsULE<LEN, Format> {
             index < LEN,
             "field index {index} out of range for {LEN} fields"
         );
-        // SAFETY: only a valid layout of LEN fields becomes a
-        // MultiFieldsULE, and `index < LEN`.
-        unsafe { layout::valid_value::<Format>(&self.bytes, LEN, index) }
+        let width = Format::width_of(&self.bytes);
+        let table = self.bytes.get(Format::WIDTH_LEN..).unwrap_or(&[]);
+        Format::with_width(width, FieldBytes::<LEN> { table, index })
     }
 
     /// Checks that field `index` is a valid `T`.
@@ -78,7 +79,7 @@ impl<const LEN: usize, Format: VarTarnVecFormat> MultiFieldsULE<LEN, Format> {
         if let Some(&marked) = lengths.iter().find(|&&len| is_unencodable(len)) {
             return marked;
         }
-        layout::encoded_len::<Format>(lengths.into_iter())
+        layout::encoded_len::<Self, Format>(lengths.into_iter())
             .unwrap_or_else(|error| unencodable_len_for_max(error.max))
     }
 
@@ -95,15 +96,21 @@ impl<const LEN: usize, Format: VarTarnVecFormat> MultiFieldsULE<LEN, Format> {
         if let Some(&marked) = lengths.iter().find(|&&len| is_unencodable(len)) {
             panic!("{}", UleError::too_large::<Self>(marked));
         }
-        let expected = layout::encoded_len::<Format>(lengths.into_iter()).unwrap_or_else(|error| {
-            panic!("cannot encode the fields as a MultiFieldsULE: {error}")
+        let plan = layout::plan::<Self, Format>(lengths.into_iter()).unwrap_or_else(|error| {
+            panic!(
+                "cannot encode the unsized fields: they need a count or offset of {}, \
+                 above {}, the most that {} stores",
+                error.value,
+                error.max,
+                Format::NAME
+            )
         });
         assert_eq!(
             output.len(),
-            expected,
+            plan.total,
             "MultiFieldsULE output has the wrong length"
         );
-        layout::write_accepted_header::<Format>(&lengths, output);
+        layout::write_accepted_header::<Format>(&plan, lengths.into_iter(), output);
         debug_assert!(<Self as VarULE>::validate_bytes(output).is_ok());
         MultiFieldsWriter {
             bytes: output,
@@ -145,11 +152,13 @@ impl<const LEN: usize, Format: VarTarnVecFormat> MultiFieldsWriter<'_, LEN, Form
             index < LEN,
             "field index {index} out of range for {LEN} fields"
         );
-        let header =
-            Header::<Format>::split(self.bytes).expect("the writer holds a written layout");
-        let offset = header.data_offset();
-        let range = header.range(index);
-        let field = &mut self.bytes[offset + range.start..offset + range.end];
+        let plan = Plan {
+            count: LEN,
+            width: Format::width_of(self.bytes),
+            total: self.bytes.len(),
+        };
+        let range = layout::slot::<Format>(self.bytes, &plan, index);
+        let field = &mut self.bytes[range];
         assert_eq!(
             value.encode_var_ule_len(),
             field.len(),
@@ -165,12 +174,24 @@ impl<const LEN: usize, Format: VarTarnVecFormat> MultiFieldsWriter<'_, LEN, Form
 // validate_bytes accepts; from_bytes_unchecked keeps address and length.
 unsafe impl<const LEN: usize, Format: VarTarnVecFormat> VarULE for MultiFieldsULE<LEN, Format> {
     fn validate_bytes(bytes: &[u8]) -> Result<(), UleError> {
-        let header =
-            Header::<Format>::split(bytes).ok_or_else(|| UleError::length::<Self>(bytes.len()))?;
-        if header.count() != LEN || !header.indices_are_valid() {
-            return Err(UleError::parse::<Self>());
-        }
-        Ok(())
+        // The fields have no element type of their own to name.
+        let fault = |format, problem| UleError::InVector {
+            element: "",
+            format,
+            index: None,
+            problem,
+            cause: None,
+        };
+        let (width, table) =
+            split_width::<Format>(bytes).map_err(|problem| fault(Format::NAME, problem))?;
+        Format::with_width(
+            width,
+            CheckFields::<LEN, Format> {
+                table,
+                format: PhantomData,
+            },
+        )
+        .map_err(|problem| fault(format_name::<Format>(width), problem))
     }
 
     #[inline]
@@ -178,5 +199,44 @@ unsafe impl<const LEN: usize, Format: VarTarnVecFormat> VarULE for MultiFieldsUL
         // SAFETY: same layout and metadata as [u8]; the caller guarantees
         // that validate_bytes accepted the bytes.
         unsafe { &*(bytes as *const [u8] as *const Self) }
+    }
+}
+
+/// The bytes of field `index` of a valid layout of `LEN` fields.
+struct FieldBytes<'a, const LEN: usize> {
+    table: &'a [u8],
+    index: usize,
+}
+
+impl<'a, const LEN: usize> WithWidth for FieldBytes<'a, LEN> {
+    type Output = &'a [u8];
+
+    #[inline]
+    fn run<W: FixedIndexFormat>(self) -> &'a [u8] {
+        // SAFETY: only a valid layout of LEN fields becomes a
+        // MultiFieldsULE, in the width that its bytes declare (which the
+        // caller runs this with), and the caller checked `index < LEN`.
+        unsafe { layout::valid_value::<W>(self.table, LEN, self.index) }
+    }
+}
+
+/// Checks that a layout holds exactly `LEN` fields in order.
+struct CheckFields<'a, const LEN: usize, F> {
+    table: &'a [u8],
+    format: PhantomData<F>,
+}
+
+impl<const LEN: usize, F: VarTarnVecFormat> WithWidth for CheckFields<'_, LEN, F> {
+    type Output = Result<(), &'static str>;
+
+    fn run<W: FixedIndexFormat>(self) -> Result<(), &'static str> {
+        let header = check_layout::<W, F>(self.table)?;
+        if header.count() != LEN {
+            return Err("the number of fields is not the struct's");
+        }
+        if !header.indices_are_valid() {
+            return Err("the start offsets do not begin at 0, decrease or point past the data");
+        }
+        Ok(())
     }
 }

@@ -25,7 +25,7 @@
 //! be longer than `isize::MAX` bytes. The signature keeps such a length from
 //! being read as a mark with a made-up width.
 
-use crate::vecs::{Index16, Index32, Index8, VarTarnVecFormat};
+use crate::vecs::{FixedIndexFormat, Index16, Index32, Index8, VarTarnVecFormat};
 
 /// The longest encoding that can exist. An encoded length above it means
 /// that the value cannot be encoded (see [`is_unencodable`]).
@@ -48,7 +48,7 @@ pub const fn is_unencodable(len: usize) -> bool {
 
 /// The length that marks a value as too large for index format `F`.
 #[inline]
-pub(crate) const fn unencodable_len<F: VarTarnVecFormat>() -> usize {
+pub(crate) const fn unencodable_len<F: FixedIndexFormat>() -> usize {
     MARK | (F::INDEX_WIDTH << WIDTH_SHIFT) | (SIGNATURE << SIGNATURE_SHIFT)
 }
 

@@ -1,7 +1,9 @@
 //! The byte layout of a sequence of variable-length values.
 //!
 //! An empty sequence is zero bytes. A sequence of `n >= 1` values is, with
-//! every index a little-endian unsigned integer of the format's width:
+//! every index a little-endian unsigned integer of one width (after a byte
+//! that gives the width in a format that stores it, see
+//! [`vecs`](crate::vecs)):
 //!
 //! ```text
 //! n | start_0 | start_1 | ... | start_{n-1} | data
@@ -12,9 +14,10 @@
 //! every start within the data, so that each byte string has exactly one
 //! reading and every sequence of values exactly one encoding.
 
+use crate::ule::is_unencodable;
 use crate::ule::unencodable::exceeded_max;
-use crate::ule::{is_unencodable, MAX_ENCODED_LEN};
-use crate::vecs::{IndexOverflowError, VarTarnVecFormat};
+use crate::vecs::{FixedIndexFormat, IndexOverflowError, Overflow, VarTarnVecFormat};
+use alloc::vec::Vec;
 use core::marker::PhantomData;
 use core::ops::Range;
 
@@ -35,7 +38,7 @@ impl<F> Clone for Header<'_, F> {
 }
 impl<F> Copy for Header<'_, F> {}
 
-impl<'a, F: VarTarnVecFormat> Header<'a, F> {
+impl<'a, F: FixedIndexFormat> Header<'a, F> {
     /// Splits `bytes` into count, start table and data, or `None` when they
     /// are too short for the count they declare or declare zero values in a
     /// non-empty buffer.
@@ -111,38 +114,11 @@ impl<'a, F: VarTarnVecFormat> Header<'a, F> {
     pub(crate) fn data(&self) -> &'a [u8] {
         self.data
     }
-
-    /// The offset of the data from the start of the whole buffer.
-    #[inline]
-    pub(crate) fn data_offset(&self) -> usize {
-        if self.count == 0 {
-            0
-        } else {
-            F::INDEX_WIDTH * (1 + self.count)
-        }
-    }
-
-    #[inline]
-    fn start(&self, index: usize) -> usize {
-        let at = index * F::INDEX_WIDTH;
-        F::read_index(&self.starts[at..at + F::INDEX_WIDTH])
-    }
-
-    /// The range of value `index` within the data. Panics unless
-    /// `index < count`; the range is in bounds only for valid indices.
-    #[inline]
-    pub(crate) fn range(&self, index: usize) -> Range<usize> {
-        assert!(index < self.count, "value index out of range");
-        let end = if index + 1 == self.count {
-            self.data.len()
-        } else {
-            self.start(index + 1)
-        };
-        self.start(index)..end
-    }
 }
 
-/// The bytes of value `index` of a valid sequence of `count` values, read
+/// The bytes of value `index` of a valid sequence of `count` values in the
+/// fixed format `F` (for a format that stores its width, the bytes after
+/// the width), read
 /// without bounds checks: two starts (one for the last value) and the data
 /// between them. With `count` known, nothing else of the header is read.
 ///
@@ -151,7 +127,7 @@ impl<'a, F: VarTarnVecFormat> Header<'a, F> {
 /// `bytes` must be a valid sequence of exactly `count` values in format `F`
 /// (see the module's description), and `index < count`.
 #[inline]
-pub(crate) unsafe fn valid_value<F: VarTarnVecFormat>(
+pub(crate) unsafe fn valid_value<F: FixedIndexFormat>(
     bytes: &[u8],
     count: usize,
     index: usize,
@@ -183,94 +159,115 @@ pub(crate) unsafe fn valid_value<F: VarTarnVecFormat>(
     unsafe { bytes.get_unchecked(data_offset + start..data_offset + end) }
 }
 
-/// The starts of a sequence's values, from their lengths one at a time,
-/// with the checks that make the lengths encodable in format `F`.
-pub(crate) struct Starts<F> {
-    next: usize,
-    format: PhantomData<F>,
+/// How a sequence of values is laid out: the count, the index width and the
+/// whole length, from the values' lengths.
+#[derive(Clone, Copy, Debug)]
+pub(crate) struct Plan {
+    pub(crate) count: usize,
+    /// The width of one index (any width for an empty sequence).
+    pub(crate) width: usize,
+    /// The length of the whole encoding.
+    pub(crate) total: usize,
 }
 
-impl<F: VarTarnVecFormat> Starts<F> {
-    /// Starts for `count` values, or an error when the count does not fit
-    /// `F`.
-    pub(crate) fn new(count: usize) -> Result<Self, IndexOverflowError> {
-        if count > F::MAX_VALUE {
-            return Err(overflow::<F>(count));
+impl Plan {
+    /// The length of the stored width, the count and the start table.
+    pub(crate) fn header_len<F: VarTarnVecFormat>(&self) -> usize {
+        if self.count == 0 {
+            0
+        } else {
+            F::WIDTH_LEN + self.width * (1 + self.count)
         }
-        Ok(Starts {
-            next: 0,
-            format: PhantomData,
-        })
     }
+}
 
-    /// The start of the next value, whose encoded length is `len`, or an
-    /// error when that start does not fit `F` or `len` says that the value
-    /// cannot be encoded.
-    pub(crate) fn push(&mut self, len: usize) -> Result<usize, IndexOverflowError> {
+/// The layout of values with the given lengths in format `F`, or an error
+/// that names `T` and `F` when the count or the largest start does not fit
+/// `F`, a length says that its value cannot be encoded, or the total is
+/// longer than `MAX_ENCODED_LEN`.
+pub(crate) fn plan<T: ?Sized, F: VarTarnVecFormat>(
+    lengths: impl ExactSizeIterator<Item = usize>,
+) -> Result<Plan, IndexOverflowError> {
+    let count = lengths.len();
+    let error = |what, value, max| IndexOverflowError::new::<T, F>(what, value, max);
+    let too_long = || error(Overflow::Length, usize::MAX, crate::ule::MAX_ENCODED_LEN);
+    if count == 0 {
+        return Ok(Plan {
+            count,
+            width: 1,
+            total: 0,
+        });
+    }
+    if count > F::MAX_VALUE {
+        return Err(error(Overflow::Count, count, F::MAX_VALUE));
+    }
+    let (mut last_start, mut data) = (0usize, 0usize);
+    for len in lengths {
         if is_unencodable(len) {
             // A value that cannot be encoded itself; its own format's limit
             // (or the limit of any encoding's length) is the one exceeded.
-            return Err(IndexOverflowError {
-                value: usize::MAX,
-                max: exceeded_max(len).unwrap_or(MAX_ENCODED_LEN),
+            return Err(match exceeded_max(len) {
+                Some(max) => error(Overflow::Element, usize::MAX, max),
+                None => too_long(),
             });
         }
-        let start = self.next;
-        if start > F::MAX_VALUE {
-            return Err(overflow::<F>(start));
-        }
-        self.next = start.checked_add(len).ok_or(too_long())?;
-        Ok(start)
+        last_start = data;
+        data = data.checked_add(len).ok_or_else(too_long)?;
     }
-
-    /// The length of the whole encoding of `count` values, the ones pushed,
-    /// or an error when it is longer than `MAX_ENCODED_LEN`.
-    pub(crate) fn encoded_len(&self, count: usize) -> Result<usize, IndexOverflowError> {
-        if count == 0 {
-            return Ok(0);
-        }
-        count
-            .checked_add(1)
-            .and_then(|n| n.checked_mul(F::INDEX_WIDTH))
-            .and_then(|header| header.checked_add(self.next))
-            .filter(|&len| !is_unencodable(len))
-            .ok_or(too_long())
-    }
-}
-
-fn overflow<F: VarTarnVecFormat>(value: usize) -> IndexOverflowError {
-    IndexOverflowError {
-        value,
-        max: F::MAX_VALUE,
-    }
-}
-
-/// The error for an encoding longer than any buffer can be.
-fn too_long() -> IndexOverflowError {
-    IndexOverflowError {
-        value: usize::MAX,
-        max: MAX_ENCODED_LEN,
-    }
+    let width = F::choose_width(count, last_start)
+        .ok_or_else(|| error(Overflow::Data, last_start, F::MAX_VALUE))?;
+    let mut plan = Plan {
+        count,
+        width,
+        total: 0,
+    };
+    plan.total = count
+        .checked_add(1)
+        .and_then(|n| n.checked_mul(width))
+        .and_then(|table| table.checked_add(F::WIDTH_LEN + data))
+        .filter(|&len| !is_unencodable(len))
+        .ok_or_else(too_long)?;
+    Ok(plan)
 }
 
 /// The encoded length of a sequence whose values have the given lengths, or
-/// an error when the count or a start offset does not fit format `F`, a
-/// length says that its value cannot be encoded, or the total is longer
-/// than `MAX_ENCODED_LEN`.
-pub(crate) fn encoded_len<F: VarTarnVecFormat>(
+/// the error of [`plan`].
+pub(crate) fn encoded_len<T: ?Sized, F: VarTarnVecFormat>(
     lengths: impl ExactSizeIterator<Item = usize>,
 ) -> Result<usize, IndexOverflowError> {
-    let count = lengths.len();
-    let mut starts = Starts::<F>::new(count)?;
-    for len in lengths {
-        starts.push(len)?;
-    }
-    starts.encoded_len(count)
+    plan::<T, F>(lengths).map(|plan| plan.total)
 }
 
-/// Writes the count and the start table for values of the given lengths,
-/// taking each length once, to the front of `out`, and returns the offset
-/// of the data.
+/// Writes the stored width, the count and the start table of `plan` for
+/// `lengths`, the lengths that [`plan`] accepted, to the front of `out`, a
+/// buffer of `plan.total` bytes. The lengths are values that cannot change
+/// in between, so the checks of [`write_header`] are not repeated (the
+/// indexing still is).
+pub(crate) fn write_accepted_header<F: VarTarnVecFormat>(
+    plan: &Plan,
+    lengths: impl Iterator<Item = usize>,
+    out: &mut [u8],
+) {
+    if plan.count == 0 {
+        return;
+    }
+    let width = F::known_width(plan.width);
+    let table_at = F::WIDTH_LEN;
+    if F::WIDTH_LEN == 1 {
+        // The widths are 1, 2 and 4.
+        out[0] = plan.width as u8;
+    }
+    F::write_width(plan.width, plan.count, &mut out[table_at..table_at + width]);
+    let mut start = 0;
+    for (i, len) in lengths.take(plan.count).enumerate() {
+        let at = table_at + width * (1 + i);
+        F::write_width(plan.width, start, &mut out[at..at + width]);
+        start += len;
+    }
+}
+
+/// Writes the header for values of the given lengths, taking each length
+/// once, to the front of `out`, and returns the layout.
 ///
 /// `out` must be exactly as long as the encoding of these lengths. It panics
 /// otherwise, and when the lengths do not fit `F`, before the data is
@@ -279,62 +276,30 @@ pub(crate) fn encoded_len<F: VarTarnVecFormat>(
 pub(crate) fn write_header<F: VarTarnVecFormat>(
     lengths: impl ExactSizeIterator<Item = usize>,
     out: &mut [u8],
-) -> usize {
-    let count = lengths.len();
-    if count == 0 {
-        assert!(out.is_empty(), "the values' encoded lengths changed");
-        return 0;
-    }
-    let width = F::INDEX_WIDTH;
-    let header_len = width * (1 + count);
+) -> Plan {
+    // One answer per value, kept, so that the width is chosen from the same
+    // answers that the starts are written from.
+    let lengths: Vec<usize> = lengths.collect();
     let changed = "the values' encoded lengths changed";
-    assert!(
-        count <= F::MAX_VALUE && out.len() >= header_len,
-        "{changed}"
-    );
-    F::write_index(count, &mut out[..width]);
-    let mut start: usize = 0;
-    for (i, len) in lengths.enumerate() {
-        assert!(start <= F::MAX_VALUE, "{changed}");
-        let at = width * (1 + i);
-        F::write_index(start, &mut out[at..at + width]);
-        start = start.checked_add(len).expect(changed);
-    }
-    // Also rejects a length that said its value cannot be encoded: no
-    // destination is that long.
-    assert_eq!(header_len.checked_add(start), Some(out.len()), "{changed}");
-    header_len
+    let plan = plan::<[u8], F>(lengths.iter().copied())
+        .ok()
+        .filter(|plan| plan.total == out.len())
+        .expect(changed);
+    write_accepted_header::<F>(&plan, lengths.into_iter(), out);
+    plan
 }
 
-/// Writes the count and the start table for `lengths`, which
-/// [`encoded_len`] accepted for exactly this `out`: the lengths are a value
-/// that cannot change in between, so the checks of [`write_header`] are not
-/// repeated (the indexing still is).
-pub(crate) fn write_accepted_header<F: VarTarnVecFormat>(lengths: &[usize], out: &mut [u8]) {
-    let width = F::INDEX_WIDTH;
-    if lengths.is_empty() {
-        return;
-    }
-    F::write_index(lengths.len(), &mut out[..width]);
-    let mut start = 0;
-    for (i, len) in lengths.iter().enumerate() {
-        let at = width * (1 + i);
-        F::write_index(start, &mut out[at..at + width]);
-        start += len;
-    }
-}
-
-/// The range of value `index` of `count` within `bytes`, a whole encoding
-/// whose header [`write_header`] wrote: the slot that the value's encoder
-/// fills.
-pub(crate) fn slot<F: VarTarnVecFormat>(bytes: &[u8], count: usize, index: usize) -> Range<usize> {
-    let width = F::INDEX_WIDTH;
-    let data = width * (1 + count);
+/// The range of value `index` within `bytes`, a whole encoding laid out as
+/// `plan` says and whose header [`write_accepted_header`] wrote: the slot
+/// that the value's encoder fills.
+pub(crate) fn slot<F: VarTarnVecFormat>(bytes: &[u8], plan: &Plan, index: usize) -> Range<usize> {
+    let width = F::known_width(plan.width);
+    let data = plan.header_len::<F>();
     let start_at = |i: usize| {
-        let at = width * (1 + i);
-        data + F::read_index(&bytes[at..at + width])
+        let at = F::WIDTH_LEN + width * (1 + i);
+        data + F::read_width(plan.width, &bytes[at..at + width])
     };
-    let end = if index + 1 == count {
+    let end = if index + 1 == plan.count {
         bytes.len()
     } else {
         start_at(index + 1)

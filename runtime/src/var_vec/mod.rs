@@ -1,6 +1,7 @@
 //! Sequences of variable-length values stored in one validated buffer.
 
 pub(crate) mod layout;
+pub(crate) mod reads;
 #[cfg(feature = "serde")]
 mod serde_impls;
 mod slice;

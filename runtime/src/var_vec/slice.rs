@@ -1,8 +1,8 @@
-use super::layout::{self, Header};
+use super::layout;
+use super::reads;
 use crate::ule::unencodable::unencodable_len_for_max;
-use crate::ule::utf8::is_utf8;
 use crate::ule::{encode_varule_to_box, EncodeAsVarULE, UleError, VarULE};
-use crate::vecs::{Index16, IndexOverflowError, VarTarnVecFormat};
+use crate::vecs::{IndexAuto, IndexOverflowError, VarTarnVecFormat};
 use alloc::borrow::ToOwned;
 use alloc::boxed::Box;
 use alloc::vec;
@@ -22,9 +22,11 @@ use core::marker::PhantomData;
 /// The bytes are empty for an empty sequence; otherwise they are the number
 /// of values, the start offset of each value within the data (the first is
 /// 0, they never decrease, none lies past the data), then the data. Counts
-/// and offsets are little-endian integers of `F`'s width.
+/// and offsets are little-endian integers of one width, which the default
+/// format [`IndexAuto`] chooses for each vector and stores in front of the
+/// count (see [`vecs`](crate::vecs) for the byte forms).
 #[repr(transparent)]
-pub struct VarTarnSlice<T: ?Sized, F = Index16> {
+pub struct VarTarnSlice<T: ?Sized, F = IndexAuto> {
     format: PhantomData<F>,
     elements: PhantomData<T>,
     bytes: [u8],
@@ -44,17 +46,22 @@ impl<T: VarULE + ?Sized, F: VarTarnVecFormat> VarTarnSlice<T, F> {
         <Self as VarULE>::parse_bytes(bytes)
     }
 
+    /// The index width and the bytes after the stored width (all of them
+    /// in a fixed format).
     #[inline]
-    fn header(&self) -> Header<'_, F> {
-        // Only validated bytes become a VarTarnSlice, so their header splits.
-        Header::split(&self.bytes).expect("VarTarnSlice holds validated bytes")
+    pub(crate) fn table(&self) -> (usize, &[u8]) {
+        let width = F::width_of(&self.bytes);
+        (width, self.bytes.get(F::WIDTH_LEN..).unwrap_or(&[]))
     }
 
     /// The number of values.
     #[inline]
     pub fn len(&self) -> usize {
+        let (width, table) = self.table();
         // The first index is the count; there is none in an empty sequence.
-        self.bytes.get(..F::INDEX_WIDTH).map_or(0, F::read_index)
+        table
+            .get(..F::known_width(width))
+            .map_or(0, |count| F::read_width(width, count))
     }
 
     /// Whether there are no values.
@@ -66,31 +73,44 @@ impl<T: VarULE + ?Sized, F: VarTarnVecFormat> VarTarnSlice<T, F> {
     /// The value at `index`, or `None` past the end.
     #[inline]
     pub fn get(&self, index: usize) -> Option<&T> {
-        let count = self.len();
-        if index >= count {
-            return None;
-        }
-        // SAFETY: only validated bytes become a VarTarnSlice, so they are a
-        // valid sequence of `count` values, each of which T::validate_bytes
-        // accepted, and `index` is in range.
-        Some(unsafe {
-            T::from_bytes_unchecked(layout::valid_value::<F>(&self.bytes, count, index))
-        })
+        let (width, table) = self.table();
+        // SAFETY: only validated bytes become a VarTarnSlice, so `table` is
+        // a valid sequence in the width that the bytes declare, each of
+        // whose values T::validate_bytes accepted.
+        F::with_width(width, unsafe { reads::Get::new(table, index) })
+    }
+
+    /// Binary search for `key` in values sorted by `T`'s order: the index
+    /// table's width is read once for the whole search.
+    #[inline]
+    pub(crate) fn search(&self, key: &T) -> Result<usize, usize>
+    where
+        T: Ord,
+    {
+        let (width, table) = self.table();
+        // SAFETY: as in `get`.
+        F::with_width(width, unsafe { reads::Search::new(table, key) })
     }
 
     /// The values, in order.
     #[inline]
     pub fn iter(&self) -> VarTarnSliceIter<'_, T, F> {
-        let header = self.header();
-        let starts = header.starts();
-        VarTarnSliceIter {
+        let (width, table) = self.table();
+        let width = F::known_width(width);
+        let count = self.len();
+        let (ends, data) = match count {
+            0 => (&[][..], &[][..]),
             // The first start is always 0; the others are the ends of their
             // predecessors.
-            ends: starts.get(F::INDEX_WIDTH..).unwrap_or(&[]),
-            data: header.data(),
+            _ => table[width..].split_at(width * count),
+        };
+        VarTarnSliceIter {
+            ends: ends.get(width..).unwrap_or(&[]),
+            data,
             front: 0,
-            back_end: header.data().len(),
-            done: header.count() == 0,
+            back_end: data.len(),
+            done: count == 0,
+            width,
             elements: PhantomData,
         }
     }
@@ -114,46 +134,7 @@ impl<T: VarULE + ?Sized, F: VarTarnVecFormat> VarTarnSlice<T, F> {
 // from_bytes_unchecked keeps address and length.
 unsafe impl<T: VarULE + ?Sized, F: VarTarnVecFormat> VarULE for VarTarnSlice<T, F> {
     fn validate_bytes(bytes: &[u8]) -> Result<(), UleError> {
-        let header =
-            Header::<F>::split(bytes).ok_or_else(|| UleError::length::<Self>(bytes.len()))?;
-        if TypeId::of::<T>() == TypeId::of::<str>() {
-            // Valid UTF-8 cut only at character boundaries gives valid UTF-8
-            // pieces: one pass over the data instead of one call per value.
-            let data = header.data();
-            if !is_utf8(data) {
-                return Err(UleError::parse::<str>());
-            }
-            // A start inside the data must not be a continuation byte
-            // (0b10xx_xxxx); the end of the data is a boundary too.
-            let at_boundary = |start| data.get(start).map_or(true, |&byte| (byte as i8) >= -0x40);
-            return if header.indices_are_valid_and(at_boundary) {
-                Ok(())
-            } else {
-                Err(UleError::parse::<Self>())
-            };
-        }
-        // One pass over the start table: each start is read once, checked
-        // against the one before it and the data's end, and ends the value
-        // before it.
-        let data = header.data();
-        let mut table = header.starts().chunks_exact(F::INDEX_WIDTH);
-        if table.next().is_some_and(|first| F::read_index(first) != 0) {
-            return Err(UleError::parse::<Self>());
-        }
-        let mut start = 0;
-        for chunk in table {
-            let end = F::read_index(chunk);
-            let Some(value) = data.get(start..end) else {
-                return Err(UleError::parse::<Self>());
-            };
-            T::validate_bytes(value)?;
-            start = end;
-        }
-        match header.count() {
-            0 => Ok(()),
-            // `start` is within the data: it is 0 or was checked above.
-            _ => T::validate_bytes(&data[start..]),
-        }
+        reads::validate::<T, F>(bytes)
     }
 
     #[inline]
@@ -171,39 +152,25 @@ where
     F: VarTarnVecFormat,
     A: EncodeAsVarULE<T>,
 {
-    layout::encoded_len::<F>(values.iter().map(A::encode_var_ule_len))
+    layout::encoded_len::<T, F>(values.iter().map(A::encode_var_ule_len))
 }
 
 /// Encodes `values` as a sequence in format `F`, asking each value for its
-/// length only once: the header is written as the lengths come in, and each
-/// value then fills the slot that the header gives it. The bytes are not
-/// validated here.
+/// length only once: the layout and the header come from those answers, and
+/// each value then fills the slot that the header gives it. The bytes are
+/// not validated here.
 pub(crate) fn encode_values<T, F, A>(values: &[A]) -> Result<Box<[u8]>, IndexOverflowError>
 where
     T: VarULE + ?Sized,
     F: VarTarnVecFormat,
     A: EncodeAsVarULE<T>,
 {
-    let count = values.len();
-    let mut starts = layout::Starts::<F>::new(count)?;
-    // Nothing pushed yet: the length of the count and the start table.
-    let header_len = starts.encoded_len(count)?;
-    let mut bytes = vec![0u8; header_len];
-    if count == 0 {
-        return Ok(bytes.into_boxed_slice());
-    }
-    let width = F::INDEX_WIDTH;
-    F::write_index(count, &mut bytes[..width]);
+    let lengths: Vec<usize> = values.iter().map(A::encode_var_ule_len).collect();
+    let plan = layout::plan::<T, F>(lengths.iter().copied())?;
+    let mut bytes = vec![0u8; plan.total];
+    layout::write_accepted_header::<F>(&plan, lengths.into_iter(), &mut bytes);
     for (i, value) in values.iter().enumerate() {
-        let start = starts.push(value.encode_var_ule_len())?;
-        let at = width * (1 + i);
-        F::write_index(start, &mut bytes[at..at + width]);
-    }
-    let total = starts.encoded_len(count)?;
-    bytes.reserve_exact(total - header_len);
-    bytes.resize(total, 0);
-    for (i, value) in values.iter().enumerate() {
-        let slot = layout::slot::<F>(&bytes, count, i);
+        let slot = layout::slot::<F>(&bytes, &plan, i);
         value.encode_var_ule_write(&mut bytes[slot]);
     }
     Ok(bytes.into_boxed_slice())
@@ -233,9 +200,9 @@ where
     }
 
     fn encode_var_ule_write(&self, dst: &mut [u8]) {
-        layout::write_header::<F>(self.iter().map(A::encode_var_ule_len), dst);
+        let plan = layout::write_header::<F>(self.iter().map(A::encode_var_ule_len), dst);
         for (i, value) in self.iter().enumerate() {
-            let slot = layout::slot::<F>(dst, self.len(), i);
+            let slot = layout::slot::<F>(dst, &plan, i);
             value.encode_var_ule_write(&mut dst[slot]);
         }
     }
@@ -356,6 +323,8 @@ pub struct VarTarnSliceIter<'a, T: ?Sized, F> {
     back_end: usize,
     /// No values are left (`ends` is then empty too).
     done: bool,
+    /// The width of one index in `ends`.
+    width: usize,
     elements: PhantomData<(&'a T, F)>,
 }
 
@@ -380,10 +349,10 @@ impl<'a, T: VarULE + ?Sized, F: VarTarnVecFormat> Iterator for VarTarnSliceIter<
         if self.done {
             return None;
         }
-        let end = match self.ends.split_at_checked(F::INDEX_WIDTH) {
+        let end = match self.ends.split_at_checked(F::known_width(self.width)) {
             Some((index, rest)) => {
                 self.ends = rest;
-                F::read_index(index)
+                F::read_width(self.width, index)
             }
             None => {
                 self.done = true;
@@ -395,21 +364,23 @@ impl<'a, T: VarULE + ?Sized, F: VarTarnVecFormat> Iterator for VarTarnSliceIter<
     }
 
     /// The loop of `sum`, `for_each`, `count` and the other consuming
-    /// adapters: one pass over the remaining ends, then the last value,
-    /// without the checks that `next` repeats for each value.
+    /// adapters: one pass over the remaining ends in the code of their
+    /// width, then the last value, without the checks that `next` repeats
+    /// for each value.
     #[inline]
-    fn fold<B, G: FnMut(B, &'a T) -> B>(self, init: B, mut f: G) -> B {
+    fn fold<B, G: FnMut(B, &'a T) -> B>(self, init: B, f: G) -> B {
         if self.done {
             return init;
         }
-        let mut acc = init;
-        let mut start = self.front;
-        for index in self.ends.chunks_exact(F::INDEX_WIDTH) {
-            let end = F::read_index(index);
-            acc = f(acc, self.value(start, end));
-            start = end;
-        }
-        f(acc, self.value(start, self.back_end))
+        let width = self.width;
+        F::with_width(
+            width,
+            Fold {
+                iter: self,
+                init,
+                f,
+            },
+        )
     }
 
     #[inline]
@@ -417,7 +388,7 @@ impl<'a, T: VarULE + ?Sized, F: VarTarnVecFormat> Iterator for VarTarnSliceIter<
         let len = if self.done {
             0
         } else {
-            1 + self.ends.len() / F::INDEX_WIDTH
+            1 + self.ends.len() / F::known_width(self.width)
         };
         (len, Some(len))
     }
@@ -429,11 +400,11 @@ impl<T: VarULE + ?Sized, F: VarTarnVecFormat> DoubleEndedIterator for VarTarnSli
         if self.done {
             return None;
         }
-        let start = match self.ends.len().checked_sub(F::INDEX_WIDTH) {
+        let start = match self.ends.len().checked_sub(F::known_width(self.width)) {
             Some(at) => {
                 let (rest, index) = self.ends.split_at(at);
                 self.ends = rest;
-                F::read_index(index)
+                F::read_width(self.width, index)
             }
             None => {
                 self.done = true;
@@ -454,5 +425,35 @@ impl<T: ?Sized, F> Clone for VarTarnSliceIter<'_, T, F> {
             elements: PhantomData,
             ..*self
         }
+    }
+}
+
+/// The rest of [`VarTarnSliceIter::fold`], in the code of one width.
+struct Fold<'a, T: ?Sized, F, B, G> {
+    iter: VarTarnSliceIter<'a, T, F>,
+    init: B,
+    f: G,
+}
+
+impl<'a, T, F, B, G> crate::vecs::WithWidth for Fold<'a, T, F, B, G>
+where
+    T: VarULE + ?Sized,
+    F: VarTarnVecFormat,
+    G: FnMut(B, &'a T) -> B,
+{
+    type Output = B;
+
+    #[inline]
+    fn run<W: crate::vecs::FixedIndexFormat>(self) -> B {
+        let Fold { iter, init, mut f } = self;
+        debug_assert_eq!(W::INDEX_WIDTH, iter.width);
+        let mut acc = init;
+        let mut start = iter.front;
+        for index in iter.ends.chunks_exact(W::INDEX_WIDTH) {
+            let end = W::read_index(index);
+            acc = f(acc, iter.value(start, end));
+            start = end;
+        }
+        f(acc, iter.value(start, iter.back_end))
     }
 }

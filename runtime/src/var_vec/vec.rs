@@ -2,7 +2,7 @@ use super::slice::{encode_values, VarTarnSlice};
 use crate::ule::encode::invalid_encoding;
 use crate::ule::var::box_from_checked_bytes;
 use crate::ule::{EncodeAsVarULE, UleError, VarULE};
-use crate::vecs::{Index16, IndexOverflowError, VarTarnVecFormat};
+use crate::vecs::{IndexAuto, IndexOverflowError, VarTarnVecFormat};
 use crate::VarTarnCow;
 use alloc::vec::Vec;
 use core::fmt;
@@ -15,7 +15,7 @@ use core::ops::Deref;
 /// `VarTarnVec::<str>::from(&["a", "b"][..])` encodes values; values whose
 /// count or offsets do not fit `F` make [`From`] panic and
 /// [`VarTarnVec::try_from_elements`] return an error.
-pub struct VarTarnVec<'a, T: ?Sized, F = Index16> {
+pub struct VarTarnVec<'a, T: ?Sized, F = IndexAuto> {
     slice: VarTarnCow<'a, VarTarnSlice<T, F>>,
 }
 
@@ -163,8 +163,7 @@ where
     A: EncodeAsVarULE<T>,
 {
     fn from(values: &[A]) -> Self {
-        Self::try_from_elements(values)
-            .unwrap_or_else(|error| panic!("cannot encode the values as a VarTarnSlice: {error}"))
+        Self::try_from_elements(values).unwrap_or_else(|error| panic!("{error}"))
     }
 }
 

@@ -3,7 +3,7 @@
 
 use tarnvec::ule::AsULE;
 use tarnvec::TarnMap;
-use tarnvec_maps::{event, Date, Event, EventULE, Level};
+use tarnvec_maps::{event, log, Date, Event, EventULE, Level, Log, LogULE};
 
 fn date(year: u16, month: u8, day: u8) -> Date {
     Date { year, month, day }
@@ -107,22 +107,23 @@ fn companion_keys_with_fixed_values() {
     );
 }
 
-/// A companion's container has two-byte indices: each value must start
-/// within the first 65 535 bytes of the data. Growing a full map is an
-/// error that leaves it unchanged, and replacing a value still works.
+/// A container with two-byte indices (a binding written by hand with
+/// `Index16`): each value must start within the first 65 535 bytes of the
+/// data. Growing a full map is an error that leaves it unchanged, and
+/// replacing a value still works.
 #[test]
 fn a_full_companion_container_refuses_more() {
     use tarnvec::ule::EncodeAsVarULE;
-    let value_len = EncodeAsVarULE::<EventULE>::encode_var_ule_len(&event(0, "", &[0]));
+    let value_len = EncodeAsVarULE::<LogULE>::encode_var_ule_len(&log(0, "", &[0]));
     let capacity = 65_535 / value_len + 1;
     // Distinct events of one length.
-    let values: Vec<Event> = (0..=capacity)
-        .map(|i| event((i >> 8) as u8, "", &[i as u8]))
+    let values: Vec<Log> = (0..=capacity)
+        .map(|i| log((i >> 8) as u8, "", &[i as u8]))
         .collect();
-    let too_many = TarnMap::<u32, EventULE>::try_from_pairs((0u32..).zip(&values));
+    let too_many = TarnMap::<u32, LogULE>::try_from_pairs((0u32..).zip(&values));
     assert!(too_many.is_err());
 
-    let mut full: TarnMap<u32, EventULE> = (0u32..).zip(&values[1..]).collect();
+    let mut full: TarnMap<u32, LogULE> = (0u32..).zip(&values[1..]).collect();
     assert_eq!(full.len(), capacity);
     let before = full.to_bytes();
     assert!(full.try_insert(u32::MAX, &values[0]).is_err());
@@ -131,12 +132,12 @@ fn a_full_companion_container_refuses_more() {
         .try_insert(7u32, &values[0])
         .expect("a replacement fits");
     let old = old.expect("7 was present");
-    assert_eq!(Event::from(&*old), values[8]);
+    assert_eq!(Log::from(&*old), values[8]);
     assert_eq!(full.len(), capacity);
 
     // As keys: the value is put in first, and taken out again when the key
     // does not fit.
-    let mut full_keys: TarnMap<EventULE, u32> = values[1..].iter().zip(0u32..).collect();
+    let mut full_keys: TarnMap<LogULE, u32> = values[1..].iter().zip(0u32..).collect();
     let before = full_keys.to_bytes();
     assert!(full_keys.try_insert(&values[0], 1u32).is_err());
     assert_eq!(full_keys.to_bytes(), before);
