@@ -167,9 +167,10 @@ asan_test() {
 
 # The hygiene crate: its tests read back what the generated validators
 # accepted, so a validator that accepted too short an input shows as an
-# out-of-bounds read.
+# out-of-bounds read. Also in release, where no debug assertion checks a
+# layout on the side.
 hygiene_asan() {
-  asan_test -p tarnvec-hygiene
+  asan_test -p tarnvec-hygiene && asan_test -p tarnvec-hygiene --release
 }
 
 # Safe user code that tries to make the encoders hand out invalid bytes

@@ -176,6 +176,14 @@ struct SelfOrMacro {
 };
 Optional<SelfOrMacro> find_self_or_macro(const TokenStream& tokens);
 
+// ---- reserved names ----
+
+// The error at the first identifier or lifetime of `tokens` (groups
+// included) that begins with `__tarnvec` in any letter case: the generated
+// code declares its own names with that prefix where copied tokens resolve,
+// and a user name of that form could hide one of them or be hidden by it.
+Optional<Error> find_reserved_name(const TokenStream& tokens);
+
 // ---- an attribute macro's driver error ----
 
 // The error, and beside it the item as a successful expansion would emit it,

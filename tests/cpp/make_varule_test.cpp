@@ -232,17 +232,17 @@ TEST(UnsizedFields, MultiTailNamed) {
   EXPECT_TRUE(TokensAre(
       *u.varule_validator(),
       std::string("let multi = ") + multi +
-          "::parse_bytes(last_field_bytes)?; unsafe {"
-          " if let ::core::result::Result::Err(cause) = "
+          "::parse_bytes(__tarnvec_tail_bytes)?; unsafe {"
+          " if let ::core::result::Result::Err(__tarnvec_cause) = "
           "multi.validate_field::<str>(0usize) {"
           " return "
           "::core::result::Result::Err(::tarnvec::ule::UleError::in_"
-          "field::<Self, str>(\"b\", cause)); }"
-          " if let ::core::result::Result::Err(cause) = "
+          "field::<Self, str>(\"b\", __tarnvec_cause)); }"
+          " if let ::core::result::Result::Err(__tarnvec_cause) = "
           "multi.validate_field::<::tarnvec::TarnSlice<u16>>(1usize) {"
           " return "
           "::core::result::Result::Err(::tarnvec::ule::UleError::in_"
-          "field::<Self, ::tarnvec::TarnSlice<u16>>(\"c\", cause)); }"
+          "field::<Self, ::tarnvec::TarnSlice<u16>>(\"c\", __tarnvec_cause)); }"
           " }"));
   std::string b_len =
       "<str as ::tarnvec::ule::EncodeAsVarULE<str>>::encode_var_ule_len("
@@ -325,17 +325,17 @@ TEST(UnsizedFields, OwnedFieldMakesGroupUnborrowableAndIndicesCountInGroup) {
   EXPECT_TRUE(TokensAre(
       *later.fields->varule_validator(),
       "let multi = ::tarnvec::ule::MultiFieldsULE::<2usize, "
-      "::tarnvec::vecs::Index16>::parse_bytes(last_field_bytes)?; unsafe {"
-      " if let ::core::result::Result::Err(cause) = "
+      "::tarnvec::vecs::Index16>::parse_bytes(__tarnvec_tail_bytes)?; unsafe {"
+      " if let ::core::result::Result::Err(__tarnvec_cause) = "
       "multi.validate_field::<str>(0usize) {"
       " return "
       "::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, "
-      "str>(\"c\", cause)); }"
-      " if let ::core::result::Result::Err(cause) = "
+      "str>(\"c\", __tarnvec_cause)); }"
+      " if let ::core::result::Result::Err(__tarnvec_cause) = "
       "multi.validate_field::<str>(1usize) {"
       " return "
       "::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, "
-      "str>(\"d\", cause)); }"
+      "str>(\"d\", __tarnvec_cause)); }"
       " }"));
 }
 
@@ -643,8 +643,7 @@ TEST(MakeVaruleDriver, OutputOrderAndOptions) {
       "impl a tarnvec ule EncodeAsVarULE FooULE for _ Foo a",
       "impl a tarnvec __tarnvec_internal_reexport TarnFrom a FooULE for Foo a",
       "impl a core convert From a FooULE for Foo a",
-      "const __IMPL_VarULE_FOR_FooULE_ULE_SIZE usize core mem size_of u8 as "
-      "tarnvec ule AsULE ULE",
+      "const __IMPL_VarULE_FOR_FooULE_ULE_SIZE usize tarnvec ule field_of end",
       "impl tarnvec ule VarULE for FooULE",
       "impl core cmp PartialOrd for FooULE",
       "impl core cmp Ord for FooULE",

@@ -16,10 +16,13 @@ pub use fixed_tuples::{Tuple2ULE, Tuple3ULE, Tuple4ULE, Tuple5ULE, Tuple6ULE};
 
 // ---- variable-length layer ----
 pub(crate) mod encode;
+mod field_of;
 mod multi;
 pub(crate) mod unencodable;
 pub(crate) mod utf8;
 pub(crate) mod var;
+#[doc(hidden)]
+pub use field_of::{field_of, tail_of, FieldOf, TailOf};
 pub use encode::{encode_varule_to_box, try_encode_varule_to_box, EncodeAsVarULE};
 pub use multi::{MultiFieldsULE, MultiFieldsWriter};
 pub use unencodable::{is_unencodable, MAX_ENCODED_LEN};
