@@ -2,7 +2,6 @@
 // struct shapes and the per-field size and offset constants.
 #include "utils.h"
 
-#include "syntax/invisible_groups.h"
 #include "syntax/parse.h"
 #include "syntax/printer.h"
 #include "syntax/quote.h"
@@ -89,54 +88,6 @@ SpanId type_span(const Type& ty) {
   return ty.tokens.empty() ? kCallSite : ty.tokens[0].span;
 }
 
-namespace {
-
-// `tokens` without the `::` that starts a path from the crate root: one
-// after nothing, a punct other than `>`, or a keyword that a type puts
-// before a path (`as`, `dyn`, `impl`, `mut`, `const`).
-TokenStream without_root_colons(const TokenStream& tokens) {
-  TokenStream out;
-  const Token* prev = nullptr;
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    const Token& token = tokens[i];
-    const bool colons = token.kind == TokenKind::Punct &&
-                        token.text.is_char(':') &&
-                        token.spacing == Spacing::Joint &&
-                        i + 1 < tokens.size() && tokens[i + 1].text.is_char(':');
-    const bool after_path = prev != nullptr &&
-                            ((prev->is_ident() && !prev->text.equals("as", 2) &&
-                              !prev->text.equals("dyn", 3) &&
-                              !prev->text.equals("impl", 4) &&
-                              !prev->text.equals("mut", 3) &&
-                              !prev->text.equals("const", 5)) ||
-                             (prev->kind == TokenKind::Punct && prev->text.is_char('>')));
-    if (colons && !after_path) {
-      prev = &tokens[++i];
-      continue;
-    }
-    if (token.kind == TokenKind::Group) {
-      Token group = token;
-      group.children = without_root_colons(token.children);
-      out.push_back(std::move(group));
-    } else {
-      out.push_back(token);
-    }
-    prev = &token;
-  }
-  return out;
-}
-
-}  // namespace
-
-Token type_text_literal(const TokenStream& ty) {
-  // Named as the compiler names types in its messages:
-  // `tarnvec::TarnSlice<u16>`, `<u32 as tarnvec::ule::AsULE>::ULE`.
-  // Invisible groups of macro fragments as the answer writes them, so that
-  // `[u8; $n * 16]` reads `[u8; (1 + 1) * 16]`, not `[u8; 1 + 1 * 16]`.
-  return make_string_literal(
-      to_string(without_root_colons(without_invisible_groups(ty))).view());
-}
-
 Token FieldInfo::name_literal() const {
   if (field->named) return make_string_literal(field->ident.text.view());
   return make_string_literal(decimal(index));
@@ -202,8 +153,9 @@ std::pair<TokenStream, Token> generate_per_field_offsets(
     const Array<FieldInfo>& fields, bool fields_are_asule,
     PerFieldCode per_field_code) {
   // The constants stand in a body where the field types are resolved too, so
-  // their names carry the reserved prefix: a user's `ZERO` or `SIZE_0` in a
-  // field type must keep meaning the user's constant.
+  // their names carry the reserved prefix, which the engine refuses in its
+  // input: a user's `ZERO` or `SIZE_0` in a field type keeps meaning the
+  // user's constant.
   TokenStream code = quote(R"rust(const __TARNVEC_ZERO: usize = 0;)rust");
   Token prev = make_ident("__TARNVEC_ZERO");
   for (std::size_t i = 0; i < fields.size(); ++i) {

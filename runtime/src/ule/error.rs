@@ -74,20 +74,14 @@ impl UleError {
         }
     }
 
-    /// Field `field` of the byte form `T`, whose type is written
-    /// `field_ty`, did not validate because of `cause`. The field's type
-    /// comes as text, as the struct declares it, so that a validator's error
-    /// path is instantiated once per struct, not once per field type.
+    /// Field `field`, of type `F`, of the byte form `T` did not validate
+    /// because of `cause`.
     #[cold]
-    pub fn in_field<T: ?Sized>(
-        field: &'static str,
-        field_ty: &'static str,
-        cause: UleError,
-    ) -> UleError {
+    pub fn in_field<T: ?Sized, F: ?Sized>(field: &'static str, cause: UleError) -> UleError {
         UleError::InField {
             ty: type_name::<T>(),
             field,
-            field_ty,
+            field_ty: type_name::<F>(),
             cause: Box::new(cause),
         }
     }

@@ -227,9 +227,8 @@ fn validation_rejects_invalid_fields_and_lengths() {
     bad_color[color_at] = 2;
     assert_eq!(
         RecordULE::validate_bytes(&bad_color),
-        Err(UleError::in_field::<RecordULE>(
+        Err(UleError::in_field::<RecordULE, ColorULE>(
             "color",
-            "<Color as tarnvec::ule::AsULE>::ULE",
             UleError::parse::<ColorULE>()
         ))
     );

@@ -252,7 +252,7 @@ fn errors_name_the_companion_and_the_field() {
     assert_eq!(
         odd_scores.to_string(),
         "invalid tarnvec_make_varule::PersonULE: field `scores` of type \
-         tarnvec::TarnSlice<u16>: invalid length 1 for slice of type \
+         tarnvec::fixed::slice::TarnSlice<u16>: invalid length 1 for slice of type \
          tarnvec::ule::fixed_ints::RawBytesULE<2>"
     );
     let mut split = good.clone();

@@ -10,9 +10,8 @@ fn sized_types_validate_and_round_trip() {
     assert!(Pixel::validate_bytes(&[1, 9, 0, 3]).is_ok());
     assert_eq!(
         Pixel::validate_bytes(&[2, 9]),
-        Err(UleError::in_field::<Pixel>(
+        Err(UleError::in_field::<Pixel, bool>(
             "on",
-            "bool",
             UleError::parse::<bool>()
         ))
     );

@@ -95,7 +95,7 @@ fn field_errors_name_the_struct_and_keep_the_cause() {
     let good = valid_record_bytes();
     assert_eq!(Record::validate_bytes(&good), Ok(()));
 
-    let bad_flag = UleError::in_field::<Record>("flag", "bool", UleError::parse::<bool>());
+    let bad_flag = UleError::in_field::<Record, bool>("flag", UleError::parse::<bool>());
     let mut bad_bool = good.clone();
     bad_bool[0] = 2;
     assert_eq!(Record::validate_bytes(&bad_bool), Err(bad_flag.clone()));
@@ -104,9 +104,8 @@ fn field_errors_name_the_struct_and_keep_the_cause() {
     surrogate[6..9].copy_from_slice(&[0x00, 0xd8, 0x00]);
     assert_eq!(
         Record::validate_bytes(&surrogate),
-        Err(UleError::in_field::<Record>(
+        Err(UleError::in_field::<Record, CharULE>(
             "letter",
-            "CharULE",
             UleError::parse::<CharULE>()
         ))
     );
@@ -123,10 +122,9 @@ fn field_errors_name_the_struct_and_keep_the_cause() {
     outer[1] = 3; // the bool of `pair`
     assert_eq!(
         Outer::validate_bytes(&outer),
-        Err(UleError::in_field::<Outer>(
+        Err(UleError::in_field::<Outer, Pair>(
             "pair",
-            "Pair",
-            UleError::in_field::<Pair>("1", "bool", UleError::parse::<bool>())
+            UleError::in_field::<Pair, bool>("1", UleError::parse::<bool>())
         ))
     );
     outer[1] = 0;
@@ -146,9 +144,8 @@ fn field_errors_name_the_struct_and_keep_the_cause() {
 
     assert_eq!(
         Bounded::validate_bytes(&[5, 1, 5, 2]),
-        Err(UleError::in_field::<Bounded>(
+        Err(UleError::in_field::<Bounded, bool>(
             "b",
-            "bool",
             UleError::parse::<bool>()
         ))
     );
@@ -181,7 +178,7 @@ fn pair_accepts_exactly_the_valid_bools() {
             if second <= 1 {
                 assert_eq!(result, Ok(()));
             } else {
-                let bad_second = UleError::in_field::<Pair>("1", "bool", UleError::parse::<bool>());
+                let bad_second = UleError::in_field::<Pair, bool>("1", UleError::parse::<bool>());
                 assert_eq!(result, Err(bad_second), "{first} {second}");
             }
         }

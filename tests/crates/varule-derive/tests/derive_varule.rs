@@ -116,9 +116,8 @@ fn short_or_corrupt_input_is_an_error() {
     // A derived tail reports its own shortness, under the field that holds it.
     assert_eq!(
         Nested::parse_bytes(&[5, 1]).err(),
-        Some(UleError::in_field::<Nested>(
+        Some(UleError::in_field::<Nested, Named>(
             "inner",
-            "Named",
             UleError::parse::<Named>()
         ))
     );
@@ -127,17 +126,15 @@ fn short_or_corrupt_input_is_an_error() {
     // error is the cause.
     assert_eq!(
         Named::parse_bytes(&named_bytes(1, 2, b"x")).err(),
-        Some(UleError::in_field::<Named>(
+        Some(UleError::in_field::<Named, bool>(
             "flag",
-            "bool",
             UleError::parse::<bool>()
         ))
     );
     assert_eq!(
         Tuple::parse_bytes(&[2]).err(),
-        Some(UleError::in_field::<Tuple>(
+        Some(UleError::in_field::<Tuple, bool>(
             "0",
-            "bool",
             UleError::parse::<bool>()
         ))
     );
