@@ -20,7 +20,7 @@ TokenStream field_validator(const utils::FieldInfo& field,
   return quote(R"rust(
       if let ::core::option::Option::Some(__tarnvec_bytes) = bytes_one.get($layout.start..$layout.end) {
           if let ::core::result::Result::Err(__tarnvec_cause) = ($layout.validate)(__tarnvec_bytes) {
-              return ::core::result::Result::Err(($layout.in_field)($field, __tarnvec_cause));
+              return ::core::result::Result::Err($layout.in_field($field, __tarnvec_cause));
           }
       } else {
           return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());

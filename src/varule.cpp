@@ -119,7 +119,7 @@ TokenStream derive_impl(const DeriveInput& input,
         quote(R"rust(
         const __TARNVEC_TAIL: ::tarnvec::ule::TailOf = $tail_of;
         if let ::core::result::Result::Err(__tarnvec_cause) = (__TARNVEC_TAIL.validate)(__tarnvec_tail_bytes) {
-            return ::core::result::Result::Err((__TARNVEC_TAIL.in_field)($field, __tarnvec_cause));
+            return ::core::result::Result::Err(__TARNVEC_TAIL.in_field($field, __tarnvec_cause));
         }
     )rust",
               {{"tail_of", tail_of}, {"field", last.name_literal()}});

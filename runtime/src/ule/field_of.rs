@@ -6,18 +6,42 @@
 //! only in constants, to fix a type.
 
 use super::{UleError, VarULE, ULE};
+use alloc::boxed::Box;
+use core::any::type_name;
 use core::mem::size_of;
 
 /// A fixed-size field of a derived struct: where its bytes start and end,
-/// the validator of its type, and the error for the struct when it fails
-/// (`UleError::in_field` with the types of the struct and of the field).
+/// the validator of its type, and the names of the struct's type and of the
+/// field's for the error when it fails ([`FieldOf::in_field`]). The names
+/// are kept as `type_name` functions, which cost nothing per pair of types,
+/// rather than as an error function generic over both types.
 #[doc(hidden)]
 #[derive(Clone, Copy)]
 pub struct FieldOf {
     pub start: usize,
     pub end: usize,
     pub validate: fn(&[u8]) -> Result<(), UleError>,
-    pub in_field: fn(&'static str, UleError) -> UleError,
+    pub ty: fn() -> &'static str,
+    pub field_ty: fn() -> &'static str,
+}
+
+impl FieldOf {
+    /// The struct's error for `cause`, the error of its field `field`.
+    #[cold]
+    pub fn in_field(self, field: &'static str, cause: UleError) -> UleError {
+        in_field(self.ty, field, self.field_ty, cause)
+    }
+}
+
+/// `UleError::InField` with the names that `ty` and `field_ty` give.
+#[cold]
+fn in_field(ty: fn() -> &'static str, field: &'static str, field_ty: fn() -> &'static str, cause: UleError) -> UleError {
+    UleError::InField {
+        ty: ty(),
+        field,
+        field_ty: field_ty(),
+        cause: Box::new(cause),
+    }
 }
 
 /// The field that `_field` reads, placed at `start` by the validator (the
@@ -35,18 +59,21 @@ pub const fn field_of<S: ?Sized, T: ULE>(_field: fn(&S) -> T, start: usize, offs
         start,
         end: start + size_of::<T>(),
         validate: T::validate_bytes,
-        in_field: UleError::in_field::<S, T>,
+        ty: type_name::<S>,
+        field_ty: type_name::<T>,
     }
 }
 
 /// The unsized last field of a derived struct: the validator of its type,
-/// the error for the struct when it fails, and the pointer metadata of a
-/// value of it, given its bytes.
+/// the names of the struct's type and of the field's for the error when it
+/// fails ([`TailOf::in_field`]), and the pointer metadata of a value of it,
+/// given its bytes.
 #[doc(hidden)]
 #[derive(Clone, Copy)]
 pub struct TailOf {
     pub validate: fn(&[u8]) -> Result<(), UleError>,
-    pub in_field: fn(&'static str, UleError) -> UleError,
+    pub ty: fn() -> &'static str,
+    pub field_ty: fn() -> &'static str,
     /// Safety: the bytes must be accepted by `validate`.
     pub metadata: unsafe fn(&[u8]) -> usize,
 }
@@ -57,8 +84,18 @@ pub struct TailOf {
 pub const fn tail_of<S: ?Sized, T: ?Sized + VarULE>(_field: fn(&S) -> &T) -> TailOf {
     TailOf {
         validate: T::validate_bytes,
-        in_field: UleError::in_field::<S, T>,
+        ty: type_name::<S>,
+        field_ty: type_name::<T>,
         metadata: tail_metadata::<T>,
+    }
+}
+
+impl TailOf {
+    /// The struct's error for `cause`, the error of its unsized field
+    /// `field`.
+    #[cold]
+    pub fn in_field(self, field: &'static str, cause: UleError) -> UleError {
+        in_field(self.ty, field, self.field_ty, cause)
     }
 }
 
