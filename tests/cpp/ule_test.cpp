@@ -44,14 +44,14 @@ TEST(UleDeriveTest, TwoFieldStructExpandsToTheValidator) {
               for bytes_one in bytes_all.chunks_exact(__tarnvec_size) {
                   if let ::core::option::Option::Some(__tarnvec_bytes) = bytes_one.get(__tarnvec_field_0.start..__tarnvec_field_0.end) {
                       if let ::core::result::Result::Err(__tarnvec_cause) = (__tarnvec_field_0.validate) (__tarnvec_bytes) {
-                          return ::core::result::Result::Err((__tarnvec_field_0.in_field)("a", __tarnvec_cause));
+                          return ::core::result::Result::Err(__tarnvec_field_0.in_field("a", __tarnvec_cause));
                       }
                   } else {
                       return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
                   }
                   if let ::core::option::Option::Some(__tarnvec_bytes) = bytes_one.get(__tarnvec_field_1.start..__tarnvec_field_1.end) {
                       if let ::core::result::Result::Err(__tarnvec_cause) = (__tarnvec_field_1.validate) (__tarnvec_bytes) {
-                          return ::core::result::Result::Err((__tarnvec_field_1.in_field)("b", __tarnvec_cause));
+                          return ::core::result::Result::Err(__tarnvec_field_1.in_field("b", __tarnvec_cause));
                       }
                   } else {
                       return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
@@ -149,7 +149,7 @@ TEST(UleDeriveTest, TransparentAndTupleStructsValidateByPosition) {
               for bytes_one in bytes_all.chunks_exact(__tarnvec_size) {
                   if let ::core::option::Option::Some(__tarnvec_bytes) = bytes_one.get(__tarnvec_field_0.start..__tarnvec_field_0.end) {
                       if let ::core::result::Result::Err(__tarnvec_cause) = (__tarnvec_field_0.validate) (__tarnvec_bytes) {
-                          return ::core::result::Result::Err((__tarnvec_field_0.in_field)("0", __tarnvec_cause));
+                          return ::core::result::Result::Err(__tarnvec_field_0.in_field("0", __tarnvec_cause));
                       }
                   } else {
                       return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());

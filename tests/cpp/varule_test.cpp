@@ -61,7 +61,7 @@ std::string expected_text(const Expansion& e) {
     tail = R"rust(
         const __TARNVEC_TAIL: ::tarnvec::ule::TailOf = ::tarnvec::ule::tail_of(|__tarnvec_s: &@name| { &__tarnvec_s.@tail_field });
         if let ::core::result::Result::Err(__tarnvec_cause) = (__TARNVEC_TAIL.validate)(__tarnvec_tail_bytes) {
-            return ::core::result::Result::Err((__TARNVEC_TAIL.in_field)("@tail_field", __tarnvec_cause));
+            return ::core::result::Result::Err(__TARNVEC_TAIL.in_field("@tail_field", __tarnvec_cause));
         }
     )rust";
   }
@@ -95,7 +95,7 @@ constexpr const char* kLayoutOfA = R"rust(
 constexpr const char* kCheckOfA = R"rust(
     if let ::core::option::Option::Some(__tarnvec_bytes) = bytes_one.get(__tarnvec_field_0.start..__tarnvec_field_0.end) {
         if let ::core::result::Result::Err(__tarnvec_cause) = (__tarnvec_field_0.validate)(__tarnvec_bytes) {
-            return ::core::result::Result::Err((__tarnvec_field_0.in_field)("@first_field", __tarnvec_cause));
+            return ::core::result::Result::Err(__tarnvec_field_0.in_field("@first_field", __tarnvec_cause));
         }
     } else {
         return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
@@ -138,14 +138,14 @@ TEST(VarUleDeriveTest, ExpandsStructsToSizeConstantAndImplementation) {
         R"rust(
             if let ::core::option::Option::Some(__tarnvec_bytes) = bytes_one.get(__tarnvec_field_0.start..__tarnvec_field_0.end) {
                 if let ::core::result::Result::Err(__tarnvec_cause) = (__tarnvec_field_0.validate)(__tarnvec_bytes) {
-                    return ::core::result::Result::Err((__tarnvec_field_0.in_field)("a", __tarnvec_cause));
+                    return ::core::result::Result::Err(__tarnvec_field_0.in_field("a", __tarnvec_cause));
                 }
             } else {
                 return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
             }
             if let ::core::option::Option::Some(__tarnvec_bytes) = bytes_one.get(__tarnvec_field_1.start..__tarnvec_field_1.end) {
                 if let ::core::result::Result::Err(__tarnvec_cause) = (__tarnvec_field_1.validate)(__tarnvec_bytes) {
-                    return ::core::result::Result::Err((__tarnvec_field_1.in_field)("b", __tarnvec_cause));
+                    return ::core::result::Result::Err(__tarnvec_field_1.in_field("b", __tarnvec_cause));
                 }
             } else {
                 return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
