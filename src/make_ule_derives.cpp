@@ -44,28 +44,35 @@ TokenStream with_own_trait_bounds(const TokenStream& bounds, const Token& name,
 TokenStream own_traits_check(const DeriveInput& input,
                              const utils::TarnVecAttrs& attrs) {
   // The tokens that the compiler's error points at carry the span of the
-  // derive list; those of the probes' results go into the tuple that it
-  // renders as what was found and what is missing.
+  // derive list; the probe's result is what it renders as not implementing
+  // the check's trait. The check is a function that is never called, inside
+  // an anonymous constant: cheaper for the compiler than a closure that a
+  // constant holds.
   SpanId at = derive_list_span(input);
   // An enum's companion is ordered by its byte, which needs no `Ord`.
   if (attrs.skip_ord || input.kind == DataKind::Enum) {
     return quote_at(at, R"rust(
-        const _: fn() = || {
-            use ::tarnvec::__tarnvec_derive_check::__TARNVEC_FindCopy;
-            ::tarnvec::__tarnvec_derive_check::require_copy::<$name, _>((
-                (&::tarnvec::__tarnvec_derive_check::Probe::<$name>::NEW).__tarnvec_copy(),
-            ));
+        const _: () = {
+            #[allow(dead_code)]
+            fn __tarnvec_check() {
+                use ::tarnvec::__tarnvec_derive_check::__TARNVEC_FindCopy;
+                ::tarnvec::__tarnvec_derive_check::require_copy::<$name, _>(
+                    (&::tarnvec::__tarnvec_derive_check::Probe::<$name>::NEW).__tarnvec_copy(),
+                );
+            }
         };
     )rust",
                     {{"name", input.ident}});
   }
   return quote_at(at, R"rust(
-      const _: fn() = || {
-          use ::tarnvec::__tarnvec_derive_check::{__TARNVEC_FindCopy, __TARNVEC_FindOrd};
-          ::tarnvec::__tarnvec_derive_check::require_derives::<$name, _>((
-              (&::tarnvec::__tarnvec_derive_check::Probe::<$name>::NEW).__tarnvec_copy(),
-              (&::tarnvec::__tarnvec_derive_check::Probe::<$name>::NEW).__tarnvec_ord(),
-          ));
+      const _: () = {
+          #[allow(dead_code)]
+          fn __tarnvec_check() {
+              use ::tarnvec::__tarnvec_derive_check::__TARNVEC_FindCopyOrd;
+              ::tarnvec::__tarnvec_derive_check::require_derives::<$name, _>(
+                  (&::tarnvec::__tarnvec_derive_check::Probe::<$name>::NEW).__tarnvec_copy_ord(),
+              );
+          }
       };
   )rust",
                   {{"name", input.ident}});

@@ -88,22 +88,27 @@ std::string without_bounds(std::string_view text) {
 // The check that `Foo` has the traits the items need: one error at its
 // derive list (or name) naming them all, when one is missing.
 constexpr const char* kOwnTraitsCheck = R"rust(
-    const _: fn() = || {
-        use ::tarnvec::__tarnvec_derive_check::{__TARNVEC_FindCopy, __TARNVEC_FindOrd};
-        ::tarnvec::__tarnvec_derive_check::require_derives::<Foo, _>((
-            (&::tarnvec::__tarnvec_derive_check::Probe::<Foo>::NEW).__tarnvec_copy(),
-            (&::tarnvec::__tarnvec_derive_check::Probe::<Foo>::NEW).__tarnvec_ord(),
-        ));
+    const _: () = {
+        #[allow(dead_code)]
+        fn __tarnvec_check() {
+            use ::tarnvec::__tarnvec_derive_check::__TARNVEC_FindCopyOrd;
+            ::tarnvec::__tarnvec_derive_check::require_derives::<Foo, _>(
+                (&::tarnvec::__tarnvec_derive_check::Probe::<Foo>::NEW).__tarnvec_copy_ord(),
+            );
+        }
     };
 )rust";
 
 // The same under `#[tarnvec::skip_derive(Ord)]`: `Copy` alone.
 constexpr const char* kOwnCopyCheck = R"rust(
-    const _: fn() = || {
-        use ::tarnvec::__tarnvec_derive_check::__TARNVEC_FindCopy;
-        ::tarnvec::__tarnvec_derive_check::require_copy::<Foo, _>((
-            (&::tarnvec::__tarnvec_derive_check::Probe::<Foo>::NEW).__tarnvec_copy(),
-        ));
+    const _: () = {
+        #[allow(dead_code)]
+        fn __tarnvec_check() {
+            use ::tarnvec::__tarnvec_derive_check::__TARNVEC_FindCopy;
+            ::tarnvec::__tarnvec_derive_check::require_copy::<Foo, _>(
+                (&::tarnvec::__tarnvec_derive_check::Probe::<Foo>::NEW).__tarnvec_copy(),
+            );
+        }
     };
 )rust";
 
