@@ -24,7 +24,19 @@ pub(crate) fn is_utf8(bytes: &[u8]) -> bool {
     if bytes.len() > SHORT {
         return is_long_utf8(bytes);
     }
-    is_short_ascii(bytes) || automaton_accepts(bytes)
+    is_short_ascii(bytes) || is_short_utf8(bytes)
+}
+
+/// [`is_utf8`] for short input that is not ASCII.
+#[inline]
+fn is_short_utf8(bytes: &[u8]) -> bool {
+    #[cfg(target_arch = "x86_64")]
+    if wide::available() {
+        // SAFETY: `available` found AVX2 on this processor, enabled by the
+        // operating system.
+        return unsafe { wide::is_utf8(bytes) };
+    }
+    automaton_accepts(bytes)
 }
 
 /// Input at least this long is read as [`LANES`] pieces side by side.
@@ -178,10 +190,10 @@ fn is_short_ascii(bytes: &[u8]) -> bool {
         buf.copy_from_slice(&bytes[at..at + 4]);
         u64::from(u32::from_ne_bytes(buf))
     };
-    let bits = if n >= 16 {
-        word(0) | word(8) | word(n - 16) | word(n - 8)
-    } else if n >= 8 {
-        word(0) | word(n - 8)
+    let bits = if n >= 8 {
+        // From 8 to 32 bytes without a branch on the length: below 16
+        // bytes the middle words fall on the first and the last.
+        word(0) | word((n - 8).min(8)) | word(n.saturating_sub(16)) | word(n - 8)
     } else if n >= 4 {
         half(0) | half(n - 4)
     } else if n >= 1 {
@@ -563,6 +575,22 @@ mod tests {
                 for c in 0..=255u8 {
                     agrees(&[a, b, c]);
                     agrees(&[b'a', b'b', b'c', b'd', b'e', b'f', b'g', a, b, c, b'z']);
+                }
+            }
+        }
+    }
+
+    /// ASCII of every short length with one byte, or one character, in
+    /// place at every position: no byte may escape the ASCII test.
+    #[test]
+    fn agrees_with_core_on_one_other_byte_in_short_ascii() {
+        for n in 0..=2 * SHORT {
+            for at in 0..n {
+                for other in [&[0x80][..], &[0xc3], &[0xff], "é".as_bytes(), "中".as_bytes()] {
+                    let mut bytes = b"s".repeat(n);
+                    let end = (at + other.len()).min(n);
+                    bytes[at..end].copy_from_slice(&other[..end - at]);
+                    agrees(&bytes);
                 }
             }
         }
