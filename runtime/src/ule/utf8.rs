@@ -100,8 +100,8 @@ fn is_split_utf8(bytes: &[u8]) -> bool {
             continue;
         }
         for i in 0..16 {
-            for lane in 0..LANES {
-                states[lane] = step(states[lane], blocks[lane][i]);
+            for (state, block) in states.iter_mut().zip(&blocks) {
+                *state = step(*state, block[i]);
             }
         }
     }
@@ -126,14 +126,14 @@ fn block_at(lane: &[u8], at: usize) -> &[u8; 16] {
 fn cut_into_lanes(bytes: &[u8]) -> Option<[&[u8]; LANES]> {
     let mut cuts = [bytes.len(); LANES + 1];
     cuts[0] = 0;
-    for lane in 1..LANES {
+    for (lane, cut) in cuts.iter_mut().enumerate().take(LANES).skip(1) {
         // The cuts are at least SPLIT / LANES - 3 bytes apart, so moving
         // one by up to three bytes keeps them in order.
         let target = bytes.len() / LANES * lane;
         let offset = bytes[target..target + 4]
             .iter()
             .position(|&byte| !is_continuation(byte))?;
-        cuts[lane] = target + offset;
+        *cut = target + offset;
     }
     Some(core::array::from_fn(|lane| &bytes[cuts[lane]..cuts[lane + 1]]))
 }
