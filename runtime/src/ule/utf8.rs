@@ -9,8 +9,10 @@
 //! overlapping word reads, any other short string by a table-driven
 //! automaton that takes one table read and one shift per byte. Longer input
 //! is skipped 64 or 16 bytes at a time where it is ASCII, and read by the
-//! same automaton elsewhere; long input is cut into pieces whose runs of
-//! the automaton go side by side.
+//! same automaton elsewhere. Where the processor has AVX2, input of at
+//! least 256 bytes, and short input that is not ASCII, is checked 32 bytes
+//! at a time by table lookups instead; without it, input of at least 256
+//! bytes is cut into pieces whose runs of the automaton go side by side.
 
 /// The high bit of each byte of a word.
 const HIGH_BITS: u64 = 0x8080_8080_8080_8080;
