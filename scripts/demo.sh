@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The project on a built-in example: sets up the machine, builds
-# tarnvec-expand, shows what the macros turn examples/demo.rs into, then
-# builds and runs the example crate examples/demo, which uses the macros and
-# the runtime together. Set-up and build output goes to build/logs/.
+# The project on its examples: sets up the machine, builds tarnvec-expand,
+# shows what a macro turns the item of examples/demo.rs into, runs the
+# example crate examples/demo (the macros and the runtime together), then
+# examples/table, which bakes a table of records into a file and opens it
+# without copying (in a release build, for its timings; TARNVEC_TABLE_RECORDS
+# sets its size). Set-up and build output goes to build/logs/.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,6 +25,7 @@ build_tool() {
 stage "setup" scripts/setup.sh
 stage "build tarnvec-expand" build_tool
 stage "build examples/demo" scripts/cargo-offline.sh build -j "$jobs" -p tarnvec-demo
+stage "build examples/table (release)" scripts/cargo-offline.sh build --release -j "$jobs" -p tarnvec-table
 
 echo
 echo "==== examples/demo.rs ===="
@@ -38,3 +41,7 @@ fi
 echo
 echo "==== running examples/demo ===="
 "$CARGO_TARGET_DIR/debug/tarnvec-demo"
+
+echo
+echo "==== running examples/table: a table baked into build/table.bin and opened in place ===="
+"$CARGO_TARGET_DIR/release/tarnvec-table" build/table.bin

@@ -71,8 +71,9 @@ run_demo() { # NAME [VAR=VALUE...] -- [cargo args...]
   local name
   local -a vars args
   split_run_args "$@"
-  env "${vars[@]}" scripts/cargo-offline.sh run -q -j "$jobs" -p tarnvec-demo \
-    --target-dir "$target_dir" "${args[@]}" >"$work/$name.log" 2>&1 ||
+  { env "${vars[@]}" scripts/cargo-offline.sh build -q -j "$jobs" -p tarnvec-demo \
+    --target-dir "$target_dir" "${args[@]}" && "$target_dir/debug/tarnvec-demo"; } \
+    >"$work/$name.log" 2>&1 ||
     { tail -n 30 "$work/$name.log"; fail "$name: examples/demo did not build and run"; }
   grep -q '^a city cut short: rejected' "$work/$name.log" ||
     fail "$name: examples/demo did not run to its end"
@@ -94,10 +95,13 @@ if ldd "$macro" | grep -q 'libstdc++'; then fail "$macro links libstdc++"; fi
 echo "ok   the proc-macro links LLVM's C++ runtime, not libstdc++"
 
 echo "== examples/demo with the engine built through the cc crate"
-run_demo cc-gcc CXX=g++ -- --features tarnvec_derive/cc
-run_demo cc-clang CXX=clang++ -- --features tarnvec_derive/cc
-run_demo cc-target-variable CXX=/nonexistent "CXX_${host//-/_}=g++" -- \
-  --features tarnvec_derive/cc
+# The demo reaches the macros through the runtime's `derive` feature; naming
+# the macro crate as a second package lets --features reach its `cc`, and
+# the one build of it serves both.
+with_cc=(-p tarnvec_derive --features tarnvec_derive/cc)
+run_demo cc-gcc CXX=g++ -- "${with_cc[@]}"
+run_demo cc-clang CXX=clang++ -- "${with_cc[@]}"
+run_demo cc-target-variable CXX=/nonexistent "CXX_${host//-/_}=g++" -- "${with_cc[@]}"
 
 # Builds the proc-macro with the environment given, expecting failure;
 # its output is kept in $work/NAME.log.

@@ -2,7 +2,8 @@
 # Sets up the machine, then runs every test of the project: the engine under
 # the compilers of each host and through the cc crate (scripts/test-hosts.sh),
 # the engine's C++ tests (plain and under AddressSanitizer/UBSan), the Rust workspace tests
-# (unit, integration, compile-fail, runtime, the guide's doctests), the
+# (unit, integration, compile-fail, runtime, the guide's and the README's
+# doctests, examples/table at a small size), the
 # tarnvec-expand golden files, the registry corpus against the compiler's own
 # lexer, bounded runs of the fuzz targets and the AddressSanitizer runs of the
 # hygiene and unsafe-attacks crates. Prints one line per stage; each
@@ -45,6 +46,11 @@ sanitizer_tests() {
 
 cargo_tests() {
   scripts/cargo-offline.sh test --workspace -j "$jobs" || return 1
+  # examples/table checks every record it reads back: a small table here,
+  # past 64 KiB all the same; scripts/demo.sh runs its default size.
+  mkdir -p build &&
+    scripts/cargo-offline.sh run -q -j "$jobs" -p tarnvec-table -- build/table-test.bin 3000 ||
+    return 1
   # The runtime's serialization support is behind a feature; this pass also
   # re-exports the macros from the runtime, which the README's examples use.
   if grep -q '^serde *=' runtime/Cargo.toml; then
@@ -161,9 +167,10 @@ asan_test() {
 
 # The hygiene crate: its tests read back what the generated validators
 # accepted, so a validator that accepted too short an input shows as an
-# out-of-bounds read.
+# out-of-bounds read. Also in release, where no debug assertion checks a
+# layout on the side.
 hygiene_asan() {
-  asan_test -p tarnvec-hygiene
+  asan_test -p tarnvec-hygiene && asan_test -p tarnvec-hygiene --release
 }
 
 # Safe user code that tries to make the encoders hand out invalid bytes

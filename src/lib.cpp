@@ -50,17 +50,31 @@ TokenStream attribute_output(DeriveInput& input, Expand expand) {
   return std::move(*out);
 }
 
+// An attribute macro copies tokens from its argument (the companion's name)
+// and from the item.
+Optional<Error> reserved_name(const TokenStream& attr,
+                              const TokenStream& item) {
+  if (Optional<Error> error = utils::find_reserved_name(attr)) return error;
+  return utils::find_reserved_name(item);
+}
+
 }  // namespace
 
 TokenStream ule_derive(const TokenStream& item) {
   Expected<DeriveInput> input = parse_derive_input(item);
   if (!input) return to_compile_error(input.error());
+  if (Optional<Error> error = utils::find_reserved_name(item)) {
+    return to_compile_error(*error);
+  }
   return derive_output(*input, [&] { return ule::derive_impl(*input); });
 }
 
 TokenStream varule_derive(const TokenStream& item) {
   Expected<DeriveInput> input = parse_derive_input(item);
   if (!input) return to_compile_error(input.error());
+  if (Optional<Error> error = utils::find_reserved_name(item)) {
+    return to_compile_error(*error);
+  }
   return derive_output(*input,
                        [&] { return varule::derive_impl(*input, kNone); });
 }
@@ -72,6 +86,9 @@ TokenStream make_ule(const TokenStream& attr, const TokenStream& item) {
   if (!input) return to_compile_error(input.error());
   Expected<Token> name = parse_single_ident(attr);
   if (!name) return utils::driver_error(name.error(), std::move(*input));
+  if (Optional<Error> error = reserved_name(attr, item)) {
+    return utils::driver_error(*error, std::move(*input));
+  }
   return attribute_output(*input, [&] {
     return make_ule::make_ule_impl(std::move(*name), std::move(*input));
   });
@@ -82,6 +99,9 @@ TokenStream make_varule(const TokenStream& attr, const TokenStream& item) {
   if (!input) return to_compile_error(input.error());
   Expected<Token> name = parse_single_ident(attr);
   if (!name) return utils::driver_error(name.error(), std::move(*input));
+  if (Optional<Error> error = reserved_name(attr, item)) {
+    return utils::driver_error(*error, std::move(*input));
+  }
   return attribute_output(*input, [&] {
     return make_varule::make_varule_impl(std::move(*name), std::move(*input));
   });

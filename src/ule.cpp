@@ -12,30 +12,74 @@ TokenStream error_tokens(const char* message, SpanRange span) {
 }
 
 // One field's check inside the loop over elements: its bytes by range, its
-// own validator, and its error wrapped with the field's name.
-TokenStream field_validator(const utils::FieldInfo& field, const Token& prev,
-                            const Token& size) {
-  TokenStream validate =
-      quote_at(utils::type_span(field.field->ty),
-               R"rust(<$ty as ::tarnvec::ule::ULE>::validate_bytes)rust",
-               {{"ty", field.field->ty.tokens}});
+// own validator, and its error wrapped with the field's name. `layout` is the
+// local that holds the field's `FieldOf`: its range, its validator and the
+// wrapping of its error, all for the type read off the struct.
+TokenStream field_validator(const utils::FieldInfo& field,
+                            const Token& layout) {
   return quote(R"rust(
-      if let ::core::option::Option::Some(bytes) = bytes_one.get($prev..$prev + $size) {
-          if let ::core::result::Result::Err(cause) = $validate(bytes) {
-              return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, $ty>($field, cause));
+      if let ::core::option::Option::Some(__tarnvec_bytes) = bytes_one.get($layout.start..$layout.end) {
+          if let ::core::result::Result::Err(__tarnvec_cause) = ($layout.validate)(__tarnvec_bytes) {
+              return ::core::result::Result::Err(($layout.in_field)($field, __tarnvec_cause));
           }
       } else {
           return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
       }
   )rust",
-               {{"prev", prev},
-                {"size", size},
-                {"validate", std::move(validate)},
-                {"ty", field.field->ty.tokens},
-                {"field", field.name_literal()}});
+               {{"layout", layout}, {"field", field.name_literal()}});
 }
 
 }  // namespace
+
+FieldLayouts generate_field_layouts(const Array<utils::FieldInfo>& fields,
+                                    LayoutCheck layout_check) {
+  // Each field's type is read off `Self` by a field access, so that the
+  // validator checks the type that is stored, whatever the tokens of its
+  // declaration would resolve to here. Its start is the end of the field
+  // before it, and `field_of` stops the build when the compiler placed the
+  // field elsewhere. The block is an inline constant, not a constant item:
+  // it sees `Self` and the impl's where clause, so a field type without a
+  // byte form is not reported again through the struct's bounds. The
+  // closure carries the span of the field's type, where the compiler then
+  // reports a type that is not a byte form.
+  FieldLayouts out;
+  if (fields.empty()) return out;
+  TokenStream lets;
+  TokenStream names;
+  TokenStream end = quote("0");
+  for (const utils::FieldInfo& info : fields) {
+    Token layout =
+        utils::suffixed_ident("__tarnvec_field", info.index, kCallSite);
+    SpanId at = utils::type_span(info.field->ty);
+    TokenStream access = quote_at(
+        at, R"rust(|__tarnvec_s: &Self| { __tarnvec_s.$accessor })rust",
+        {{"accessor", info.accessor}});
+    quote_into(lets, R"rust(
+        let $layout = ::tarnvec::ule::field_of($access, $start, ::core::mem::offset_of!(Self, $accessor));
+    )rust",
+               {{"layout", layout},
+                {"access", std::move(access)},
+                {"accessor", info.accessor},
+                {"start", std::move(end)}});
+    if (!names.empty()) names.push_back(make_punct(','));
+    names.push_back(layout);
+    append(out.checks, field_validator(info, layout));
+    end = quote(R"rust($layout.end)rust", {{"layout", layout}});
+  }
+  TokenStream check = layout_check(end);
+  out.locals = quote(R"rust(
+      let [$names]: [::tarnvec::ule::FieldOf; $count] = const {
+          $lets
+          $check
+          [$names]
+      };
+  )rust",
+                     {{"names", names},
+                      {"count", make_int_literal(fields.size(), "usize")},
+                      {"lets", std::move(lets)},
+                      {"check", std::move(check)}});
+  return out;
+}
 
 TokenStream derive_impl(const DeriveInput& input, Layout layout) {
   if (!utils::ReprInfo::compute(input.attrs).cpacked_or_transparent()) {
@@ -63,45 +107,50 @@ TokenStream derive_impl(const DeriveInput& input, Layout layout) {
 
   Array<utils::FieldInfo> fields =
       utils::FieldInfo::make_list(input.fields.fields);
-  TokenStream checks;
-  auto [offsets, end] = utils::generate_per_field_offsets(
-      fields, false,
-      [&](const utils::FieldInfo& field, const Token& prev, const Token& size) {
-        append(checks, field_validator(field, prev, size));
-        return TokenStream{};
-      });
   // The validator relies on the layout that the macro saw: no padding, so the
-  // fields' sizes add up to the struct's. One constant checks that in every
-  // profile against what the compiler finally laid out (another attribute
-  // may have changed the struct), and refuses a zero-sized struct, whose
-  // values could not be counted in bytes. It is one assertion for both
-  // because each costs the compiler a chain of macro expansions in every
-  // derive. The sum is the chain of offset constants: one expression
-  // `0 + a + b + ...` over every field would nest as deep as the struct is
-  // wide, and the compiler's stack overflows on one of ten thousand terms.
-  // A companion is packed by construction, so its size is that sum; naming
-  // the companion there instead would report a field type without a byte
-  // form a second time, through the companion's bounds.
-  TokenStream size = layout == Layout::Packed
-                         ? TokenStream{end}
-                         : quote(R"rust(::core::mem::size_of::<$name>())rust",
-                                 {{"name", input.ident}});
+  // fields' sizes add up to the struct's. The inline constant checks that
+  // in every profile against what the compiler finally laid out (another
+  // attribute may have changed the struct), and refuses a zero-sized
+  // struct, whose values could not be counted in bytes. The sum is the
+  // chain of field ends: one expression `0 + a + b + ...` over every field
+  // would nest as deep as the struct is wide, and the compiler's stack
+  // overflows on one of ten thousand terms.
+  FieldLayouts layouts =
+      generate_field_layouts(fields, [](const TokenStream& end) {
+        return quote(R"rust(
+            ::core::assert!(
+                ::core::mem::size_of::<Self>() != 0 && $end == ::core::mem::size_of::<Self>(),
+                "derive(ULE) requires a struct without padding and with a size: its size must be the sum of its fields' sizes, and not zero"
+            );
+        )rust",
+                     {{"end", end}});
+      });
+  // A companion's bounds hold its field types' byte forms; inside its impls
+  // they are assumed, so a type without one is reported by this item,
+  // outside them, at the field. Nothing reads these sizes.
+  TokenStream field_types;
+  if (layout == Layout::Packed && !input.generics.where_clause.empty()) {
+    TokenStream sizes;
+    for (const utils::FieldInfo& info : fields) {
+      quote_into(sizes, R"rust(let _ = ::core::mem::size_of::<$ty>();)rust",
+                 {{"ty", info.field->ty.tokens}});
+    }
+    field_types = quote(R"rust(const _: () = { $sizes };)rust",
+                        {{"sizes", std::move(sizes)}});
+  }
   return quote(R"rust(
+      $field_types
       unsafe impl ::tarnvec::ule::ULE for $name $where {
           #[inline]
           fn validate_bytes(bytes_all: &[u8]) -> ::core::result::Result<(), ::tarnvec::ule::UleError> {
-              $offsets
-              const __TARNVEC_SIZE: usize = $size;
-              const _: () = ::core::assert!(
-                  __TARNVEC_SIZE != 0 && $end == __TARNVEC_SIZE,
-                  "derive(ULE) requires a struct without padding and with a size: its size must be the sum of its fields' sizes, and not zero"
-              );
-              #[expect(clippy::modulo_one)]
-              if bytes_all.len() % __TARNVEC_SIZE != 0 {
+              $locals
+              let __tarnvec_size = const { ::core::mem::size_of::<Self>() };
+              #[allow(clippy::modulo_one)]
+              if bytes_all.len() % __tarnvec_size != 0 {
                   return ::core::result::Result::Err(::tarnvec::ule::UleError::length::<Self>(bytes_all.len()));
               }
               #[expect(clippy::indexing_slicing)]
-              for bytes_one in bytes_all.chunks_exact(__TARNVEC_SIZE) {
+              for bytes_one in bytes_all.chunks_exact(__tarnvec_size) {
                   $checks
               }
               ::core::result::Result::Ok(())
@@ -110,19 +159,9 @@ TokenStream derive_impl(const DeriveInput& input, Layout layout) {
   )rust",
                {{"name", input.ident},
                 {"where", input.generics.where_clause},
-                {"offsets", std::move(offsets)},
-                {"size", std::move(size)},
-                {"checks", std::move(checks)},
-                {"end", end}});
-}
-
-std::pair<TokenStream, Token> generate_ule_validators(
-    const Array<utils::FieldInfo>& fields) {
-  return utils::generate_per_field_offsets(
-      fields, false,
-      [](const utils::FieldInfo& field, const Token& prev, const Token& size) {
-        return field_validator(field, prev, size);
-      });
+                {"field_types", std::move(field_types)},
+                {"locals", std::move(layouts.locals)},
+                {"checks", std::move(layouts.checks)}});
 }
 
 Array<TokenStream> make_ule_fields(const Array<utils::FieldInfo>& fields) {

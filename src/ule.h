@@ -10,16 +10,28 @@
 
 namespace tarnvec::ule {
 
-// How the struct's size is known: `Declared` asks the compiler for the size
-// of the struct as it was finally laid out, `Packed` is a companion that the
-// macros declared packed, whose size is its fields' sizes added up.
+// Whose struct is validated: `Declared` is the user's own, `Packed` a
+// companion that the macros declared, whose where clause holds its field
+// types' byte forms.
 enum class Layout { Declared, Packed };
 
 TokenStream derive_impl(const DeriveInput& input,
                         Layout layout = Layout::Declared);
 
-std::pair<TokenStream, Token> generate_ule_validators(
-    const Array<utils::FieldInfo>& fields);
+// The fields of the struct as its validators read them, inside a method of
+// an impl for the struct: `locals` binds one `FieldOf` per field (its type,
+// range and validator, taken from `Self` itself) in an inline constant that
+// ends with the statement `layout_check(end)`, where `end` is the expression
+// of the last field's end; `checks` validates each field of a local
+// `bytes_one: &[u8]` in a body returning `Result<_, UleError>`. Both are
+// empty without fields.
+struct FieldLayouts {
+  TokenStream locals;
+  TokenStream checks;
+};
+using LayoutCheck = utils::FunctionRef<TokenStream(const TokenStream&)>;
+FieldLayouts generate_field_layouts(const Array<utils::FieldInfo>& fields,
+                                    LayoutCheck layout_check);
 
 Array<TokenStream> make_ule_fields(const Array<utils::FieldInfo>& fields);
 

@@ -1,5 +1,7 @@
-// What the expansions share: the reading of `repr` attributes, fields and
-// per-field byte offsets, and the `#[tarnvec::...]` option attributes.
+// What the expansions share, defined in src/utils/: the reading of `repr`
+// attributes, fields and per-field byte offsets (layout.cpp), the option
+// attributes and the runtime's path (options/), the input checks (checks/)
+// and the helpers of error output (diagnostics/).
 #pragma once
 
 #include <cstddef>
@@ -124,6 +126,9 @@ struct TarnVecAttrs {
   bool debug = false;
   bool hash = false;
   Optional<TokenStream> var_format;
+  // The first `Serialize` or `Deserialize` word, where an error about the
+  // serialization items points.
+  Optional<Token> serde_word;
 };
 
 Array<Attribute> extract_tarnvec_attributes(Array<Attribute>& attrs);
@@ -170,6 +175,14 @@ struct SelfOrMacro {
   SpanRange span;
 };
 Optional<SelfOrMacro> find_self_or_macro(const TokenStream& tokens);
+
+// ---- reserved names ----
+
+// The error at the first identifier or lifetime of `tokens` (groups
+// included) that begins with `__tarnvec` in any letter case: the generated
+// code declares its own names with that prefix where copied tokens resolve,
+// and a user name of that form could hide one of them or be hidden by it.
+Optional<Error> find_reserved_name(const TokenStream& tokens);
 
 // ---- an attribute macro's driver error ----
 

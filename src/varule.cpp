@@ -85,81 +85,95 @@ TokenStream derive_impl(const DeriveInput& input,
   std::size_t sized_count = all_fields.size() - 1;
   Array<utils::FieldInfo> sized =
       utils::FieldInfo::make_list(all_fields.data(), sized_count);
-  const TokenStream& last_ty = all_fields.back().ty.tokens;
 
-  // With no sized fields this is `const __TARNVEC_ZERO: usize = 0;` and
-  // `__TARNVEC_ZERO`.
-  auto [validators, remaining_offset] = ule::generate_ule_validators(sized);
-  Token ule_size = ule_size_ident(input.ident);
+  const Token& name = input.ident;
+  Token ule_size = ule_size_ident(name);
+  // The validator reads the tail from where its sized fields end, and
+  // `from_bytes_unchecked` from `$ule_size`: the inline constant ties them.
+  ule::FieldLayouts layouts =
+      ule::generate_field_layouts(sized, [&](const TokenStream& end) {
+        return quote(R"rust(
+            ::core::assert!(
+                $end == $ule_size,
+                "derive(VarULE): the layout the validator computed does not match the struct's: its sized fields must end where its unsized field starts"
+            );
+        )rust",
+                     {{"end", end}, {"ule_size", ule_size}});
+      });
+  utils::FieldInfo last =
+      utils::FieldInfo::new_for_field(all_fields.back(), sized_count);
+  // The unsized field as the struct holds it, at the span of its type,
+  // where the compiler reports a tail without a byte form; the closure is
+  // never called. Both methods ask for it in the same words, so that such
+  // an error is reported once.
+  TokenStream tail_of = quote(
+      R"rust(::tarnvec::ule::tail_of($access))rust",
+      {{"access",
+        quote_at(utils::type_span(all_fields.back().ty),
+                 R"rust(|__tarnvec_s: &$name| { &__tarnvec_s.$accessor })rust",
+                 {{"name", name}, {"accessor", last.accessor}})}});
 
   TokenStream default_tail_validator;
   if (!tail_validator) {
-    utils::FieldInfo last =
-        utils::FieldInfo::new_for_field(all_fields.back(), sized_count);
-    TokenStream validate = quote_at(
-        utils::type_span(all_fields.back().ty),
-        R"rust(<$last_ty as ::tarnvec::ule::VarULE>::validate_bytes)rust",
-        {{"last_ty", last_ty}});
-    default_tail_validator = quote(R"rust(
-        if let ::core::result::Result::Err(cause) = $validate(last_field_bytes) {
-            return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, $last_ty>($field, cause));
+    default_tail_validator =
+        quote(R"rust(
+        const __TARNVEC_TAIL: ::tarnvec::ule::TailOf = $tail_of;
+        if let ::core::result::Result::Err(__tarnvec_cause) = (__TARNVEC_TAIL.validate)(__tarnvec_tail_bytes) {
+            return ::core::result::Result::Err((__TARNVEC_TAIL.in_field)($field, __tarnvec_cause));
         }
     )rust",
-                                   {{"validate", std::move(validate)},
-                                    {"last_ty", last_ty},
-                                    {"field", last.name_literal()}});
+              {{"tail_of", tail_of}, {"field", last.name_literal()}});
   }
   const TokenStream& tail =
       tail_validator ? *tail_validator : default_tail_validator;
 
-  TokenStream size_terms;
-  for (const utils::FieldInfo& field : sized) {
-    quote_into(size_terms, R"rust(+ ::core::mem::size_of::<$ty>())rust",
-               {{"ty", field.field->ty.tokens}});
+  // Where `from_bytes_unchecked` splits: the compiler's offset of the last
+  // sized field and that field's size, which in a packed or transparent
+  // struct is where the unsized field starts.
+  TokenStream split = quote("0");
+  if (!sized.empty()) {
+    const utils::FieldInfo& before = sized.back();
+    TokenStream access =
+        quote_at(utils::type_span(before.field->ty),
+                 R"rust(|__tarnvec_s: &$name| { __tarnvec_s.$accessor })rust",
+                 {{"name", name}, {"accessor", before.accessor}});
+    split = quote(
+        R"rust(::tarnvec::ule::field_of($access, ::core::mem::offset_of!($name, $accessor), ::core::mem::offset_of!($name, $accessor)).end)rust",
+        {{"access", std::move(access)},
+         {"name", name},
+         {"accessor", before.accessor}});
   }
 
-  TokenStream out = quote(R"rust(const $ule_size: usize = 0 $size_terms;)rust",
-                          {{"ule_size", ule_size}, {"size_terms", size_terms}});
-  // `__TARNVEC_FatPtr` is declared in a body where the tail type is resolved,
-  // hence the reserved prefix.
+  TokenStream out =
+      quote(R"rust(const $ule_size: usize = $split;)rust",
+            {{"ule_size", ule_size}, {"split", std::move(split)}});
   quote_into(out, R"rust(
       unsafe impl ::tarnvec::ule::VarULE for $name {
           #[inline]
           fn validate_bytes(bytes_one: &[u8]) -> ::core::result::Result<(), ::tarnvec::ule::UleError> {
-              ::core::debug_assert_eq!($remaining_offset, $ule_size);
-              let ::core::option::Option::Some(last_field_bytes) = bytes_one.get($remaining_offset..) else {
+              $locals
+              let ::core::option::Option::Some(__tarnvec_tail_bytes) = bytes_one.get($ule_size..) else {
                   return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
               };
-              $validators
+              $checks
               $tail_validator
               ::core::result::Result::Ok(())
           }
           #[inline]
-          #[allow(clippy::transmute_undefined_repr, reason = "This is the only way to do this until ptr metadata stabilizes")]
           unsafe fn from_bytes_unchecked(bytes: &[u8]) -> &Self {
-              #[repr(C)]
-              struct __TARNVEC_FatPtr {
-                  ptr: usize,
-                  metadata: usize
-              }
-              const {
-                  ::core::assert!(::core::mem::size_of::<__TARNVEC_FatPtr>() == ::core::mem::size_of::<&$last_ty>());
-                  ::core::assert!(::core::mem::align_of::<__TARNVEC_FatPtr>() == ::core::mem::align_of::<&$last_ty>());
-              }
-              let unsized_bytes = bytes.get_unchecked($ule_size..);
-              let unsized_ref = <$last_ty as ::tarnvec::ule::VarULE>::from_bytes_unchecked(unsized_bytes);
-              let __TARNVEC_FatPtr { metadata, .. } = ::core::mem::transmute::<&$last_ty, __TARNVEC_FatPtr>(unsized_ref);
-              let entire_struct_as_slice: *const [u8] = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), metadata);
+              const __TARNVEC_TAIL: ::tarnvec::ule::TailOf = $tail_of;
+              let __tarnvec_metadata = (__TARNVEC_TAIL.metadata)(bytes.get_unchecked($ule_size..));
+              let entire_struct_as_slice: *const [u8] = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), __tarnvec_metadata);
               &*(entire_struct_as_slice as *const Self)
           }
       }
   )rust",
-             {{"name", input.ident},
-              {"remaining_offset", remaining_offset},
+             {{"name", name},
               {"ule_size", ule_size},
-              {"validators", std::move(validators)},
+              {"locals", std::move(layouts.locals)},
+              {"checks", std::move(layouts.checks)},
               {"tail_validator", tail},
-              {"last_ty", last_ty}});
+              {"tail_of", std::move(tail_of)}});
   return out;
 }
 

@@ -18,7 +18,7 @@
 //!
 //! # Setting up
 //!
-//! Either one dependency, with the macros re-exported by the `derive` feature:
+//! One dependency, with the macros re-exported by the `derive` feature:
 //!
 //! ```toml
 //! [dependencies]
@@ -26,20 +26,12 @@
 //! ```
 //!
 //! and then `use tarnvec::make_ule;`, `#[derive(tarnvec::ULE)]`,
-//! `#[tarnvec::make_varule(FooULE)]`; or two dependencies:
+//! `#[tarnvec::make_varule(FooULE)]`, as every example below does. The
+//! macros can also come from their own dependency, `tarnvec_derive`, which
+//! makes a clean build a little faster; the README ("One dependency or two")
+//! shows that setup and what it saves.
 //!
-//! ```toml
-//! [dependencies]
-//! tarnvec = { path = "<checkout>/runtime" }
-//! tarnvec_derive = { path = "<checkout>" }
-//! ```
-//!
-//! and `use tarnvec_derive::make_ule;`. Both name the same macros. The two
-//! dependencies build in parallel in a clean build, the feature makes this
-//! crate wait for the macros (the README gives the measured difference). The
-//! examples below use the second form.
-//!
-//! Whichever you choose, the generated code names the runtime from the crate
+//! Either way, the generated code names the runtime from the crate
 //! root, as `::tarnvec::ule::ULE`, `::tarnvec::TarnVec`, ...: the runtime is
 //! a dependency named `tarnvec`, or is renamed back with
 //! `extern crate renamed as tarnvec;` at the crate root. A runtime under
@@ -47,7 +39,7 @@
 //! `#[tarnvec(crate = "path::to::tarnvec")]` on the item:
 //!
 //! ```
-//! use tarnvec_derive::ULE;
+//! use tarnvec::ULE;
 //!
 //! // A crate that re-exports the runtime, here a module.
 //! mod platform {
@@ -90,7 +82,7 @@
 //!
 //! ```
 //! use tarnvec::ule::{RawBytesULE, UleError, ULE};
-//! use tarnvec_derive::ULE;
+//! use tarnvec::ULE;
 //!
 //! /// Four bytes: a kind, a flag and a little-endian length.
 //! #[derive(ULE, Copy, Clone)]
@@ -154,8 +146,7 @@
 //!
 //! ```
 //! use tarnvec::ule::VarULE;
-//! use tarnvec::VarTarnVec;
-//! use tarnvec_derive::VarULE;
+//! use tarnvec::{VarTarnVec, VarULE};
 //!
 //! /// A one-byte priority followed by the text, as bytes.
 //! #[derive(VarULE)]
@@ -292,12 +283,41 @@
 //! - `impl TarnMapKV for Foo` (unless `skip_derive(TarnMapKV)`).
 //!
 //! Every field type must implement `AsULE`: the primitive numbers, `bool`,
-//! `char`, arrays of them, and types that have `#[make_ule]` themselves.
+//! `char`, arrays of them, types that have `#[make_ule]` themselves, and
+//! `Option<T>` and tuples of two to six elements of such types. `usize` and
+//! `isize` have no byte form (their width depends on the platform): store
+//! `u32` or `u64`.
+//!
+//! An `Option<T>` is stored as one tag byte, `1` for `Some` followed by the
+//! bytes of `T`, or `0` for `None` followed by as many zeros
+//! ([`OptionULE`](crate::ule::OptionULE)); any other tag, or a nonzero byte
+//! after `None`, fails validation. A tuple is stored as its elements one
+//! after the other ([`Tuple2ULE`](crate::ule::Tuple2ULE) to `Tuple6ULE`).
+//! Both compare, order and hash as the values they hold, and the same types
+//! serve as the sized fields of `#[make_varule]`.
 //!
 //! ```
 //! use tarnvec::ule::{AsULE, ULE};
-//! use tarnvec::TarnVec;
 //! use tarnvec_derive::make_ule;
+//!
+//! #[make_ule(SeatULE)]
+//! #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+//! struct Seat {
+//!     row: (u8, char),
+//!     price: Option<u16>,
+//! }
+//!
+//! let seat = Seat { row: (12, 'C'), price: Some(0x0102) };
+//! let stored: SeatULE = seat.to_unaligned();
+//! assert_eq!(SeatULE::slice_as_bytes(&[stored]), &[12, b'C', 0, 0, 1, 2, 1]);
+//! assert_eq!(Seat::from_unaligned(stored), seat);
+//! // Tag 2 is neither `None` nor `Some`.
+//! assert!(SeatULE::parse_bytes_to_slice(&[12, b'C', 0, 0, 2, 2, 1]).is_err());
+//! ```
+//!
+//! ```
+//! use tarnvec::ule::{AsULE, ULE};
+//! use tarnvec::{make_ule, TarnVec};
 //!
 //! #[make_ule(DateULE)]
 //! #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord, Hash)]
@@ -336,8 +356,7 @@
 //! `derive(Hash)` is accepted for enums but adds nothing.
 //!
 //! ```
-//! use tarnvec::TarnVec;
-//! use tarnvec_derive::make_ule;
+//! use tarnvec::{make_ule, TarnVec};
 //!
 //! #[make_ule(LevelULE)]
 //! #[repr(u8)]
@@ -381,11 +400,12 @@
 //! - ``the trait bound `Foo: Copy` is not satisfied``: derive `Copy` and `Clone`.
 //! - ``the trait bound `Foo: Ord` is not satisfied``: derive `Ord` (and
 //!   `PartialOrd`, `PartialEq`, `Eq`), or add `#[tarnvec::skip_derive(Ord)]`.
-//! - ``Bar` has no fixed-size byte form: it does not implement `AsULE``,
-//!   many times over, most of them pointing at `FooULE` in the attribute: a
-//!   field's type has no byte form (every use of the companion repeats it).
-//!   The errors that point at a field name it; give that type a byte form
-//!   (`#[make_ule(BarULE)]` on it) or use a type that has one.
+//! - ``Bar` has no fixed-size byte form: it does not implement `AsULE``, at
+//!   the field: the field's type has no byte form. Give that type one
+//!   (`#[make_ule(BarULE)]` on it) or store a type that has one: `u32` or
+//!   `u64` for `usize`, a `#[make_ule]` struct for a tuple of more than six
+//!   elements, `#[make_varule]` on the struct for variable-length data. For
+//!   `Option<Bar>` or `(u8, Bar)` the error names `Bar`.
 //!
 //! Beside an error that stands in place of the byte form, the map binding
 //! (`TarnMapKV` for `Foo`) is still emitted, but holds only where `Foo` has
@@ -442,8 +462,7 @@
 //! ```
 //! use std::borrow::Cow;
 //! use tarnvec::ule::{encode_varule_to_box, VarULE};
-//! use tarnvec::VarTarnVec;
-//! use tarnvec_derive::make_varule;
+//! use tarnvec::{make_varule, VarTarnVec};
 //!
 //! #[make_varule(PersonULE)]
 //! #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
@@ -493,7 +512,7 @@
 //! ```
 //! use std::borrow::Cow;
 //! use tarnvec::ule::{encode_varule_to_box, AsULE};
-//! use tarnvec_derive::make_varule;
+//! use tarnvec::make_varule;
 //!
 //! #[make_varule(ItemULE)]
 //! #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
@@ -517,8 +536,7 @@
 //!
 //! ```
 //! use std::borrow::Cow;
-//! use tarnvec::VarTarnVec;
-//! use tarnvec_derive::make_varule;
+//! use tarnvec::{make_varule, VarTarnVec};
 //!
 //! #[make_varule(ItemULE)]
 //! #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
@@ -551,8 +569,7 @@
 //! ```
 //! use std::borrow::Cow;
 //! use tarnvec::ule::encode_varule_to_box;
-//! use tarnvec::TarnVec;
-//! use tarnvec_derive::make_varule;
+//! use tarnvec::{make_varule, TarnVec};
 //!
 //! #[make_varule(EntryULE)]
 //! #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
@@ -622,7 +639,9 @@
 //! `Box<FooULE>` deserializes from both, and from compact input that cannot
 //! be borrowed (a reader) by copying it; `&FooULE` from a human-readable
 //! format fails with `&FooULE can only deserialize in zero-copy ways`.
-//! These two words are an error under `#[make_ule]`.
+//! These two words are an error under `#[make_ule]`, and without the `serde`
+//! feature: ``#[tarnvec::derive(Serialize)] needs the `serde` feature of the
+//! runtime: ...``, at the word, naming `features = ["serde"]`.
 //!
 // The example needs the `serde` feature; without it, it is only shown.
 #![cfg_attr(feature = "serde", doc = "```")]
@@ -630,7 +649,7 @@
 //! use std::borrow::Cow;
 //! use serde::{Deserialize, Serialize};
 //! use tarnvec::ule::{encode_varule_to_box, VarULE};
-//! use tarnvec_derive::make_varule;
+//! use tarnvec::make_varule;
 //!
 //! #[make_varule(CityULE)]
 //! #[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord, Serialize, Deserialize)]
@@ -669,8 +688,7 @@
 //! ```
 //! use std::borrow::Cow;
 //! use tarnvec::ule::AsULE;
-//! use tarnvec::TarnMap;
-//! use tarnvec_derive::{make_ule, make_varule};
+//! use tarnvec::{make_ule, make_varule, TarnMap};
 //!
 //! #[make_ule(DateULE)]
 //! #[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
@@ -720,6 +738,15 @@
 //! back into the value). Changing a map ([`insert`](crate::TarnMap::insert),
 //! [`remove`](crate::TarnMap::remove)) moves the tail of its containers;
 //! build large maps from pairs.
+//!
+//! A map names the stored form of its keys and values, not the type you
+//! insert: `TarnMap<'a, u32, str>` for strings (insert `&str` or `String`),
+//! `[T]` for vectors, `FooULE` for a `#[make_varule(FooULE)]` struct.
+//! `TarnMap<'a, u32, String>` is refused with ``String` cannot be a key or
+//! value of a `TarnMap``, at the type and again where a map of it is made;
+//! so is `VarTarnVec<'a, String>` (write `VarTarnVec<'a, str>`), at its
+//! first use.
+//! `Option` and tuple values are not map keys or values.
 //!
 //! ## Sort order
 //!
@@ -866,7 +893,7 @@
 //!   The lint does not fire for code that a procedural macro writes, so a
 //!   crate that forbids unsafe code still compiles with these macros, and the
 //!   generated unsafe implementations are the crate's to trust. Review them
-//!   with `tarnvec-expand` (see the README) if that matters to you.
+//!   with `tarnvec-expand` (see CONTRIBUTING.md) if that matters to you.
 //! - **Options go after the macro.** `#[tarnvec::derive(Debug)]` above
 //!   `#[make_ule(FooULE)]` is not an option of the macro: the compiler looks
 //!   for an attribute macro `derive` in `tarnvec` and reports
@@ -888,7 +915,9 @@
 //!   from one call to the next makes encoding panic ("the values' encoded
 //!   lengths changed", or a length check of the write), never store bytes
 //!   that disagree with their header. Every encoding is also validated
-//!   before it becomes a value.
+//!   before it becomes a value, except a copy of values that are valid
+//!   already (`to_owned` of a companion, a vector built from `&str`s or
+//!   from companions it borrows).
 //! - **Lookups return the byte form.** `TarnVec<Foo>::get` returns a `Foo`;
 //!   `VarTarnVec<FooULE>::get` returns `&FooULE`. Turn it into a `Foo` with
 //!   `Foo::from(x)` (its unsized fields borrow from `x`), or read its fields
@@ -902,7 +931,7 @@
 //! `transparent`; the way out is `#[make_ule]` on the `#[repr(u8)]` enum:
 //!
 //! ```compile_fail
-//! use tarnvec_derive::ULE;
+//! use tarnvec::ULE;
 //!
 //! #[derive(ULE, Copy, Clone)]
 //! #[repr(u8)]
@@ -917,7 +946,7 @@
 //! `RawBytesULE<2>`, or `#[make_ule]` on a struct that holds a `u16`:
 //!
 //! ```compile_fail,E0277
-//! use tarnvec_derive::ULE;
+//! use tarnvec::ULE;
 //!
 //! #[derive(ULE, Copy, Clone)]
 //! #[repr(C, packed)]
@@ -931,7 +960,7 @@
 //! it. Derive `Ord` or add `#[tarnvec::skip_derive(Ord)]`:
 //!
 //! ```compile_fail,E0277
-//! use tarnvec_derive::make_ule;
+//! use tarnvec::make_ule;
 //!
 //! #[make_ule(PointULE)]
 //! #[derive(Copy, Clone, PartialEq, Eq)]
@@ -944,7 +973,7 @@
 //! which compiles as:
 //!
 //! ```
-//! use tarnvec_derive::make_ule;
+//! use tarnvec::make_ule;
 //!
 //! #[make_ule(PointULE)]
 //! #[derive(Copy, Clone, PartialEq, Eq)]
@@ -960,7 +989,7 @@
 //! (``#[make_ule] cannot store `String`: it has no fixed-size byte form. A struct with variable-length fields takes #[make_varule(TagULE)]``):
 //!
 //! ```compile_fail
-//! use tarnvec_derive::make_ule;
+//! use tarnvec::make_ule;
 //!
 //! #[make_ule(TagULE)]
 //! #[derive(Clone, PartialEq, Eq, PartialOrd, Ord)]
@@ -979,7 +1008,7 @@
 //! `Clone` goes in the ordinary `#[derive(...)]`:
 //!
 //! ```compile_fail
-//! use tarnvec_derive::make_ule;
+//! use tarnvec::make_ule;
 //!
 //! #[make_ule(PointULE)]
 //! #[derive(Copy, Clone, PartialEq, Eq, PartialOrd, Ord)]
@@ -993,7 +1022,7 @@
 //! (``cannot find `derive` in `tarnvec` ``); move it below `#[make_ule]`:
 //!
 //! ```compile_fail,E0433
-//! use tarnvec_derive::make_ule;
+//! use tarnvec::make_ule;
 //!
 //! #[tarnvec::derive(Debug)]
 //! #[make_ule(PointULE)]
@@ -1007,7 +1036,7 @@
 //! (`#[make_ule] must be applied to enums with explicit discriminants`):
 //!
 //! ```compile_fail
-//! use tarnvec_derive::make_ule;
+//! use tarnvec::make_ule;
 //!
 //! #[make_ule(ShapeULE)]
 //! #[repr(u8)]
@@ -1023,7 +1052,7 @@
 //! `Cow<'a, str>` fixes it:
 //!
 //! ```compile_fail,E0277
-//! use tarnvec_derive::make_varule;
+//! use tarnvec::make_varule;
 //!
 //! #[make_varule(NoteULE)]
 //! #[derive(Clone, PartialEq, Eq, PartialOrd, Ord)]
@@ -1038,7 +1067,7 @@
 //!
 //! ```
 //! use tarnvec::ule::encode_varule_to_box;
-//! use tarnvec_derive::make_varule;
+//! use tarnvec::make_varule;
 //!
 //! #[make_varule(NoteULE)]
 //! #[derive(Clone, PartialEq, Eq)]
@@ -1057,7 +1086,7 @@
 //!
 //! ```compile_fail
 //! use std::borrow::Cow;
-//! use tarnvec_derive::make_varule;
+//! use tarnvec::make_varule;
 //!
 //! #[make_varule(LabelULE)]
 //! #[derive(Clone, PartialEq, Eq, PartialOrd, Ord)]

@@ -53,6 +53,25 @@ pub use borrow_from::TarnFrom;
 pub use var_cow::VarTarnCow;
 pub use var_vec::{VarTarnSlice, VarTarnSliceIter, VarTarnVec};
 
+/// `if_serde!({ off.. } on..)`: the items `on..` when this crate has its
+/// `serde` feature, `off..` when it has not. `#[make_varule]` wraps its
+/// serialization items in it, with a `compile_error!` that names the feature
+/// as `off..`: a crate that asks for them without the feature gets that one
+/// error instead of the unresolved paths of the items.
+#[cfg(feature = "serde")]
+#[doc(hidden)]
+#[macro_export]
+macro_rules! __tarnvec_if_serde {
+    ({ $($off:tt)* } $($on:tt)*) => { $($on)* };
+}
+
+#[cfg(not(feature = "serde"))]
+#[doc(hidden)]
+#[macro_export]
+macro_rules! __tarnvec_if_serde {
+    ({ $($off:tt)* } $($on:tt)*) => { $($off)* };
+}
+
 /// The check of the traits that `#[make_ule]` needs of a struct. Not a
 /// public interface.
 #[path = "derive_check.rs"]
@@ -61,6 +80,7 @@ pub mod __tarnvec_derive_check;
 /// Items that generated code names by path. Not a public interface.
 #[doc(hidden)]
 pub mod __tarnvec_internal_reexport {
+    pub use crate::__tarnvec_if_serde as if_serde;
     #[cfg(feature = "serde")]
     pub use crate::ule::deserialize_box_from_bytes as deserialize_boxed_varule;
     pub use crate::TarnFrom;

@@ -47,5 +47,9 @@ TokenStream make_serialize_impl(const TokenStream& name, const Token& ule_name,
 TokenStream make_deserialize_impls(const TokenStream& name,
                                    const Token& ule_name,
                                    const utils::TarnVecAttrs& attrs);
+// Both of them, emitted only where the runtime has its `serde` feature and
+// replaced by one error naming the feature where it has not.
+TokenStream make_serde_items(const TokenStream& name, const Token& ule_name,
+                             const utils::TarnVecAttrs& attrs);
 
 }  // namespace tarnvec::make_varule

@@ -334,8 +334,7 @@ Expected<TokenStream> expand(const Token& ule_name, DeriveInput& input) {
   append(output, make_ord_impls(name_ty, ule_name, *attrs));
   append(output, make_eq_impls(ule_name));
   append(output, make_kv_impl(ule_name, *attrs));
-  append(output, make_serialize_impl(name_ty, ule_name, *attrs));
-  append(output, make_deserialize_impls(name_ty, ule_name, *attrs));
+  append(output, make_serde_items(name_ty, ule_name, *attrs));
   append(output, make_debug_impl(name_ty, ule_name, *attrs));
   append(output, make_toowned_impl(ule_name, *attrs));
   append(output, make_hash_impl(ule_name, *attrs));

@@ -73,4 +73,35 @@ TokenStream make_deserialize_impls(const TokenStream& name,
       {{"name", name}, {"ule_name", ule_name}, {"message", message}});
 }
 
+// The serialization items go through the runtime's `if_serde!`, which
+// emits them when its `serde` feature is on and its first group otherwise:
+// one error at the option word that asked for them, naming the feature,
+// instead of the unresolved paths of the items. Every token of that error
+// carries the word's span, so that the compiler points there.
+TokenStream make_serde_items(const TokenStream& name, const Token& ule_name,
+                             const utils::TarnVecAttrs& attrs) {
+  TokenStream items = make_serialize_impl(name, ule_name, attrs);
+  append(items, make_deserialize_impls(name, ule_name, attrs));
+  if (items.empty() || !attrs.serde_word) return items;
+  const Token& word = *attrs.serde_word;
+  SpanId at = span_of(word).first;
+  Token message = make_string_literal(
+      "#[tarnvec::derive(" + word.text +
+          ")] needs the `serde` feature of the runtime: add "
+          "`features = [\"serde\"]` to the `tarnvec` dependency in "
+          "Cargo.toml",
+      at);
+  TokenStream refusal =
+      quote_at(at, R"rust(::core::compile_error!($message);)rust",
+               {{"message", message}});
+  return quote(
+      R"rust(
+        ::tarnvec::__tarnvec_internal_reexport::if_serde! {
+          { $refusal }
+          $items
+        }
+      )rust",
+      {{"refusal", refusal}, {"items", items}});
+}
+
 }  // namespace tarnvec::make_varule

@@ -70,8 +70,8 @@ Optional<TokenStream> UnsizedFields::varule_validator() const {
   for (std::size_t k = 0; k < fields_.size(); ++k) {
     TokenStream vty = fields_[k].kind.varule_ty();
     quote_into(checks, R"rust(
-        if let ::core::result::Result::Err(cause) = multi.validate_field::<$vty>($k) {
-            return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, $vty>($field, cause));
+        if let ::core::result::Result::Err(__tarnvec_cause) = multi.validate_field::<$vty>($k) {
+            return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, $vty>($field, __tarnvec_cause));
         }
     )rust",
                {{"vty", vty},
@@ -80,7 +80,7 @@ Optional<TokenStream> UnsizedFields::varule_validator() const {
   }
   return quote(
       R"rust(
-        let multi = $multi_ty::parse_bytes(last_field_bytes)?;
+        let multi = $multi_ty::parse_bytes(__tarnvec_tail_bytes)?;
         unsafe { $checks }
       )rust",
       {{"multi_ty", multi_ty()}, {"checks", std::move(checks)}});

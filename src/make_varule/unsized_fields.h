@@ -22,7 +22,7 @@ class UnsizedFields {
   // How that field is named in a field access on a companion value.
   TokenStream varule_accessor() const;
 
-  // Statements validating `last_field_bytes`; only for a multi-field tail.
+  // Statements validating `__tarnvec_tail_bytes`; only for a multi-field tail.
   Optional<TokenStream> varule_validator() const;
   // The tail's encoded length, an expression of type `usize`.
   TokenStream encode_len() const;

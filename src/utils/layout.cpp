@@ -153,8 +153,9 @@ std::pair<TokenStream, Token> generate_per_field_offsets(
     const Array<FieldInfo>& fields, bool fields_are_asule,
     PerFieldCode per_field_code) {
   // The constants stand in a body where the field types are resolved too, so
-  // their names carry the reserved prefix: a user's `ZERO` or `SIZE_0` in a
-  // field type must keep meaning the user's constant.
+  // their names carry the reserved prefix, which the engine refuses in its
+  // input: a user's `ZERO` or `SIZE_0` in a field type keeps meaning the
+  // user's constant.
   TokenStream code = quote(R"rust(const __TARNVEC_ZERO: usize = 0;)rust");
   Token prev = make_ident("__TARNVEC_ZERO");
   for (std::size_t i = 0; i < fields.size(); ++i) {

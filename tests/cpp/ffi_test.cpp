@@ -236,19 +236,22 @@ TEST(FfiTest, WellFormedInputGivesTokensWithKnownSpans) {
 
 // A `macro_rules!` fragment comes in as an invisible group; the compiler
 // would read one in the answer as if it were not there, so none goes out,
-// and the re-emitted item and the copies read `(1 + 1) * 16`.
+// and the re-emitted item and the copies read `(1 + 1) * 16`. The derives
+// copy no field type: they read the types off the struct.
 TEST(FfiTest, AnswersHoldNoInvisibleGroups) {
   struct Case {
     std::uint32_t kind;
     const char* item;  // `F` marks the fragment
+    bool copies_the_type;
   };
   const Case cases[] = {
-      {TARNVEC_MACRO_ULE, "#[repr(C, packed)] struct S { a: [u8; F * 16] }"},
+      {TARNVEC_MACRO_ULE, "#[repr(C, packed)] struct S { a: [u8; F * 16] }",
+       false},
       {TARNVEC_MACRO_VARULE,
-       "#[repr(C, packed)] struct S { a: [u8; F * 16], b: [u8] }"},
-      {TARNVEC_MACRO_MAKE_ULE, "struct S { a: [u8; F * 16], b: u8 }"},
+       "#[repr(C, packed)] struct S { a: [u8; F * 16], b: [u8] }", false},
+      {TARNVEC_MACRO_MAKE_ULE, "struct S { a: [u8; F * 16], b: u8 }", true},
       {TARNVEC_MACRO_MAKE_VARULE,
-       "struct S<'a> { a: [u8; F * 16], b: Cow<'a, str> }"},
+       "struct S<'a> { a: [u8; F * 16], b: Cow<'a, str> }", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
@@ -269,7 +272,8 @@ TEST(FfiTest, AnswersHoldNoInvisibleGroups) {
         << error.message;
     EXPECT_FALSE(holds_invisible_group(output));
     std::string text = to_string(output);
-    EXPECT_NE(text.find("(1 + 1) * 16"), std::string::npos) << text;
+    EXPECT_EQ(text.find("(1 + 1) * 16") != std::string::npos, c.copies_the_type)
+        << text;
     EXPECT_EQ(text.find("; 1 + 1 * 16"), std::string::npos) << text;
   }
 }

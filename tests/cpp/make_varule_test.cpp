@@ -232,17 +232,17 @@ TEST(UnsizedFields, MultiTailNamed) {
   EXPECT_TRUE(TokensAre(
       *u.varule_validator(),
       std::string("let multi = ") + multi +
-          "::parse_bytes(last_field_bytes)?; unsafe {"
-          " if let ::core::result::Result::Err(cause) = "
+          "::parse_bytes(__tarnvec_tail_bytes)?; unsafe {"
+          " if let ::core::result::Result::Err(__tarnvec_cause) = "
           "multi.validate_field::<str>(0usize) {"
           " return "
           "::core::result::Result::Err(::tarnvec::ule::UleError::in_"
-          "field::<Self, str>(\"b\", cause)); }"
-          " if let ::core::result::Result::Err(cause) = "
+          "field::<Self, str>(\"b\", __tarnvec_cause)); }"
+          " if let ::core::result::Result::Err(__tarnvec_cause) = "
           "multi.validate_field::<::tarnvec::TarnSlice<u16>>(1usize) {"
           " return "
           "::core::result::Result::Err(::tarnvec::ule::UleError::in_"
-          "field::<Self, ::tarnvec::TarnSlice<u16>>(\"c\", cause)); }"
+          "field::<Self, ::tarnvec::TarnSlice<u16>>(\"c\", __tarnvec_cause)); }"
           " }"));
   std::string b_len =
       "<str as ::tarnvec::ule::EncodeAsVarULE<str>>::encode_var_ule_len("
@@ -325,17 +325,17 @@ TEST(UnsizedFields, OwnedFieldMakesGroupUnborrowableAndIndicesCountInGroup) {
   EXPECT_TRUE(TokensAre(
       *later.fields->varule_validator(),
       "let multi = ::tarnvec::ule::MultiFieldsULE::<2usize, "
-      "::tarnvec::vecs::Index16>::parse_bytes(last_field_bytes)?; unsafe {"
-      " if let ::core::result::Result::Err(cause) = "
+      "::tarnvec::vecs::Index16>::parse_bytes(__tarnvec_tail_bytes)?; unsafe {"
+      " if let ::core::result::Result::Err(__tarnvec_cause) = "
       "multi.validate_field::<str>(0usize) {"
       " return "
       "::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, "
-      "str>(\"c\", cause)); }"
-      " if let ::core::result::Result::Err(cause) = "
+      "str>(\"c\", __tarnvec_cause)); }"
+      " if let ::core::result::Result::Err(__tarnvec_cause) = "
       "multi.validate_field::<str>(1usize) {"
       " return "
       "::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, "
-      "str>(\"d\", cause)); }"
+      "str>(\"d\", __tarnvec_cause)); }"
       " }"));
 }
 
@@ -643,19 +643,14 @@ TEST(MakeVaruleDriver, OutputOrderAndOptions) {
       "impl a tarnvec ule EncodeAsVarULE FooULE for _ Foo a",
       "impl a tarnvec __tarnvec_internal_reexport TarnFrom a FooULE for Foo a",
       "impl a core convert From a FooULE for Foo a",
-      "const __IMPL_VarULE_FOR_FooULE_ULE_SIZE usize core mem size_of u8 as "
-      "tarnvec ule AsULE ULE",
+      "const __IMPL_VarULE_FOR_FooULE_ULE_SIZE usize tarnvec ule field_of end",
       "impl tarnvec ule VarULE for FooULE",
       "impl core cmp PartialOrd for FooULE",
       "impl core cmp Ord for FooULE",
       "impl core cmp PartialEq for FooULE",
       "impl core cmp Eq for FooULE",
       "impl a tarnvec maps TarnMapKV a for FooULE",
-      "impl tarnvec __tarnvec_internal_reexport serde Serialize for FooULE",
-      "impl de tarnvec __tarnvec_internal_reexport serde Deserialize de for "
-      "tarnvec __tarnvec_internal_reexport boxed Box FooULE",
-      "impl a de a tarnvec __tarnvec_internal_reexport serde Deserialize de "
-      "for a FooULE",
+      // The serialization items stand inside `if_serde! { .. }`.
       "impl core fmt Debug for FooULE",
       "impl tarnvec __tarnvec_internal_reexport borrow ToOwned for FooULE",
       "impl core hash Hash for FooULE",
@@ -882,6 +877,55 @@ TEST(MakeVaruleSerde, ItemsUnderTheirFlags) {
       "this, serializer) } else { "
       "serializer.serialize_bytes(::tarnvec::ule::VarULE::as_bytes(self)) } } "
       "}"));
+}
+
+// The serialization items stand in the runtime's `if_serde!`, after the
+// error that it emits instead where its `serde` feature is off: that error
+// is at the first serialization word and names it.
+TEST(MakeVaruleSerde, ItemsWaitOnTheRuntimeFeature) {
+  test::ParsedItem item = parse_item(
+      "#[tarnvec::derive(Debug, Deserialize, Serialize)] "
+      "struct Foo<'a> { a: Cow<'a, str> }");
+  ASSERT_TRUE(item.ok);
+  SpanId word = test::input_span(item.source, "Deserialize");
+  TokenStream out = expand(item);
+  Array<const Token*> flat = test::flatten(out);
+  std::size_t gate = 0;
+  while (gate < flat.size() && !flat[gate]->is_ident("if_serde")) ++gate;
+  ASSERT_LT(gate + 3, flat.size()) << to_string(out);
+  EXPECT_TRUE(flat[gate - 3]->is_ident("__tarnvec_internal_reexport"));
+  EXPECT_TRUE(flat[gate + 1]->is_punct('!'));
+  // The macro's input: the refusal in a group, then the three items.
+  const Token* input = flat[gate + 2];
+  ASSERT_TRUE(input->is_group(Delimiter::Brace));
+  ASSERT_FALSE(input->children.empty());
+  const Token& refusal = input->children[0];
+  ASSERT_TRUE(refusal.is_group(Delimiter::Brace));
+  EXPECT_TRUE(TokensAre(
+      refusal.children,
+      "::core::compile_error!(\"#[tarnvec::derive(Deserialize)] needs the "
+      "`serde` feature of the runtime: add `features = [\\\"serde\\\"]` to "
+      "the `tarnvec` dependency in Cargo.toml\");"));
+  for (const Token* token : test::flatten(refusal.children)) {
+    EXPECT_EQ(token->span, word) << token->text.str();
+  }
+  std::size_t impls = 0;
+  for (const Token& token : input->children) impls += token.is_ident("impl");
+  EXPECT_EQ(impls, 3u);
+  // Nothing else names serde outside the gate.
+  std::size_t serde_outside = 0;
+  for (const Token& token : out) {
+    if (token.is_group()) continue;
+    serde_outside += token.is_ident("serde");
+  }
+  EXPECT_EQ(serde_outside, 0u);
+
+  test::ParsedItem plain = parse_item("struct Foo<'a> { a: Cow<'a, str> }");
+  ASSERT_TRUE(plain.ok);
+  TokenStream plain_out = expand(plain);
+  for (const Token* token : test::flatten(plain_out)) {
+    EXPECT_FALSE(token->is_ident("if_serde"));
+  }
 }
 
 TEST(MakeVaruleDriver, SpansOfCopiedAndWrittenTokens) {

@@ -23,36 +23,35 @@ TEST(UleDeriveTest, TwoFieldStructExpandsToTheValidator) {
       unsafe impl ::tarnvec::ule::ULE for S {
           #[inline]
           fn validate_bytes(bytes_all: &[u8]) -> ::core::result::Result<(), ::tarnvec::ule::UleError> {
-              const __TARNVEC_ZERO: usize = 0;
-              ;
-              const __TARNVEC_SIZE_0: usize = ::core::mem::size_of::<A>();
-              const __TARNVEC_OFFSET_0: usize = __TARNVEC_ZERO + __TARNVEC_SIZE_0;
-              ;
-              ;
-              const __TARNVEC_SIZE_1: usize = ::core::mem::size_of::<B>();
-              const __TARNVEC_OFFSET_1: usize = __TARNVEC_OFFSET_0 + __TARNVEC_SIZE_1;
-              ;
-              const __TARNVEC_SIZE: usize = ::core::mem::size_of::<S>();
-              const _: () = ::core::assert!(
-                  __TARNVEC_SIZE != 0 && __TARNVEC_OFFSET_1 == __TARNVEC_SIZE,
-                  "derive(ULE) requires a struct without padding and with a size: its size must be the sum of its fields' sizes, and not zero"
-              );
-              #[expect(clippy::modulo_one)]
-              if bytes_all.len() % __TARNVEC_SIZE != 0 {
+              let [__tarnvec_field_0, __tarnvec_field_1]: [::tarnvec::ule::FieldOf; 2usize] = const {
+                  let __tarnvec_field_0 = ::tarnvec::ule::field_of(| __tarnvec_s: &Self | {
+                      __tarnvec_s.a
+                  }, 0, ::core::mem::offset_of!(Self, a));
+                  let __tarnvec_field_1 = ::tarnvec::ule::field_of(| __tarnvec_s: &Self | {
+                      __tarnvec_s.b
+                  }, __tarnvec_field_0.end, ::core::mem::offset_of!(Self, b));
+                  ::core::assert!(::core::mem::size_of::<Self>() != 0 && __tarnvec_field_1.end == ::core::mem::size_of::<Self>(), "derive(ULE) requires a struct without padding and with a size: its size must be the sum of its fields' sizes, and not zero");
+                  [__tarnvec_field_0, __tarnvec_field_1]
+              };
+              let __tarnvec_size = const {
+                  ::core::mem::size_of::<Self>()
+              };
+              #[allow(clippy::modulo_one)]
+              if bytes_all.len() % __tarnvec_size != 0 {
                   return ::core::result::Result::Err(::tarnvec::ule::UleError::length::<Self>(bytes_all.len()));
               }
               #[expect(clippy::indexing_slicing)]
-              for bytes_one in bytes_all.chunks_exact(__TARNVEC_SIZE) {
-                  if let ::core::option::Option::Some(bytes) = bytes_one.get(__TARNVEC_ZERO..__TARNVEC_ZERO + __TARNVEC_SIZE_0) {
-                      if let ::core::result::Result::Err(cause) = <A as ::tarnvec::ule::ULE>::validate_bytes(bytes) {
-                          return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, A>("a", cause));
+              for bytes_one in bytes_all.chunks_exact(__tarnvec_size) {
+                  if let ::core::option::Option::Some(__tarnvec_bytes) = bytes_one.get(__tarnvec_field_0.start..__tarnvec_field_0.end) {
+                      if let ::core::result::Result::Err(__tarnvec_cause) = (__tarnvec_field_0.validate) (__tarnvec_bytes) {
+                          return ::core::result::Result::Err((__tarnvec_field_0.in_field)("a", __tarnvec_cause));
                       }
                   } else {
                       return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
                   }
-                  if let ::core::option::Option::Some(bytes) = bytes_one.get(__TARNVEC_OFFSET_0..__TARNVEC_OFFSET_0 + __TARNVEC_SIZE_1) {
-                      if let ::core::result::Result::Err(cause) = <B as ::tarnvec::ule::ULE>::validate_bytes(bytes) {
-                          return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, B>("b", cause));
+                  if let ::core::option::Option::Some(__tarnvec_bytes) = bytes_one.get(__tarnvec_field_1.start..__tarnvec_field_1.end) {
+                      if let ::core::result::Result::Err(__tarnvec_cause) = (__tarnvec_field_1.validate) (__tarnvec_bytes) {
+                          return ::core::result::Result::Err((__tarnvec_field_1.in_field)("b", __tarnvec_cause));
                       }
                   } else {
                       return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
@@ -63,8 +62,8 @@ TEST(UleDeriveTest, TwoFieldStructExpandsToTheValidator) {
       }
   )rust"));
 
-  // Unsuffixed `0`s: the zero-size test, the modulus test and the first
-  // offset.
+  // Unsuffixed `0`s: the first field's start, the zero-size test and the
+  // modulus test.
   EXPECT_EQ(test::spans_of(out, "0").size(), 3u);
 }
 
@@ -81,16 +80,16 @@ TEST(UleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
     type_tokens.push_back(token);
   }
   std::size_t copied_type_tokens = 0;
+  std::size_t field_names = 0;
   std::size_t written_at_type[2] = {0, 0};
   for (const Token* token : test::flatten(out)) {
     SCOPED_TRACE(test::describe(*token));
     std::string_view t = token->text;
     if (t == "S") {
       EXPECT_EQ(token->span, name);
-    } else if (t == "__TARNVEC_SIZE_0" || t == "__TARNVEC_OFFSET_0") {
-      EXPECT_EQ(token->span, fields[0].span.first);
-    } else if (t == "__TARNVEC_SIZE_1" || t == "__TARNVEC_OFFSET_1") {
-      EXPECT_EQ(token->span, fields[1].span.first);
+    } else if (token->is_ident("a") || token->is_ident("b")) {
+      EXPECT_EQ(token->span, fields[t == "a" ? 0 : 1].ident.span);
+      ++field_names;
     } else if (token->span != kCallSite) {
       // Anything else from the input is a token of a field type, unchanged.
       // The path and brackets of a bound on a field's type carry the span
@@ -98,7 +97,8 @@ TEST(UleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
       bool from_a_type = false;
       for (const Token* input : type_tokens) {
         if (input->span == token->span && input->kind == token->kind &&
-            input->text == token->text) {
+            input->text == token->text &&
+            input->delimiter == token->delimiter) {
           from_a_type = true;
         }
       }
@@ -112,17 +112,16 @@ TEST(UleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
       }
     }
   }
-  // `< as ::tarnvec::ule::ULE>::validate_bytes` of each field, `::` being
-  // two puncts, less the runtime's root `::tarnvec:`, which stays at the
-  // call site for the runtime path option.
-  EXPECT_EQ(written_at_type[0], 11u);
-  EXPECT_EQ(written_at_type[1], 11u);
-  // Each type is copied three times (size, validator and the field's error):
-  // `[u8; 3]` is the group and three tokens, `inner::B` four.
-  EXPECT_EQ(copied_type_tokens, 3u * (4 + 4));
-  EXPECT_EQ(fields[1].span.first, test::input_span(item.source, "#", 1));
-  // The implemented type and its size, which the layout checks use.
-  EXPECT_EQ(test::spans_of(out, "S"), (Array<SpanId>{name, name}));
+  // The closure `|__tarnvec_s: &Self| { __tarnvec_s. }` that reads each
+  // field's type off the struct carries the span of that type, where the
+  // compiler reports a type that is not a byte form.
+  EXPECT_EQ(written_at_type[0], 9u);
+  EXPECT_EQ(written_at_type[1], 9u);
+  // A field's name in its closure and in `offset_of!`.
+  EXPECT_EQ(field_names, 2u * 2);
+  // No type is copied: each is read off the struct.
+  EXPECT_EQ(copied_type_tokens, 0u);
+  EXPECT_EQ(test::spans_of(out, "S"), (Array<SpanId>{name}));
 }
 
 TEST(UleDeriveTest, TransparentAndTupleStructsValidateByPosition) {
@@ -132,25 +131,25 @@ TEST(UleDeriveTest, TransparentAndTupleStructsValidateByPosition) {
       unsafe impl ::tarnvec::ule::ULE for W {
           #[inline]
           fn validate_bytes(bytes_all: &[u8]) -> ::core::result::Result<(), ::tarnvec::ule::UleError> {
-              const __TARNVEC_ZERO: usize = 0;
-              ;
-              const __TARNVEC_SIZE_0: usize = ::core::mem::size_of::<Inner>();
-              const __TARNVEC_OFFSET_0: usize = __TARNVEC_ZERO + __TARNVEC_SIZE_0;
-              ;
-              const __TARNVEC_SIZE: usize = ::core::mem::size_of::<W>();
-              const _: () = ::core::assert!(
-                  __TARNVEC_SIZE != 0 && __TARNVEC_OFFSET_0 == __TARNVEC_SIZE,
-                  "derive(ULE) requires a struct without padding and with a size: its size must be the sum of its fields' sizes, and not zero"
-              );
-              #[expect(clippy::modulo_one)]
-              if bytes_all.len() % __TARNVEC_SIZE != 0 {
+              let [__tarnvec_field_0]: [::tarnvec::ule::FieldOf; 1usize] = const {
+                  let __tarnvec_field_0 = ::tarnvec::ule::field_of(| __tarnvec_s: &Self | {
+                      __tarnvec_s.0
+                  }, 0, ::core::mem::offset_of!(Self, 0));
+                  ::core::assert!(::core::mem::size_of::<Self>() != 0 && __tarnvec_field_0.end == ::core::mem::size_of::<Self>(), "derive(ULE) requires a struct without padding and with a size: its size must be the sum of its fields' sizes, and not zero");
+                  [__tarnvec_field_0]
+              };
+              let __tarnvec_size = const {
+                  ::core::mem::size_of::<Self>()
+              };
+              #[allow(clippy::modulo_one)]
+              if bytes_all.len() % __tarnvec_size != 0 {
                   return ::core::result::Result::Err(::tarnvec::ule::UleError::length::<Self>(bytes_all.len()));
               }
               #[expect(clippy::indexing_slicing)]
-              for bytes_one in bytes_all.chunks_exact(__TARNVEC_SIZE) {
-                  if let ::core::option::Option::Some(bytes) = bytes_one.get(__TARNVEC_ZERO..__TARNVEC_ZERO + __TARNVEC_SIZE_0) {
-                      if let ::core::result::Result::Err(cause) = <Inner as ::tarnvec::ule::ULE>::validate_bytes(bytes) {
-                          return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, Inner>("0", cause));
+              for bytes_one in bytes_all.chunks_exact(__tarnvec_size) {
+                  if let ::core::option::Option::Some(__tarnvec_bytes) = bytes_one.get(__tarnvec_field_0.start..__tarnvec_field_0.end) {
+                      if let ::core::result::Result::Err(__tarnvec_cause) = (__tarnvec_field_0.validate) (__tarnvec_bytes) {
+                          return ::core::result::Result::Err((__tarnvec_field_0.in_field)("0", __tarnvec_cause));
                       }
                   } else {
                       return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
@@ -293,10 +292,11 @@ TEST(UleDeriveTest, VariableLengthFieldTypesAreRefusedAtTheType) {
   }
 }
 
-TEST(UleValidatorsTest, NoFieldsGiveOnlyZero) {
-  auto [code, end] = ule::generate_ule_validators({});
-  EXPECT_TRUE(TokensAre(code, "const __TARNVEC_ZERO: usize = 0;"));
-  EXPECT_TRUE(end.is_ident("__TARNVEC_ZERO"));
+TEST(UleValidatorsTest, NoFieldsGiveNothing) {
+  ule::FieldLayouts layouts = ule::generate_field_layouts(
+      {}, [](const TokenStream& end) { return end; });
+  EXPECT_TRUE(layouts.locals.empty());
+  EXPECT_TRUE(layouts.checks.empty());
 }
 
 TEST(UleFieldsTest, DeclaresTheByteFormOfEachField) {

@@ -22,11 +22,12 @@ using test::TokensAre;
 // substituted into the fixed text of both items.
 struct Expansion {
   std::string name;
-  std::string size_terms;
-  std::string remaining;
-  std::string validators;
+  // Where the unsized field starts: `0`, or the last sized field's end.
+  std::string split;
+  // The sized fields' layouts, then their checks.
+  std::string locals;
+  std::string checks;
   std::string tail_validator;
-  std::string last_ty;
   // The names in validation errors: the first sized field's, the tail's.
   std::string first_field = "a";
   std::string tail_field = "b";
@@ -34,34 +35,23 @@ struct Expansion {
 
 std::string expected_text(const Expansion& e) {
   std::string text = R"rust(
-      const __IMPL_VarULE_FOR_@name_ULE_SIZE: usize = 0 @size_terms;
+      const __IMPL_VarULE_FOR_@name_ULE_SIZE: usize = @split;
       unsafe impl ::tarnvec::ule::VarULE for @name {
           #[inline]
           fn validate_bytes(bytes_one: &[u8]) -> ::core::result::Result<(), ::tarnvec::ule::UleError> {
-              ::core::debug_assert_eq!(@remaining, __IMPL_VarULE_FOR_@name_ULE_SIZE);
-              let ::core::option::Option::Some(last_field_bytes) = bytes_one.get(@remaining..) else {
+              @locals
+              let ::core::option::Option::Some(__tarnvec_tail_bytes) = bytes_one.get(__IMPL_VarULE_FOR_@name_ULE_SIZE..) else {
                   return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
               };
-              @validators
+              @checks
               @tail_validator
               ::core::result::Result::Ok(())
           }
           #[inline]
-          #[allow(clippy::transmute_undefined_repr, reason = "This is the only way to do this until ptr metadata stabilizes")]
           unsafe fn from_bytes_unchecked(bytes: &[u8]) -> &Self {
-              #[repr(C)]
-              struct __TARNVEC_FatPtr {
-                  ptr: usize,
-                  metadata: usize
-              }
-              const {
-                  ::core::assert!(::core::mem::size_of::<__TARNVEC_FatPtr>() == ::core::mem::size_of::<&@last_ty>());
-                  ::core::assert!(::core::mem::align_of::<__TARNVEC_FatPtr>() == ::core::mem::align_of::<&@last_ty>());
-              }
-              let unsized_bytes = bytes.get_unchecked(__IMPL_VarULE_FOR_@name_ULE_SIZE..);
-              let unsized_ref = <@last_ty as ::tarnvec::ule::VarULE>::from_bytes_unchecked(unsized_bytes);
-              let __TARNVEC_FatPtr { metadata, .. } = ::core::mem::transmute::<&@last_ty, __TARNVEC_FatPtr>(unsized_ref);
-              let entire_struct_as_slice: *const [u8] = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), metadata);
+              const __TARNVEC_TAIL: ::tarnvec::ule::TailOf = ::tarnvec::ule::tail_of(|__tarnvec_s: &@name| { &__tarnvec_s.@tail_field });
+              let __tarnvec_metadata = (__TARNVEC_TAIL.metadata)(bytes.get_unchecked(__IMPL_VarULE_FOR_@name_ULE_SIZE..));
+              let entire_struct_as_slice: *const [u8] = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), __tarnvec_metadata);
               &*(entire_struct_as_slice as *const Self)
           }
       }
@@ -69,35 +59,47 @@ std::string expected_text(const Expansion& e) {
   std::string tail = e.tail_validator;
   if (tail.empty()) {
     tail = R"rust(
-        if let ::core::result::Result::Err(cause) = <@last_ty as ::tarnvec::ule::VarULE>::validate_bytes(last_field_bytes) {
-            return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, @last_ty>("@tail_field", cause));
+        const __TARNVEC_TAIL: ::tarnvec::ule::TailOf = ::tarnvec::ule::tail_of(|__tarnvec_s: &@name| { &__tarnvec_s.@tail_field });
+        if let ::core::result::Result::Err(__tarnvec_cause) = (__TARNVEC_TAIL.validate)(__tarnvec_tail_bytes) {
+            return ::core::result::Result::Err((__TARNVEC_TAIL.in_field)("@tail_field", __tarnvec_cause));
         }
     )rust";
   }
   replace_all(text, "@tail_validator", tail);
-  replace_all(text, "@validators", e.validators);
+  replace_all(text, "@locals", e.locals);
+  replace_all(text, "@checks", e.checks);
+  replace_all(text, "@split", e.split);
   replace_all(text, "@first_field", e.first_field);
   replace_all(text, "@tail_field", e.tail_field);
-  replace_all(text, "@size_terms", e.size_terms);
-  replace_all(text, "@remaining", e.remaining);
-  replace_all(text, "@last_ty", e.last_ty);
   replace_all(text, "@name", e.name);
   return text;
 }
 
-constexpr const char* kValidatorOfA = R"rust(
-    const __TARNVEC_ZERO: usize = 0;
-    ;
-    const __TARNVEC_SIZE_0: usize = ::core::mem::size_of::<A>();
-    const __TARNVEC_OFFSET_0: usize = __TARNVEC_ZERO + __TARNVEC_SIZE_0;
-    if let ::core::option::Option::Some(bytes) = bytes_one.get(__TARNVEC_ZERO..__TARNVEC_ZERO + __TARNVEC_SIZE_0) {
-        if let ::core::result::Result::Err(cause) = <A as ::tarnvec::ule::ULE>::validate_bytes(bytes) {
-                          return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, A>("@first_field", cause));
-                      }
+constexpr const char* kSplitAfterA =
+    "::tarnvec::ule::field_of(|__tarnvec_s: &@name| { __tarnvec_s.@first_field "
+    "}, "
+    "::core::mem::offset_of!(@name, @first_field), "
+    "::core::mem::offset_of!(@name, @first_field)).end";
+
+constexpr const char* kLayoutOfA = R"rust(
+    let [__tarnvec_field_0]: [::tarnvec::ule::FieldOf; 1usize] = const {
+        let __tarnvec_field_0 = ::tarnvec::ule::field_of(|__tarnvec_s: &Self| { __tarnvec_s.@first_field }, 0, ::core::mem::offset_of!(Self, @first_field));
+        ::core::assert!(
+            __tarnvec_field_0.end == __IMPL_VarULE_FOR_@name_ULE_SIZE,
+            "derive(VarULE): the layout the validator computed does not match the struct's: its sized fields must end where its unsized field starts"
+        );
+        [__tarnvec_field_0]
+    };
+)rust";
+
+constexpr const char* kCheckOfA = R"rust(
+    if let ::core::option::Option::Some(__tarnvec_bytes) = bytes_one.get(__tarnvec_field_0.start..__tarnvec_field_0.end) {
+        if let ::core::result::Result::Err(__tarnvec_cause) = (__tarnvec_field_0.validate)(__tarnvec_bytes) {
+            return ::core::result::Result::Err((__tarnvec_field_0.in_field)("@first_field", __tarnvec_cause));
+        }
     } else {
         return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
     }
-    ;
 )rust";
 
 TEST(VarUleDeriveTest, ExpandsStructsToSizeConstantAndImplementation) {
@@ -108,50 +110,48 @@ TEST(VarUleDeriveTest, ExpandsStructsToSizeConstantAndImplementation) {
   const Case cases[] = {
       // One sized field and a slice tail.
       {"#[repr(C, packed)] struct Foo { a: A, b: [u8] }",
-       {"Foo", "+ ::core::mem::size_of::<A>()", "__TARNVEC_OFFSET_0",
-        kValidatorOfA, "", "[u8]"}},
+       {"Foo", kSplitAfterA, kLayoutOfA, kCheckOfA, ""}},
       // The same fields by position.
       {"#[repr(C, packed)] struct Foo(A, [u8]);",
-       {"Foo", "+ ::core::mem::size_of::<A>()", "__TARNVEC_OFFSET_0",
-        kValidatorOfA, "", "[u8]", "0", "1"}},
+       {"Foo", kSplitAfterA, kLayoutOfA, kCheckOfA, "", "0", "1"}},
       // Only the unsized field.
-      {"#[repr(C, packed)] struct Bar { b: [u8] }",
-       {"Bar", "", "__TARNVEC_ZERO", "const __TARNVEC_ZERO: usize = 0;", "",
-        "[u8]"}},
+      {"#[repr(C, packed)] struct Bar { b: [u8] }", {"Bar", "0", "", "", ""}},
       {"#[repr(transparent)] struct Bar(str);",
-       {"Bar", "", "__TARNVEC_ZERO", "const __TARNVEC_ZERO: usize = 0;", "",
-        "str", "", "0"}},
+       {"Bar", "0", "", "", "", "", "0"}},
       // Two sized fields and a path tail.
       {"#[repr(C, packed)] struct Baz { a: u8, b: [u16; 2],"
        " c: tarnvec::TarnSlice<u16> }",
        {"Baz",
-        "+ ::core::mem::size_of::<u8>() + ::core::mem::size_of::<[u16; 2]>()",
-        "__TARNVEC_OFFSET_1", R"rust(
-            const __TARNVEC_ZERO: usize = 0;
-            ;
-            const __TARNVEC_SIZE_0: usize = ::core::mem::size_of::<u8>();
-            const __TARNVEC_OFFSET_0: usize = __TARNVEC_ZERO + __TARNVEC_SIZE_0;
-            if let ::core::option::Option::Some(bytes) = bytes_one.get(__TARNVEC_ZERO..__TARNVEC_ZERO + __TARNVEC_SIZE_0) {
-                if let ::core::result::Result::Err(cause) = <u8 as ::tarnvec::ule::ULE>::validate_bytes(bytes) {
-                          return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, u8>("a", cause));
-                      }
-            } else {
-                return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
-            }
-            ;
-            ;
-            const __TARNVEC_SIZE_1: usize = ::core::mem::size_of::<[u16; 2]>();
-            const __TARNVEC_OFFSET_1: usize = __TARNVEC_OFFSET_0 + __TARNVEC_SIZE_1;
-            if let ::core::option::Option::Some(bytes) = bytes_one.get(__TARNVEC_OFFSET_0..__TARNVEC_OFFSET_0 + __TARNVEC_SIZE_1) {
-                if let ::core::result::Result::Err(cause) = <[u16; 2] as ::tarnvec::ule::ULE>::validate_bytes(bytes) {
-                          return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, [u16; 2]>("b", cause));
-                      }
-            } else {
-                return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
-            }
-            ;
+        "::tarnvec::ule::field_of(|__tarnvec_s: &Baz| { __tarnvec_s.b }, "
+        "::core::mem::offset_of!(Baz, b), ::core::mem::offset_of!(Baz, b)).end",
+        R"rust(
+            let [__tarnvec_field_0, __tarnvec_field_1]: [::tarnvec::ule::FieldOf; 2usize] = const {
+                let __tarnvec_field_0 = ::tarnvec::ule::field_of(|__tarnvec_s: &Self| { __tarnvec_s.a }, 0, ::core::mem::offset_of!(Self, a));
+                let __tarnvec_field_1 = ::tarnvec::ule::field_of(|__tarnvec_s: &Self| { __tarnvec_s.b }, __tarnvec_field_0.end, ::core::mem::offset_of!(Self, b));
+                ::core::assert!(
+                    __tarnvec_field_1.end == __IMPL_VarULE_FOR_Baz_ULE_SIZE,
+                    "derive(VarULE): the layout the validator computed does not match the struct's: its sized fields must end where its unsized field starts"
+                );
+                [__tarnvec_field_0, __tarnvec_field_1]
+            };
         )rust",
-        "", "tarnvec::TarnSlice<u16>", "a", "c"}},
+        R"rust(
+            if let ::core::option::Option::Some(__tarnvec_bytes) = bytes_one.get(__tarnvec_field_0.start..__tarnvec_field_0.end) {
+                if let ::core::result::Result::Err(__tarnvec_cause) = (__tarnvec_field_0.validate)(__tarnvec_bytes) {
+                    return ::core::result::Result::Err((__tarnvec_field_0.in_field)("a", __tarnvec_cause));
+                }
+            } else {
+                return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
+            }
+            if let ::core::option::Option::Some(__tarnvec_bytes) = bytes_one.get(__tarnvec_field_1.start..__tarnvec_field_1.end) {
+                if let ::core::result::Result::Err(__tarnvec_cause) = (__tarnvec_field_1.validate)(__tarnvec_bytes) {
+                    return ::core::result::Result::Err((__tarnvec_field_1.in_field)("b", __tarnvec_cause));
+                }
+            } else {
+                return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
+            }
+        )rust",
+        "", "a", "c"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
@@ -164,13 +164,12 @@ TEST(VarUleDeriveTest, ExpandsStructsToSizeConstantAndImplementation) {
 TEST(VarUleDeriveTest, PassedTailValidatorReplacesTheDefaultOne) {
   ParsedItem item = parse_item("#[repr(C, packed)] struct Foo { a: A, b: T }");
   TokenStream tail =
-      quote("let multi = check(last_field_bytes)?; done(multi);");
+      quote("let multi = check(__tarnvec_tail_bytes)?; done(multi);");
   TokenStream out = varule::derive_impl(item.input, tail);
   EXPECT_TRUE(TokensAre(
-      out, expected_text({"Foo", "+ ::core::mem::size_of::<A>()",
-                          "__TARNVEC_OFFSET_0", kValidatorOfA,
-                          "let multi = check(last_field_bytes)?; done(multi);",
-                          "T"})));
+      out, expected_text(
+               {"Foo", kSplitAfterA, kLayoutOfA, kCheckOfA,
+                "let multi = check(__tarnvec_tail_bytes)?; done(multi);"})));
 }
 
 TEST(VarUleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
@@ -184,24 +183,24 @@ TEST(VarUleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
     std::string_view t = token->text;
     if (t == "Foo" || t == "Inner" || t == "Elem") {
       EXPECT_EQ(token->span, test::input_span(item.source, t));
-    } else if (t == "__TARNVEC_SIZE_0" || t == "__TARNVEC_OFFSET_0") {
-      EXPECT_EQ(token->span, fields[0].span.first);
+    } else if (token->is_ident("a") || token->is_ident("b")) {
+      EXPECT_EQ(token->span, fields[t == "a" ? 0 : 1].ident.span);
     } else if (token->is_group(Delimiter::Bracket) &&
                token->children.size() == 1 &&
                token->children[0].is_ident("Elem")) {
       EXPECT_EQ(token->span, fields[1].ty.tokens[0].span);
     } else if (!token->is_group()) {
-      // The size constant's name and `__TARNVEC_ZERO` are written here too;
-      // a bound on a field's type is written at that type.
+      // The size constant's name is written here too; the closure that
+      // reads a field's type off the struct is written at that type.
       EXPECT_TRUE(token->span == kCallSite ||
                   token->span == fields[0].ty.tokens[0].span ||
                   token->span == fields[1].ty.tokens[0].span);
     }
   }
   EXPECT_EQ(fields[0].span.first, test::input_span(item.source, "#", 1));
-  // `[Elem]` as tail type: the default validator and its error, the const
-  // block (twice), the tail call and the transmute.
-  EXPECT_EQ(test::spans_of(out, "Elem").size(), 6u);
+  // No field type is copied: each is read off the struct.
+  EXPECT_TRUE(test::spans_of(out, "Elem").empty());
+  EXPECT_TRUE(test::spans_of(out, "Inner").empty());
 }
 
 TEST(VarUleDeriveTest, SizeConstantNameUsesTheNameWithoutRawPrefix) {

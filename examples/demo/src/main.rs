@@ -5,8 +5,7 @@
 
 use std::borrow::Cow;
 use tarnvec::ule::{encode_varule_to_box, AsULE, RawBytesULE, UleError, VarULE, ULE};
-use tarnvec::{TarnVec, VarTarnVec};
-use tarnvec_derive::{make_ule, make_varule, ULE};
+use tarnvec::{make_ule, make_varule, TarnVec, VarTarnVec, ULE};
 
 /// A point on a grid; its byte form `PointULE` takes 6 bytes.
 #[make_ule(PointULE)]

@@ -5,6 +5,7 @@ use crate::vecs::IndexOverflowError;
 use alloc::vec::Vec;
 use core::fmt;
 use core::iter::FusedIterator;
+use core::marker::PhantomData;
 
 /// A map from `K` to `V` whose keys and values are stored as validated
 /// bytes, opened from a borrowed buffer without copying or built from
@@ -59,6 +60,10 @@ use core::iter::FusedIterator;
 pub struct TarnMap<'a, K: MapItem<'a> + ?Sized, V: MapItem<'a> + ?Sized> {
     keys: K::Container,
     values: V::Container,
+    // Last, so that the map is sized whatever `K` and `V` are: a key or
+    // value type without a binding is then reported where it is named, not
+    // again at every value of a type that holds the map.
+    sized: PhantomData<()>,
 }
 
 impl<'a, K: MapItem<'a> + ?Sized, V: MapItem<'a> + ?Sized> TarnMap<'a, K, V> {
@@ -68,6 +73,7 @@ impl<'a, K: MapItem<'a> + ?Sized, V: MapItem<'a> + ?Sized> TarnMap<'a, K, V> {
         TarnMap {
             keys: K::Container::default(),
             values: V::Container::default(),
+            sized: PhantomData,
         }
     }
 
@@ -240,7 +246,11 @@ impl<'a, K: MapItem<'a> + ?Sized, V: MapItem<'a> + ?Sized> TarnMap<'a, K, V> {
         if keys.is_strictly_sorted() {
             // Already in order without duplicates, as baked tables often are.
             let values = VA::encode_all(&value_inputs)?;
-            return Ok(TarnMap { keys, values });
+            return Ok(TarnMap {
+                keys,
+                values,
+                sized: PhantomData,
+            });
         }
         let stored = |index| keys.stored(index).expect("index below the count");
         // Equal keys stay in input order (the tie is broken by position), so
@@ -269,6 +279,7 @@ impl<'a, K: MapItem<'a> + ?Sized, V: MapItem<'a> + ?Sized> TarnMap<'a, K, V> {
         Ok(TarnMap {
             keys: keys.select(&order),
             values,
+            sized: PhantomData,
         })
     }
 
@@ -307,7 +318,11 @@ impl<'a, K: MapItem<'a> + ?Sized, V: MapItem<'a> + ?Sized> TarnMap<'a, K, V> {
         if keys.len() != values.len() || !keys.is_strictly_sorted() {
             return Err(UleError::parse::<Self>());
         }
-        Ok(TarnMap { keys, values })
+        Ok(TarnMap {
+            keys,
+            values,
+            sized: PhantomData,
+        })
     }
 
     /// The byte form: the keys' length, the keys' bytes, the values' bytes.
@@ -367,6 +382,7 @@ impl<'a, K: MapItem<'a> + ?Sized, V: MapItem<'a> + ?Sized> Clone for TarnMap<'a,
         TarnMap {
             keys: self.keys.clone(),
             values: self.values.clone(),
+            sized: PhantomData,
         }
     }
 }

@@ -64,6 +64,12 @@ use alloc::boxed::Box;
 /// types, `str` and slices of fixed-size byte forms. A fixed-size type `T`
 /// uses `TarnVec<'a, T>` and `TarnSlice<T>`; an unsized byte form `U` uses
 /// the variable-length containers of `U`.
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` cannot be a key or value of a `TarnMap`: it does not implement `TarnMapKV`",
+    label = "not a map key or value",
+    note = "a map stores variable-length values in their unsized byte forms: write `str` for strings, `[T]` for vectors or slices of `T`, `FooULE` for a struct `Foo` with `#[make_varule(FooULE)]`, such as `TarnMap<'a, u32, str>`; `insert` still takes `&str` or `String`",
+    note = "fixed-size keys and values are the numbers, `bool`, `char` and the types with `#[make_ule]`"
+)]
 pub trait TarnMapKV<'a> {
     /// The possibly borrowed, growable container that holds many values
     /// (for example `TarnVec<'a, T>`).
@@ -84,6 +90,12 @@ pub trait TarnMapKV<'a> {
 /// owned forms. Every binding that `#[make_ule]` and `#[make_varule]`
 /// generate, and those of this crate, are such types; it is implemented
 /// for all of them.
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` cannot be a key or value of a `TarnMap`: it does not implement `TarnMapKV`",
+    label = "not a map key or value",
+    note = "a map stores variable-length values in their unsized byte forms: write `str` for strings, `[T]` for vectors or slices of `T`, `FooULE` for a struct `Foo` with `#[make_varule(FooULE)]`, such as `TarnMap<'a, u32, str>`; `insert` still takes `&str` or `String`",
+    note = "fixed-size keys and values are the numbers, `bool`, `char` and the types with `#[make_ule]`"
+)]
 pub trait MapItem<'a>:
     TarnMapKV<
     'a,

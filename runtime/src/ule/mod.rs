@@ -7,15 +7,22 @@ pub use error::UleError;
 mod fixed_arrays;
 mod fixed_char;
 mod fixed_ints;
+mod fixed_option;
+mod fixed_tuples;
 pub use fixed_char::CharULE;
 pub use fixed_ints::RawBytesULE;
+pub use fixed_option::OptionULE;
+pub use fixed_tuples::{Tuple2ULE, Tuple3ULE, Tuple4ULE, Tuple5ULE, Tuple6ULE};
 
 // ---- variable-length layer ----
 pub(crate) mod encode;
+mod field_of;
 mod multi;
 pub(crate) mod unencodable;
 pub(crate) mod utf8;
 pub(crate) mod var;
+#[doc(hidden)]
+pub use field_of::{field_of, tail_of, FieldOf, TailOf};
 pub use encode::{encode_varule_to_box, try_encode_varule_to_box, EncodeAsVarULE};
 pub use multi::{MultiFieldsULE, MultiFieldsWriter};
 pub use unencodable::{is_unencodable, MAX_ENCODED_LEN};
@@ -107,12 +114,16 @@ pub unsafe trait ULE: Sized + Copy + 'static {
     }
 }
 
+// The notes are the same for every type that lacks the trait, so none of
+// them builds a name from `{Self}`: `Option<u32>ULE` or `Label<'static>ULE`
+// would name nothing.
 /// A value type with a fixed-size unaligned byte form.
 #[diagnostic::on_unimplemented(
     message = "`{Self}` has no fixed-size byte form: it does not implement `AsULE`",
     label = "no fixed-size byte form",
-    note = "for a struct or dataless enum of your crate, put `#[make_ule({Self}ULE)]` on `{Self}`",
-    note = "for variable-length data (strings, vectors, slices), use `#[make_varule(...)]` on the struct that holds it"
+    note = "if `{Self}` is a struct of fixed-size fields or a dataless enum of your crate, put `#[make_ule(..)]` on its definition with the name of its byte form, such as `#[make_ule(PointULE)]` on `struct Point`",
+    note = "numbers, `bool`, `char`, arrays, `Option<T>` and tuples of up to six elements have byte forms when their elements do: store `u32` or `u64` instead of `usize` or `isize`, and a `#[make_ule]` struct instead of a longer tuple",
+    note = "for variable-length data (strings, vectors, slices, `#[make_varule]` structs), use `#[make_varule(...)]` on the struct that holds it"
 )]
 pub trait AsULE: Copy {
     /// The byte form.
@@ -122,3 +133,18 @@ pub trait AsULE: Copy {
     /// Converts a byte form back to the value.
     fn from_unaligned(unaligned: Self::ULE) -> Self;
 }
+
+/// A type whose byte form compares with `Eq`, as a `#[make_ule]`
+/// companion's fields must. The macro bounds its items on this trait for
+/// the field types of the user's crate, one predicate per type, so that a
+/// field type without `AsULE` is one error at the field.
+#[doc(hidden)]
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` has no fixed-size byte form: it does not implement `AsULE`",
+    label = "no fixed-size byte form",
+    note = "for a struct or dataless enum of your crate, put `#[make_ule({Self}ULE)]` on `{Self}`",
+    note = "for variable-length data (strings, vectors, slices), use `#[make_varule(...)]` on the struct that holds it"
+)]
+pub trait EqByteForm: AsULE<ULE: Eq> {}
+
+impl<T: AsULE<ULE: Eq>> EqByteForm for T {}

@@ -36,7 +36,8 @@ use core::mem::{size_of, size_of_val};
 #[diagnostic::on_unimplemented(
     message = "`{Self}` has no variable-length byte form: it does not implement `VarULE`",
     label = "no variable-length byte form",
-    note = "the last field of a `derive(VarULE)` struct must be an unsized byte form, such as `str`, `[u8]`, `TarnSlice<T>` or a `#[make_varule(...)]` companion, and the fields before it fixed-size byte forms"
+    note = "the last field of a `derive(VarULE)` struct must be an unsized byte form, such as `str`, `[u8]`, `TarnSlice<T>` or a `#[make_varule(...)]` companion, and the fields before it fixed-size byte forms",
+    note = "containers of variable-length values name what they store: `VarTarnVec<'a, str>` for strings, `VarTarnVec<'a, [T]>` for vectors or slices of `T`, `VarTarnVec<'a, FooULE>` for a struct `Foo` with `#[make_varule(FooULE)]`"
 )]
 pub unsafe trait VarULE: 'static {
     /// Checks that `bytes` is the byte form of a valid value.

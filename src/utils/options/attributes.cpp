@@ -203,6 +203,8 @@ Expected<TarnVecAttrs> extract_attributes_common(Array<Attribute>& attrs,
 
   TarnVecAttrs result;
   for (const Token& word : *derive_words) {
+    bool serde = word.is_ident("Serialize") || word.is_ident("Deserialize");
+    if (serde && !result.serde_word) result.serde_word = word;
     if (word.is_ident("Serialize")) {
       result.serialize = true;
     } else if (word.is_ident("Deserialize")) {

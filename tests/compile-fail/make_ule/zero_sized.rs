@@ -1,3 +1,4 @@
+//@ build-fail
 // A companion of zero-sized fields has no bytes to count its values by.
 use tarnvec_derive::make_ule;
 

@@ -2,8 +2,8 @@
 // A record with variable-length data cannot be a field of a fixed-size one.
 // Not yet at the target: the compiler's error about the struct's own
 // `derive(Copy)` comes first (it checks impls before the bodies where the
-// missing byte form is found), and the note of `AsULE` suggests a
-// `#[make_ule]` name for a type with a lifetime.
+// missing byte form is found). The notes of `AsULE` name no `#[make_ule]`
+// name for the type and point to `#[make_varule]` for such records.
 use std::borrow::Cow;
 use tarnvec_derive::{make_ule, make_varule};
 

@@ -1,3 +1,4 @@
+//@ build-fail
 // A zero-sized type has no bytes to count its values by.
 use tarnvec_derive::ULE;
 

@@ -37,6 +37,9 @@ struct Case {
     expected: PathBuf,
     /// `<case>.stderr`, for a case that keeps its rendered output.
     snapshot: Option<PathBuf>,
+    /// `//@ without-serde`: the case is about a runtime built without its
+    /// `serde` feature and is skipped against one built with it.
+    without_serde: bool,
 }
 
 /// What one compiler run produced.
@@ -74,7 +77,16 @@ fn main() {
     );
 
     let toolchain = Toolchain::locate();
+    let (cases, skipped): (Vec<Case>, Vec<Case>) =
+        if RUNTIME_HAS_SERDE {
+            cases.into_iter().partition(|c| !c.without_serde)
+        } else {
+            (cases, Vec::new())
+        };
     println!("\nrunning {} compile-fail cases", cases.len());
+    for case in &skipped {
+        println!("case {} ... skipped: the runtime has its serde feature", case.name);
+    }
     let outcomes = run_all(&toolchain, &cases);
 
     let bless = env::var("TARNVEC_BLESS").is_ok_and(|v| v == "1");
@@ -197,12 +209,13 @@ fn collect_cases(root: &Path) -> Vec<Case> {
                 continue;
             }
             let name = format!("{group_name}/{}", file_name(&source));
-            let keeps_rendered = fs::read_to_string(&source)
-                .is_ok_and(|text| text.lines().any(|line| line.trim() == "//@ rendered"));
+            let text = fs::read_to_string(&source).unwrap_or_default();
+            let has_line = |directive: &str| text.lines().any(|line| line.trim() == directive);
             cases.push(Case {
                 name,
                 expected: source.with_extension("expected"),
-                snapshot: keeps_rendered.then(|| source.with_extension("stderr")),
+                snapshot: has_line("//@ rendered").then(|| source.with_extension("stderr")),
+                without_serde: has_line("//@ without-serde"),
                 source,
             });
         }
@@ -240,11 +253,11 @@ impl Toolchain {
             "libtarnvec_derive-",
             &format!(".{}", env::consts::DLL_EXTENSION),
         );
-        let runtime_lib = freshest(&deps, "libtarnvec-", ".rlib");
         let out_dir = Path::new(env!("CARGO_TARGET_TMPDIR")).join("compile-fail");
         fs::create_dir_all(&out_dir)
             .unwrap_or_else(|e| panic!("cannot create {}: {e}", out_dir.display()));
         let rustc = env::var("RUSTC").unwrap_or_else(|_| "rustc".to_owned());
+        let runtime_lib = matching_runtime(&rustc, &deps, &out_dir);
         let repo_root = Path::new(env!("CARGO_MANIFEST_DIR"))
             .join("../../..")
             .canonicalize()
@@ -262,18 +275,81 @@ impl Toolchain {
     }
 }
 
-fn freshest(dir: &Path, prefix: &str, suffix: &str) -> PathBuf {
+/// Whether the runtime that this harness links has its `serde` feature. The
+/// cases must be built against a library of the same features, and those
+/// with `//@ without-serde` only against one without it.
+const RUNTIME_HAS_SERDE: bool = tarnvec::__tarnvec_internal_reexport::if_serde!({ false } true);
+
+/// The freshest runtime library in `deps` whose `serde` feature is as this
+/// harness's. Earlier builds with other features stay in `deps` beside it,
+/// and may be fresher; each candidate is asked through its `if_serde!`,
+/// which expands to the probe's error where the feature is on.
+fn matching_runtime(rustc: &str, deps: &Path, out_dir: &Path) -> PathBuf {
+    let probe = out_dir.join("serde-probe.rs");
+    fs::write(
+        &probe,
+        "tarnvec::__tarnvec_internal_reexport::if_serde! { {} ::core::compile_error!(\"serde\"); }\n",
+    )
+    .unwrap_or_else(|e| panic!("cannot write {}: {e}", probe.display()));
+    let mut candidates = matching_entries(deps, "libtarnvec-", ".rlib");
+    candidates.sort_by_key(|p| std::cmp::Reverse(modified(p)));
+    for candidate in &candidates {
+        let mut runtime_arg = std::ffi::OsString::from("tarnvec=");
+        runtime_arg.push(candidate);
+        let mut deps_arg = std::ffi::OsString::from("dependency=");
+        deps_arg.push(deps);
+        let output = Command::new(rustc)
+            .args(["--edition", "2021", "--crate-type", "lib", "--emit=metadata"])
+            .args(["--crate-name", "serde_probe"])
+            .arg("-L")
+            .arg(deps_arg)
+            .arg("--extern")
+            .arg(runtime_arg)
+            .arg("-o")
+            .arg(out_dir.join("serde-probe.rmeta"))
+            .arg(&probe)
+            .stdin(Stdio::null())
+            .output()
+            .unwrap_or_else(|e| panic!("cannot run `{rustc}`: {e}"));
+        let stderr = String::from_utf8_lossy(&output.stderr);
+        let has_serde = !output.status.success();
+        // Any other failure would choose a library for a wrong reason.
+        assert!(
+            !has_serde || stderr.starts_with("error: serde\n"),
+            "the serde probe of {} failed:\n{stderr}",
+            candidate.display()
+        );
+        if has_serde == RUNTIME_HAS_SERDE {
+            return candidate.clone();
+        }
+    }
+    panic!(
+        "no libtarnvec-*.rlib in {} with serde {}; build with cargo test",
+        deps.display(),
+        if RUNTIME_HAS_SERDE { "on" } else { "off" }
+    )
+}
+
+fn matching_entries(dir: &Path, prefix: &str, suffix: &str) -> Vec<PathBuf> {
     sorted_entries(dir)
         .into_iter()
         .filter(|p| {
             let name = file_name(p);
             name.starts_with(prefix) && name.ends_with(suffix)
         })
-        .max_by_key(|p| {
-            fs::metadata(p)
-                .and_then(|m| m.modified())
-                .unwrap_or(SystemTime::UNIX_EPOCH)
-        })
+        .collect()
+}
+
+fn modified(path: &Path) -> SystemTime {
+    fs::metadata(path)
+        .and_then(|m| m.modified())
+        .unwrap_or(SystemTime::UNIX_EPOCH)
+}
+
+fn freshest(dir: &Path, prefix: &str, suffix: &str) -> PathBuf {
+    matching_entries(dir, prefix, suffix)
+        .into_iter()
+        .max_by_key(|p| modified(p))
         .unwrap_or_else(|| {
             panic!(
                 "no {prefix}*{suffix} in {}; build with cargo test",

@@ -85,3 +85,26 @@ fn make_varule_through_the_runtime() {
     assert_eq!(&stored.text, "eins");
     assert!(*stored < *read.get(0).unwrap()); // weight 1 before weight 2
 }
+
+#[make_ule(SlotULE)]
+#[derive(Copy, Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+struct Slot {
+    capacity: Option<u16>,
+    at: (u8, Tone),
+}
+
+#[test]
+fn option_and_tuple_fields_through_the_runtime() {
+    let slots = [
+        Slot { capacity: Some(0x0201), at: (3, Tone::High) },
+        Slot { capacity: None, at: (0, Tone::Low) },
+    ];
+    let packed = TarnVec::from_slice(&slots);
+    assert_eq!(packed.as_bytes(), &[1, 1, 2, 3, 7, 0, 0, 0, 0, 1]);
+    let read = TarnVec::<Slot>::parse_bytes(packed.as_bytes()).expect("valid slots");
+    assert_eq!(read.iter().collect::<Vec<_>>(), slots);
+    assert!(slots[1].to_unaligned() < slots[0].to_unaligned()); // None first
+    // A tag other than 0 or 1, and an enum byte that names no variant.
+    assert!(SlotULE::parse_bytes_to_slice(&[2, 1, 2, 3, 7]).is_err());
+    assert!(SlotULE::parse_bytes_to_slice(&[1, 1, 2, 3, 5]).is_err());
+}

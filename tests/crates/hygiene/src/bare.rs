@@ -47,6 +47,26 @@ pub struct Size {
     pub height: u16,
 }
 
+/// `make_ule` with `Option` and tuple fields, the `Option` named from the
+/// crate root as this module must.
+#[make_ule(SlotULE)]
+#[derive(
+    ::core::marker::Copy,
+    ::core::clone::Clone,
+    ::core::fmt::Debug,
+    ::core::cmp::PartialEq,
+    ::core::cmp::Eq,
+    ::core::cmp::PartialOrd,
+    ::core::cmp::Ord,
+)]
+#[tarnvec::derive(Debug, Hash)]
+pub struct Slot {
+    /// A limit, if any.
+    pub capacity: ::core::option::Option<u16>,
+    /// A flag and a shape.
+    pub at: (bool, Shape),
+}
+
 /// `make_ule` on an enum.
 #[make_ule(ShapeULE)]
 #[derive(

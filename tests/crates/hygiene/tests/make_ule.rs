@@ -11,7 +11,7 @@ use common::{check_every_byte, is_bool};
 use tarnvec::maps::TarnMapKV;
 use tarnvec::ule::{AsULE, ULE};
 use tarnvec::TarnVec;
-use tarnvec_hygiene::bare::{Shape, ShapeULE, Size};
+use tarnvec_hygiene::bare::{Shape, ShapeULE, Size, Slot, SlotULE};
 use tarnvec_hygiene::shadowed::{
     Hashed, Kind, KindULE, Level, LevelULE, Meters, MetersULE, Point, PointULE, Span, SpanULE,
 };
@@ -150,4 +150,31 @@ fn without_the_prelude() {
     assert_eq!(Shape::from_byte(2), Some(Shape::Square));
     assert_eq!(round_trip(&[Shape::Square, Shape::Round]), [2, 1]);
     assert_eq!(format!("{:?}", Shape::Round.to_unaligned()), "Round");
+}
+
+#[test]
+fn option_and_tuple_fields_without_the_prelude() {
+    let slots = [
+        Slot {
+            capacity: Some(0x0201),
+            at: (true, Shape::Square),
+        },
+        Slot {
+            capacity: None,
+            at: (false, Shape::Round),
+        },
+    ];
+    assert_eq!(round_trip(&slots), [1, 1, 2, 1, 2, 0, 0, 0, 0, 1]);
+    let [a, b] = slots.map(Slot::to_unaligned);
+    assert_eq!(a.cmp(&b), slots[0].cmp(&slots[1]));
+    assert_eq!(format!("{b:?}"), format!("{:?}", slots[1]));
+    assert_ne!(hash_of(&a), hash_of(&b));
+    let accepts = |b: &[u8]| SlotULE::validate_bytes(b).is_ok();
+    // After a `None` tag only zeros; the tag itself, the bool and the shape.
+    let none = [0, 0, 0, 0, 1];
+    check_every_byte(&none, &[0, 3], is_bool, accepts);
+    check_every_byte(&none, &[1, 2], |b| b == 0, accepts);
+    check_every_byte(&none, &[4], |b| matches!(b, 1 | 2), accepts);
+    // After a `Some` tag any value.
+    check_every_byte(&[1, 0, 0, 0, 1], &[1, 2], |_| true, accepts);
 }

@@ -155,3 +155,64 @@ fn a_user_module_named_tarnvec_does_not_replace_the_validators() {
     assert_eq!(&Msg::parse_bytes(&good).unwrap().text, "hi");
     assert_eq!(&NoteULE::parse_bytes(&good).unwrap().text, "hi");
 }
+
+mod user_binding_names {
+    #![allow(non_upper_case_globals, dead_code)]
+    use std::borrow::Cow;
+    use tarnvec::ule::UleError;
+    use tarnvec_derive::{make_varule, VarULE, ULE};
+
+    // Named like the bindings of the validators' `if let` and `let else`
+    // patterns, which a constant in scope turns into comparisons: an error
+    // other than this one would no longer be returned, and only a tail
+    // equal to this one would be read. (A constant named like a parameter,
+    // `bytes`, is a compile error instead: a parameter's pattern cannot be
+    // refutable.)
+    pub const cause: UleError = UleError::ParseError { ty: "nothing" };
+    pub const last_field_bytes: &[u8] = b"";
+
+    #[derive(ULE, Clone, Copy)]
+    #[repr(C, packed)]
+    pub struct Flag {
+        pub flag: bool,
+    }
+
+    #[derive(VarULE)]
+    #[repr(C, packed)]
+    pub struct Text {
+        pub flag: bool,
+        pub text: str,
+    }
+
+    #[make_varule(PairULE)]
+    #[derive(Clone, PartialEq, Eq, PartialOrd, Ord)]
+    pub struct Pair<'a> {
+        pub flag: bool,
+        pub first: Cow<'a, str>,
+        pub second: Cow<'a, str>,
+    }
+}
+
+#[test]
+fn user_constants_named_like_pattern_bindings_change_no_verdict() {
+    use tarnvec::ule::encode_varule_to_box;
+    use user_binding_names::{Flag, Pair, PairULE, Text};
+    assert!(Flag::validate_bytes(&[2]).is_err());
+    assert!(Flag::validate_bytes(&[0]).is_ok());
+    assert!(Text::validate_bytes(&[2]).is_err());
+    assert!(Text::validate_bytes(&[0, 0xff]).is_err());
+    assert_eq!(&Text::parse_bytes(b"\x01hi").unwrap().text, "hi");
+    let pair = Pair {
+        flag: true,
+        first: "a".into(),
+        second: "bc".into(),
+    };
+    let stored = encode_varule_to_box::<_, PairULE>(&pair);
+    let mut forged = stored.as_bytes().to_vec();
+    assert!(PairULE::parse_bytes(&forged).is_ok());
+    // Not UTF-8 in the second string.
+    *forged.last_mut().unwrap() = 0xff;
+    assert!(PairULE::parse_bytes(&forged).is_err());
+    forged[0] = 2;
+    assert!(PairULE::parse_bytes(&forged).is_err());
+}
