@@ -9,10 +9,9 @@
 //! overlapping word reads, any other short string by a table-driven
 //! automaton that takes one table read and one shift per byte. Longer input
 //! is skipped 64 or 16 bytes at a time where it is ASCII, and read by the
-//! same automaton elsewhere. Where the processor has AVX2, input of at
-//! least 256 bytes, and short input that is not ASCII, is checked 32 bytes
-//! at a time by table lookups instead; without it, input of at least 256
-//! bytes is cut into pieces whose runs of the automaton go side by side.
+//! same automaton elsewhere. Input of at least 256 bytes is checked 32
+//! bytes at a time by table lookups where the processor has AVX2, and is
+//! otherwise cut into pieces whose runs of the automaton go side by side.
 
 /// The high bit of each byte of a word.
 const HIGH_BITS: u64 = 0x8080_8080_8080_8080;
@@ -26,19 +25,7 @@ pub(crate) fn is_utf8(bytes: &[u8]) -> bool {
     if bytes.len() > SHORT {
         return is_long_utf8(bytes);
     }
-    is_short_ascii(bytes) || is_short_utf8(bytes)
-}
-
-/// [`is_utf8`] for short input that is not ASCII.
-#[inline]
-fn is_short_utf8(bytes: &[u8]) -> bool {
-    #[cfg(target_arch = "x86_64")]
-    if bytes.len() >= 8 && wide::available() {
-        // SAFETY: `available` found AVX2 on this processor, enabled by the
-        // operating system.
-        return unsafe { wide::is_short_utf8(bytes) };
-    }
-    automaton_accepts(bytes)
+    is_short_ascii(bytes) || automaton_accepts(bytes)
 }
 
 /// Input at least this long is read as [`LANES`] pieces side by side.
@@ -303,7 +290,7 @@ mod wide {
     use core::arch::x86_64::{
         __cpuid, __cpuid_count, __m256i, _mm256_alignr_epi8, _mm256_and_si256,
         _mm256_broadcastsi128_si256, _mm256_cmpgt_epi8, _mm256_loadu_si256,
-        _mm256_movemask_epi8, _mm256_or_si256, _mm256_permute2x128_si256, _mm256_set1_epi8, _mm256_set_epi64x,
+        _mm256_movemask_epi8, _mm256_or_si256, _mm256_permute2x128_si256, _mm256_set1_epi8,
         _mm256_setzero_si256, _mm256_shuffle_epi8, _mm256_srli_epi16, _mm256_subs_epu8,
         _mm256_testz_si256, _mm256_xor_si256, _mm_loadu_si128, _xgetbv,
     };
@@ -502,35 +489,6 @@ mod wide {
         }
     }
 
-    /// Whether `bytes`, 8 to 32 bytes long, is valid UTF-8: one block,
-    /// put together from words of the input without a copy through memory.
-    ///
-    /// # Safety
-    ///
-    /// The processor must have AVX2 ([`available`]).
-    #[target_feature(enable = "avx2")]
-    pub(super) unsafe fn is_short_utf8(bytes: &[u8]) -> bool {
-        let n = bytes.len();
-        debug_assert!((8..=super::SHORT).contains(&n));
-        // Word `k` holds bytes 8k..8k + 8, zeros past the end: read from
-        // the last whole word that starts at or before 8k, moved down by
-        // the bytes it starts early.
-        let word = |k: usize| {
-            let at = (8 * k).min(n - 8);
-            let early = 8 * k - at;
-            super::word(&bytes[at..at + 8])
-                .checked_shr(8 * early as u32)
-                .unwrap_or(0)
-        };
-        let [w0, w1, w2, w3] = [word(0), word(1), word(2), word(3)].map(|w| w as i64);
-        // SAFETY: the caller runs this on a processor with AVX2.
-        let mut check = unsafe { Check::new() };
-        // SAFETY: as above.
-        unsafe { check.block(_mm256_set_epi64x(w3, w2, w1, w0)) };
-        let faults = _mm256_or_si256(check.faults, check.unfinished);
-        _mm256_testz_si256(faults, faults) == 1
-    }
-
     /// Whether `bytes` is valid UTF-8.
     ///
     /// # Safety
@@ -578,11 +536,6 @@ mod tests {
         if wide::available() {
             // SAFETY: `available` found AVX2.
             assert_eq!(unsafe { wide::is_utf8(bytes) }, valid, "AVX2: {bytes:02x?}");
-            if (8..=SHORT).contains(&bytes.len()) {
-                // SAFETY: as above.
-                let short = unsafe { wide::is_short_utf8(bytes) };
-                assert_eq!(short, valid, "AVX2, short: {bytes:02x?}");
-            }
         }
     }
 
