@@ -314,9 +314,11 @@ mod wide {
     }
 
     #[cold]
+    // CPUID is a safe function since Rust 1.87 and an unsafe one before.
+    #[allow(unused_unsafe)]
     fn detect() -> bool {
-        // Every x86_64 processor has CPUID and its leaves 0 and 1.
-        let (top, features) = (__cpuid(0).eax, __cpuid(1));
+        // SAFETY: every x86_64 processor has CPUID and its leaves 0 and 1.
+        let (top, features) = unsafe { (__cpuid(0).eax, __cpuid(1)) };
         let os_saves_registers = features.ecx & (1 << 27) != 0;
         let avx = features.ecx & (1 << 28) != 0;
         if top < 7 || !os_saves_registers || !avx {
@@ -326,8 +328,8 @@ mod wide {
         let saved = unsafe { xcr0() };
         // The operating system saves the SSE and AVX registers (XCR0 bits 1
         // and 2), and leaf 7 lists AVX2 (EBX bit 5).
-        // Leaf 7 exists: `top` >= 7.
-        saved & 0b110 == 0b110 && __cpuid_count(7, 0).ebx & (1 << 5) != 0
+        // SAFETY: leaf 7 exists (`top` >= 7).
+        saved & 0b110 == 0b110 && unsafe { __cpuid_count(7, 0) }.ebx & (1 << 5) != 0
     }
 
     /// XCR0, the register states that the operating system saves.
