@@ -81,6 +81,28 @@ FieldLayouts generate_field_layouts(const Array<utils::FieldInfo>& fields,
   return out;
 }
 
+TokenStream every_field_named(const Array<Field>& fields) {
+  // An exhaustive pattern of the struct as the compiler finally holds it:
+  // a field that the macro never saw (one added by an attribute expanded
+  // after it, such as a zero-sized uninhabited one, which no size or offset
+  // check can see) is a compile error here instead of a field nobody
+  // validates.
+  TokenStream pattern;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    utils::FieldInfo info = utils::FieldInfo::new_for_field(fields[i], i);
+    quote_into(pattern, R"rust($accessor: _,)rust",
+               {{"accessor", info.accessor}});
+  }
+  return quote(R"rust(
+      const {
+          let _ = |__tarnvec_s: &Self| {
+              let Self { $pattern } = *__tarnvec_s;
+          };
+      }
+  )rust",
+               {{"pattern", std::move(pattern)}});
+}
+
 TokenStream derive_impl(const DeriveInput& input, Layout layout) {
   if (!utils::ReprInfo::compute(input.attrs).cpacked_or_transparent()) {
     return error_tokens(
@@ -143,6 +165,7 @@ TokenStream derive_impl(const DeriveInput& input, Layout layout) {
       unsafe impl ::tarnvec::ule::ULE for $name $where {
           #[inline]
           fn validate_bytes(bytes_all: &[u8]) -> ::core::result::Result<(), ::tarnvec::ule::UleError> {
+              $every_field
               $locals
               let __tarnvec_size = const { ::core::mem::size_of::<Self>() };
               #[allow(clippy::modulo_one)]
@@ -160,6 +183,7 @@ TokenStream derive_impl(const DeriveInput& input, Layout layout) {
                {{"name", input.ident},
                 {"where", input.generics.where_clause},
                 {"field_types", std::move(field_types)},
+                {"every_field", every_field_named(input.fields.fields)},
                 {"locals", std::move(layouts.locals)},
                 {"checks", std::move(layouts.checks)}});
 }

@@ -151,6 +151,7 @@ TokenStream derive_impl(const DeriveInput& input,
       unsafe impl ::tarnvec::ule::VarULE for $name {
           #[inline]
           fn validate_bytes(bytes_one: &[u8]) -> ::core::result::Result<(), ::tarnvec::ule::UleError> {
+              $every_field
               $locals
               let ::core::option::Option::Some(__tarnvec_tail_bytes) = bytes_one.get($ule_size..) else {
                   return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
@@ -170,6 +171,7 @@ TokenStream derive_impl(const DeriveInput& input,
   )rust",
              {{"name", name},
               {"ule_size", ule_size},
+              {"every_field", ule::every_field_named(all_fields)},
               {"locals", std::move(layouts.locals)},
               {"checks", std::move(layouts.checks)},
               {"tail_validator", tail},

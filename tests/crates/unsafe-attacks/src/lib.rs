@@ -4,6 +4,27 @@
 //! different string on every call, any encoder that asks twice sees two
 //! different lengths. The tests drive these types through every path that
 //! turns encoder output into a typed value.
+//!
+//! A field added by an attribute expanded after `derive(ULE)` or
+//! `derive(VarULE)` is one the validator never saw; a zero-sized
+//! uninhabited one passes every size and offset check, so the derives stop
+//! the build instead (E0027, the pattern does not mention the field):
+//!
+//! ```compile_fail,E0027
+//! use tarnvec_attack_rewrite::rewrite;
+//! #[derive(tarnvec_derive::ULE, Clone, Copy)]
+//! #[rewrite("b: bool", "b: bool, never: core::convert::Infallible")]
+//! #[repr(C, packed)]
+//! struct Added { a: u8, b: bool }
+//! ```
+//!
+//! ```compile_fail,E0027
+//! use tarnvec_attack_rewrite::rewrite;
+//! #[derive(tarnvec_derive::VarULE)]
+//! #[rewrite("a: u8", "a: u8, never: core::convert::Infallible")]
+//! #[repr(C, packed)]
+//! struct AddedBeforeTail { a: u8, rest: str }
+//! ```
 
 use std::cell::Cell;
 use tarnvec_derive::make_varule;
