@@ -133,16 +133,21 @@ TokenStream derive_impl(const DeriveInput& input, Layout layout) {
   // fields' sizes add up to the struct's. The inline constant checks that
   // in every profile against what the compiler finally laid out (another
   // attribute may have changed the struct), and refuses a zero-sized
-  // struct, whose values could not be counted in bytes. The sum is the
-  // chain of field ends: one expression `0 + a + b + ...` over every field
-  // would nest as deep as the struct is wide, and the compiler's stack
-  // overflows on one of ten thousand terms.
+  // struct, whose values could not be counted in bytes, and one whose
+  // alignment another attribute raised, whose values cannot start at any
+  // byte. The sum is the chain of field ends: one expression
+  // `0 + a + b + ...` over every field would nest as deep as the struct is
+  // wide, and the compiler's stack overflows on one of ten thousand terms.
   FieldLayouts layouts =
       generate_field_layouts(fields, [](const TokenStream& end) {
         return quote(R"rust(
             ::core::assert!(
                 ::core::mem::size_of::<Self>() != 0 && $end == ::core::mem::size_of::<Self>(),
                 "derive(ULE) requires a struct without padding and with a size: its size must be the sum of its fields' sizes, and not zero"
+            );
+            ::core::assert!(
+                ::core::mem::align_of::<Self>() == 1,
+                "derive(ULE): the layout the validator computed does not match the struct's: it must have alignment 1, as a packed struct has"
             );
         )rust",
                      {{"end", end}});

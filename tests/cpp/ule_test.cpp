@@ -36,6 +36,7 @@ TEST(UleDeriveTest, TwoFieldStructExpandsToTheValidator) {
                       __tarnvec_s.b
                   }, __tarnvec_field_0.end, ::core::mem::offset_of!(Self, b));
                   ::core::assert!(::core::mem::size_of::<Self>() != 0 && __tarnvec_field_1.end == ::core::mem::size_of::<Self>(), "derive(ULE) requires a struct without padding and with a size: its size must be the sum of its fields' sizes, and not zero");
+                  ::core::assert!(::core::mem::align_of::<Self>() == 1, "derive(ULE): the layout the validator computed does not match the struct's: it must have alignment 1, as a packed struct has");
                   [__tarnvec_field_0, __tarnvec_field_1]
               };
               let __tarnvec_size = const {
@@ -147,6 +148,7 @@ TEST(UleDeriveTest, TransparentAndTupleStructsValidateByPosition) {
                       __tarnvec_s.0
                   }, 0, ::core::mem::offset_of!(Self, 0));
                   ::core::assert!(::core::mem::size_of::<Self>() != 0 && __tarnvec_field_0.end == ::core::mem::size_of::<Self>(), "derive(ULE) requires a struct without padding and with a size: its size must be the sum of its fields' sizes, and not zero");
+                  ::core::assert!(::core::mem::align_of::<Self>() == 1, "derive(ULE): the layout the validator computed does not match the struct's: it must have alignment 1, as a packed struct has");
                   [__tarnvec_field_0]
               };
               let __tarnvec_size = const {

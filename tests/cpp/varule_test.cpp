@@ -47,6 +47,14 @@ std::string expected_text(const Expansion& e) {
                       let Self { @every_field } = *__tarnvec_s;
                   };
               }
+              const {
+                  const __TARNVEC_PREFIX: &[u8] = &[0; __IMPL_VarULE_FOR_@name_ULE_SIZE];
+                  let __tarnvec_empty_tail = ::core::ptr::slice_from_raw_parts(__TARNVEC_PREFIX.as_ptr(), 0) as *const Self;
+                  ::core::assert!(
+                      ::core::mem::align_of_val(unsafe { &*__tarnvec_empty_tail }) == 1,
+                      "derive(VarULE): the layout the validator computed does not match the struct's: it must have alignment 1, as a packed struct has"
+                  );
+              }
               @locals
               let ::core::option::Option::Some(__tarnvec_tail_bytes) = bytes_one.get(__IMPL_VarULE_FOR_@name_ULE_SIZE..) else {
                   return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());

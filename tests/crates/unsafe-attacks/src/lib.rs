@@ -25,6 +25,26 @@
 //! #[repr(C, packed)]
 //! struct AddedBeforeTail { a: u8, rest: str }
 //! ```
+//!
+//! Nor may such an attribute trade `packed` for an alignment: the
+//! references handed out would be misaligned, and a variable-length one
+//! would end in padding past its bytes (E0080, the layout check fails):
+//!
+//! ```compile_fail,E0080
+//! use tarnvec_attack_rewrite::rewrite;
+//! #[derive(tarnvec_derive::ULE, Clone, Copy)]
+//! #[rewrite("packed", "align(2)")]
+//! #[repr(C, packed)]
+//! struct Aligned { a: u8, b: u8 }
+//! ```
+//!
+//! ```compile_fail,E0080
+//! use tarnvec_attack_rewrite::rewrite;
+//! #[derive(tarnvec_derive::VarULE)]
+//! #[rewrite("packed", "align(2)")]
+//! #[repr(C, packed)]
+//! struct AlignedWithTail { a: u8, rest: [u8] }
+//! ```
 
 use std::cell::Cell;
 use tarnvec_derive::make_varule;
