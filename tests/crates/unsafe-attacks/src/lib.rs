@@ -5,12 +5,29 @@
 //! different lengths. The tests drive these types through every path that
 //! turns encoder output into a typed value.
 //!
-//! A field added by an attribute expanded after `derive(ULE)` or
-//! `derive(VarULE)` is one the validator never saw; a zero-sized
-//! uninhabited one passes every size and offset check, so the derives stop
-//! the build instead (E0027, the pattern does not mention the field):
+//! An attribute expanded after `derive(ULE)` or `derive(VarULE)` may
+//! rewrite the struct they read. The items below compile as long as the
+//! rewrite keeps the fields and the alignment:
 //!
-//! ```compile_fail,E0027
+//! ```
+//! use tarnvec_attack_rewrite::rewrite;
+//! #[derive(tarnvec_derive::ULE, Clone, Copy)]
+//! #[rewrite("b: bool", "b: bool")]
+//! #[repr(C, packed)]
+//! struct Kept { a: u8, b: bool }
+//!
+//! #[derive(tarnvec_derive::VarULE)]
+//! #[rewrite("packed", "C")]
+//! #[repr(C, packed)]
+//! struct KeptWithTail { a: u8, rest: [u8] }
+//! ```
+//!
+//! A field added is one the validator never saw; a zero-sized uninhabited
+//! one passes every size and offset check, so the derives stop the build
+//! instead (the pattern of every field they read does not mention it; the
+//! compiler's error code for that differs between releases):
+//!
+//! ```compile_fail
 //! use tarnvec_attack_rewrite::rewrite;
 //! #[derive(tarnvec_derive::ULE, Clone, Copy)]
 //! #[rewrite("b: bool", "b: bool, never: core::convert::Infallible")]
@@ -18,7 +35,7 @@
 //! struct Added { a: u8, b: bool }
 //! ```
 //!
-//! ```compile_fail,E0027
+//! ```compile_fail
 //! use tarnvec_attack_rewrite::rewrite;
 //! #[derive(tarnvec_derive::VarULE)]
 //! #[rewrite("a: u8", "a: u8, never: core::convert::Infallible")]
