@@ -112,7 +112,7 @@ for cores in ${TARNVEC_BENCH_CORES:-2 $all}; do
     echo " $cores cores ($where; load average $load_before before, $load_after after;" \
       "medians ours $(printf '%s\n' "${ours[@]}" | median) s, SynULE $(printf '%s\n' "${theirs[@]}" | median) s wall):"
     line "wall time" 0.5 "${wall[@]}"
-    line "CPU time" 1.0 "${cpu[@]}"
+    line "CPU time" 0.7 "${cpu[@]}"
   } >>"$summary"
   unset wall cpu ours theirs
 done

@@ -51,21 +51,13 @@ mkdir -p "$out"
 # The profiles are taken afterwards, in parallel, outside cargo: cargo holds
 # the target directory's lock while its rustc runs, which would serialise
 # them.
-wrapper=$out/rustc-wrapper.sh
-cat >"$wrapper" <<'WRAPPER'
-#!/usr/bin/env bash
-case " $* " in
-  *" --crate-name expand_"*) printf '%s\0' "$@" >"$TARNVEC_RUSTC_ARGS" ;;
-esac
-exec "$@"
-WRAPPER
-chmod +x "$wrapper"
+wrapper=$root/bench/rustc-record.sh
 
 record() {  # crate-dir
   local name
   name=$(basename "$1")
   touch "$1/src/lib.rs"
-  TARNVEC_RUSTC_ARGS=$out/$name.args RUSTC_WRAPPER=$wrapper \
+  TARNVEC_RECORD_PREFIX=expand_ TARNVEC_RUSTC_ARGS=$out/$name.args RUSTC_WRAPPER=$wrapper \
     RUSTUP_TOOLCHAIN=nightly RUSTUP_AUTO_INSTALL=0 RUSTFLAGS=-Zallow-features= \
     scripts/cargo-offline.sh rustc --quiet --lib --manifest-path "$1/Cargo.toml" \
     --target-dir "$target" >"$out/$name.cargo.log" 2>&1 || {

@@ -5,6 +5,11 @@
 # median ratio this / earlier of the paired rounds. Both use this tree's
 # macros, so only the runtime differs.
 #
+# REV `unvalidated` is this tree's runtime with the validation of encoder
+# output taken out (`box_from_checked_bytes` accepts its bytes unchecked):
+# the lines are then what validating in every profile costs over the same
+# encode without it.
+#
 # Usage: bench/encoding.sh [REV] [OUT_DIR]   (default: main, build-bench/)
 # Environment: TARNVEC_BENCH_CPUS (the core to pin to with taskset,
 # default 13), TARNVEC_BENCH_ROUNDS (paired rounds per case, default 201).
@@ -21,7 +26,18 @@ mkdir -p "$out"
 baseline=bench/encoding/baseline
 rm -rf "$baseline"
 mkdir -p "$baseline"
-git archive "$rev" runtime | tar -x -C "$baseline"
+if [ "$rev" = unvalidated ]; then
+  mkdir -p "$baseline/runtime"
+  cp -r runtime/Cargo.toml runtime/src "$baseline/runtime/"
+  checked=$baseline/runtime/src/ule/var.rs
+  grep -q '^    T::validate_bytes(&bytes)?;$' "$checked" || {
+    echo "encoding: no validation line to take out in $checked" >&2
+    exit 2
+  }
+  sed -i 's/^    T::validate_bytes(&bytes)?;$/    let _ = T::validate_bytes;/' "$checked"
+else
+  git archive "$rev" runtime | tar -x -C "$baseline"
+fi
 sed -i 's/^name = "tarnvec"$/name = "tarnvec-baseline"/' "$baseline/runtime/Cargo.toml"
 # Its optional macro dependency and its tests are not needed here.
 sed -i '/^tarnvec_derive = /d; /^\[dev-dependencies\]/,$d; /^derive = /d' \
@@ -30,6 +46,10 @@ sed -i '/^tarnvec_derive = /d; /^\[dev-dependencies\]/,$d; /^derive = /d' \
 bench=(scripts/cargo-offline.sh run --quiet --release
   --manifest-path bench/encoding/Cargo.toml --target-dir "$out/target-encoding")
 "${bench[@]}" -- 1 >/dev/null
-echo "Baseline: $rev ($(git rev-parse --short "$rev"))" | tee "$out/encoding.txt"
+if [ "$rev" = unvalidated ]; then
+  echo "Baseline: this tree's runtime without validating encoder output" | tee "$out/encoding.txt"
+else
+  echo "Baseline: $rev ($(git rev-parse --short "$rev"))" | tee "$out/encoding.txt"
+fi
 taskset -c "$cpus" "${bench[@]}" -- "${TARNVEC_BENCH_ROUNDS:-201}" |
   tee -a "$out/encoding.txt"

@@ -21,6 +21,13 @@
 #             opt-level 0 and 3: bench/compiler-expand.sh, and the same at
 #             opt-level 0 in instructions (callgrind):
 #             bench/compiler-instructions.sh
+#   items     what one generated item costs the compiler (callgrind
+#             instructions, `--emit=metadata`, full debug build and the
+#             macro's own call) per kind of item, against an earlier
+#             revision and SynULE, with make_ule's companion fields beside
+#             built-in ones: bench/item-cost.sh
+#   encoding  encoding with its validation against the same runtime
+#             without it, release: bench/encoding.sh unvalidated
 #   scale     derive(ULE) on structs of 10 to 10,000 fields: bench/scale.sh
 #   engine    one tarnvec_expand call, Google Benchmark, -O2 and -O0
 #
@@ -36,13 +43,13 @@ mkdir -p "$out"
 
 scripts/setup.sh
 
-parts=${TARNVEC_BENCH_ONLY:-build,runtime,records,maps,containers,compiler,scale,engine}
+parts=${TARNVEC_BENCH_ONLY:-build,runtime,records,maps,containers,compiler,items,encoding,scale,engine}
 for part in ${parts//,/ }; do
   case $part in
-    build | runtime | records | maps | containers | compiler | scale | engine) ;;
+    build | runtime | records | maps | containers | compiler | items | encoding | scale | engine) ;;
     *)
       echo "bench.sh: unknown part '$part' in TARNVEC_BENCH_ONLY" \
-        "(build, runtime, records, maps, containers, compiler, scale, engine)" >&2
+        "(build, runtime, records, maps, containers, compiler, items, encoding, scale, engine)" >&2
       exit 2
       ;;
   esac
@@ -113,6 +120,20 @@ if wanted compiler; then
     bench/compiler-instructions.sh "$out"
     summaries+=("$out/compiler-instructions.txt")
   fi
+fi
+if wanted items; then
+  echo "==== items: compiler instructions per generated item ===="
+  if command -v valgrind >/dev/null 2>&1; then
+    bench/item-cost.sh "$out"
+    summaries+=("$out/item-cost.txt")
+  else
+    echo "items: valgrind is needed; skipped"
+  fi
+fi
+if wanted encoding; then
+  echo "==== encoding: validated against unvalidated encoding ===="
+  bench/encoding.sh unvalidated "$out"
+  summaries+=("$out/encoding.txt")
 fi
 if wanted scale; then
   echo "==== scale: derive(ULE) on wide structs ===="

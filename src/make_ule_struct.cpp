@@ -117,7 +117,7 @@ TokenStream field_byte_form_bounds(const Fields& fields) {
         predicates,
         quote_at(
             utils::type_span(field.ty),
-            R"rust(for<'__tarnvec> $ty: ::tarnvec::ule::AsULE<ULE: ::core::cmp::Eq>,)rust",
+            R"rust(for<'__tarnvec> $ty: ::tarnvec::ule::EqByteForm,)rust",
             {{"ty", field.ty.tokens}}));
   }
   if (predicates.empty()) return {};

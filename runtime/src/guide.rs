@@ -915,7 +915,9 @@
 //!   from one call to the next makes encoding panic ("the values' encoded
 //!   lengths changed", or a length check of the write), never store bytes
 //!   that disagree with their header. Every encoding is also validated
-//!   before it becomes a value.
+//!   before it becomes a value, except a copy of values that are valid
+//!   already (`to_owned` of a companion, a vector built from `&str`s or
+//!   from companions it borrows).
 //! - **Lookups return the byte form.** `TarnVec<Foo>::get` returns a `Foo`;
 //!   `VarTarnVec<FooULE>::get` returns `&FooULE`. Turn it into a `Foo` with
 //!   `Foo::from(x)` (its unsized fields borrow from `x`), or read its fields

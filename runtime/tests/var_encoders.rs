@@ -176,3 +176,55 @@ fn invalid_encodings_are_caught_in_every_build() {
         );
     }
 }
+
+/// Only the runtime's encoders of values that are byte forms already skip
+/// the validation of what they wrote; a user's encoder, and a sequence of
+/// them, are validated (the test above shows what that catches).
+#[test]
+fn only_copies_of_valid_values_skip_validation() {
+    use tarnvec::{TarnSlice, TarnVec};
+    fn copies<S: EncodeAsVarULE<T> + ?Sized, T: VarULE + ?Sized>() -> bool {
+        S::COPIES_VALID_BYTES
+    }
+    let cases: [(&str, bool, bool); 12] = [
+        ("str as str", copies::<str, str>(), true),
+        ("&str as str", copies::<&str, str>(), true),
+        ("Box<str> as str", copies::<Box<str>, str>(), true),
+        ("String as str", copies::<String, str>(), true),
+        ("Vec<u8> as [u8]", copies::<Vec<u8>, [u8]>(), true),
+        (
+            "TarnVec<u16>",
+            copies::<TarnVec<'static, u16>, TarnSlice<u16>>(),
+            true,
+        ),
+        (
+            "VarTarnVec<str>",
+            copies::<VarTarnVec<'static, str>, VarTarnSlice<str>>(),
+            true,
+        ),
+        (
+            "[&str] as VarTarnSlice<str>",
+            copies::<[&str], VarTarnSlice<str>>(),
+            true,
+        ),
+        (
+            "Vec<String> as VarTarnSlice<str, Index8>",
+            copies::<Vec<String>, VarTarnSlice<str, Index8>>(),
+            true,
+        ),
+        ("user encoder", copies::<Shout, str>(), false),
+        (
+            "[user encoder]",
+            copies::<[Shout], VarTarnSlice<str>>(),
+            false,
+        ),
+        (
+            "Vec<broken encoder>",
+            copies::<Vec<Broken>, VarTarnSlice<str>>(),
+            false,
+        ),
+    ];
+    for (name, got, expected) in cases {
+        assert_eq!(got, expected, "{name}");
+    }
+}

@@ -60,7 +60,7 @@ TokenStream ule_impl_of(std::string_view companion) {
 // `Foo { a: u32, b: inner::Tag }`: one predicate per field type that is not
 // a number, `bool`, `char` or an array of them.
 constexpr const char* kTagBounds = R"rust(
-    where for<'__tarnvec> inner::Tag: ::tarnvec::ule::AsULE<ULE: ::core::cmp::Eq>,
+    where for<'__tarnvec> inner::Tag: ::tarnvec::ule::EqByteForm,
 )rust";
 
 // `text` with its `@bounds` replaced, and `@copy_bounds` and `@ord_bounds`
@@ -291,7 +291,7 @@ TEST(MakeUleStruct, OwnTraitsCheckAtTheDeriveList) {
 // The predicate that the where clause holds for a field type `ty`.
 std::string byte_form_bound(std::string_view ty) {
   return "for<'__tarnvec> " + std::string(ty) +
-         ": ::tarnvec::ule::AsULE<ULE: ::core::cmp::Eq>,";
+         ": ::tarnvec::ule::EqByteForm,";
 }
 
 // Built-in field types need no bound, a repeated type is bounded once, and

@@ -1,5 +1,5 @@
 use super::unencodable::is_unencodable;
-use super::var::box_from_checked_bytes;
+use super::var::{box_from_checked_bytes, box_from_valid_bytes};
 use super::{AsULE, UleError, VarULE, ULE};
 use crate::{TarnSlice, TarnVec};
 use alloc::boxed::Box;
@@ -34,13 +34,17 @@ use alloc::vec::Vec;
 ///   `T::validate_bytes` accepts;
 /// - where `encode_var_ule_as_slices` is used (its provided methods are not
 ///   both overridden), the concatenation of the slices it passes is such a
-///   valid encoding.
+///   valid encoding;
+/// - the hidden constant `COPIES_VALID_BYTES` keeps its default, `false`
+///   (only this crate's own encoders set it).
 ///
 /// The runtime validates the bytes of every encoding before it hands out
 /// the value ([`encode_varule_to_box`], [`try_encode_varule_to_box`],
 /// [`VarTarnVec`](crate::VarTarnVec)'s constructors), so a broken
 /// implementation panics or gives an error there; other code may still
-/// rely on the contract. The runtime asks each value for its length once
+/// rely on the contract. It skips that only for its own encoders that copy
+/// values which are valid already (a value that is its own byte form, a
+/// `String` as `str`, a slice of such values as a sequence). The runtime asks each value for its length once
 /// per write and checks every write against the bytes set aside for it:
 /// an implementation whose answers change between calls (through a user
 /// type's `Deref`, say) makes it panic, never read invalid bytes.
@@ -50,6 +54,17 @@ use alloc::vec::Vec;
     note = "a struct `Foo` with `#[make_varule(FooULE)]` encodes as `FooULE`; strings encode as `str`, slices and vectors of `T` as `[T]` or `TarnSlice<T>`"
 )]
 pub unsafe trait EncodeAsVarULE<T: VarULE + ?Sized> {
+    /// Whether every encoding that `encode_var_ule_write` writes is a copy
+    /// of the bytes of valid values, laid out by this crate, whatever the
+    /// encoded value answers: then the runtime does not validate it again.
+    /// True only for this crate's own encoders of values that are already
+    /// byte forms (a `T` itself, `&T`, `Box<T>`, `String` as `str`, `Vec<T>`
+    /// as `[T]`, ...) and for sequences of such values. Every other
+    /// encoder, generated ones included, leaves it false and has its output
+    /// validated.
+    #[doc(hidden)]
+    const COPIES_VALID_BYTES: bool = false;
+
     /// Calls `cb` with byte slices that, concatenated, are the encoding.
     fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R;
 
@@ -79,6 +94,8 @@ pub unsafe trait EncodeAsVarULE<T: VarULE + ?Sized> {
 // SAFETY: the bytes of a valid value are accepted by its validate_bytes
 // (VarULE contract), and they are what all three methods produce.
 unsafe impl<T: VarULE + ?Sized> EncodeAsVarULE<T> for T {
+    const COPIES_VALID_BYTES: bool = true;
+
     #[inline]
     fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
         cb(&[self.as_bytes()])
@@ -97,6 +114,8 @@ unsafe impl<T: VarULE + ?Sized> EncodeAsVarULE<T> for T {
 
 // SAFETY: delegates to the implementation for T itself.
 unsafe impl<T: VarULE + ?Sized> EncodeAsVarULE<T> for &T {
+    const COPIES_VALID_BYTES: bool = true;
+
     #[inline]
     fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
         (**self).encode_var_ule_as_slices(cb)
@@ -115,6 +134,8 @@ unsafe impl<T: VarULE + ?Sized> EncodeAsVarULE<T> for &T {
 
 // SAFETY: delegates to the implementation for the boxed value.
 unsafe impl<T: VarULE + ?Sized> EncodeAsVarULE<T> for Box<T> {
+    const COPIES_VALID_BYTES: bool = true;
+
     #[inline]
     fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
         (**self).encode_var_ule_as_slices(cb)
@@ -133,6 +154,8 @@ unsafe impl<T: VarULE + ?Sized> EncodeAsVarULE<T> for Box<T> {
 
 // SAFETY: delegates to the implementation for the str that the string holds.
 unsafe impl EncodeAsVarULE<str> for String {
+    const COPIES_VALID_BYTES: bool = true;
+
     #[inline]
     fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
         self.as_str().encode_var_ule_as_slices(cb)
@@ -151,6 +174,8 @@ unsafe impl EncodeAsVarULE<str> for String {
 
 // SAFETY: delegates to the implementation for the slice that the vector holds.
 unsafe impl<T: ULE> EncodeAsVarULE<[T]> for Vec<T> {
+    const COPIES_VALID_BYTES: bool = true;
+
     #[inline]
     fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
         self.as_slice().encode_var_ule_as_slices(cb)
@@ -169,6 +194,8 @@ unsafe impl<T: ULE> EncodeAsVarULE<[T]> for Vec<T> {
 
 // SAFETY: delegates to the implementation for the TarnSlice, a VarULE type.
 unsafe impl<T: AsULE + 'static> EncodeAsVarULE<TarnSlice<T>> for TarnVec<'_, T> {
+    const COPIES_VALID_BYTES: bool = true;
+
     #[inline]
     fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
         self.as_slice().encode_var_ule_as_slices(cb)
@@ -199,10 +226,22 @@ where
     S: EncodeAsVarULE<T> + ?Sized,
     T: VarULE + ?Sized,
 {
-    encode(value).unwrap_or_else(|failure| match failure {
+    match encode(value) {
+        Ok(boxed) => boxed,
+        Err(failure) => encoding_failed(failure),
+    }
+}
+
+/// The panic of [`encode_varule_to_box`], out of line and not generic, so
+/// that its formatting is compiled once here instead of in every crate for
+/// every type it encodes.
+#[cold]
+#[inline(never)]
+fn encoding_failed(failure: Failure) -> ! {
+    match failure {
         Failure::TooLarge(error) => panic!("{error}"),
         Failure::Invalid(error) => panic!("{}", invalid_encoding(&error)),
-    })
+    }
 }
 
 /// Encodes `value` into a new box holding its `VarULE` form, or returns
@@ -265,5 +304,23 @@ where
     }
     let mut bytes = vec![0u8; len].into_boxed_slice();
     value.encode_var_ule_write(&mut bytes);
-    box_from_checked_bytes(bytes).map_err(Failure::Invalid)
+    box_from_written::<S, T>(bytes).map_err(Failure::Invalid)
+}
+
+/// Turns the bytes that `S`'s encoder wrote into a box of `T`: validated,
+/// unless `S` is one of this crate's encoders that only copy valid bytes.
+/// The test is a constant, so an instantiation for such an encoder contains
+/// no validator at all.
+pub(crate) fn box_from_written<S, T>(bytes: Box<[u8]>) -> Result<Box<T>, UleError>
+where
+    S: EncodeAsVarULE<T> + ?Sized,
+    T: VarULE + ?Sized,
+{
+    if S::COPIES_VALID_BYTES {
+        // SAFETY: the encoder copied the bytes of valid values into exactly
+        // the bytes it asked for (COPIES_VALID_BYTES), so they are a valid T.
+        Ok(unsafe { box_from_valid_bytes(bytes) })
+    } else {
+        box_from_checked_bytes(bytes)
+    }
 }

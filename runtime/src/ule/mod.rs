@@ -133,3 +133,18 @@ pub trait AsULE: Copy {
     /// Converts a byte form back to the value.
     fn from_unaligned(unaligned: Self::ULE) -> Self;
 }
+
+/// A type whose byte form compares with `Eq`, as a `#[make_ule]`
+/// companion's fields must. The macro bounds its items on this trait for
+/// the field types of the user's crate, one predicate per type, so that a
+/// field type without `AsULE` is one error at the field.
+#[doc(hidden)]
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` has no fixed-size byte form: it does not implement `AsULE`",
+    label = "no fixed-size byte form",
+    note = "for a struct or dataless enum of your crate, put `#[make_ule({Self}ULE)]` on `{Self}`",
+    note = "for variable-length data (strings, vectors, slices), use `#[make_varule(...)]` on the struct that holds it"
+)]
+pub trait EqByteForm: AsULE<ULE: Eq> {}
+
+impl<T: AsULE<ULE: Eq>> EqByteForm for T {}

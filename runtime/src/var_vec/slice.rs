@@ -188,6 +188,11 @@ where
     F: VarTarnVecFormat,
     A: EncodeAsVarULE<T>,
 {
+    // The header is this crate's, written from one length per value, and
+    // each value fills exactly its slot: valid when the values' own
+    // encoders only copy valid bytes.
+    const COPIES_VALID_BYTES: bool = A::COPIES_VALID_BYTES;
+
     fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
         let buffer = encode_varule_to_box::<[A], VarTarnSlice<T, F>>(self);
         cb(&[buffer.as_bytes()])
@@ -215,6 +220,11 @@ where
     F: VarTarnVecFormat,
     A: EncodeAsVarULE<T>,
 {
+    // The header is this crate's, written from one length per value, and
+    // each value fills exactly its slot: valid when the values' own
+    // encoders only copy valid bytes.
+    const COPIES_VALID_BYTES: bool = A::COPIES_VALID_BYTES;
+
     fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
         EncodeAsVarULE::<VarTarnSlice<T, F>>::encode_var_ule_as_slices(self.as_slice(), cb)
     }

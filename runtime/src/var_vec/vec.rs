@@ -1,6 +1,5 @@
 use super::slice::{encode_values, VarTarnSlice};
-use crate::ule::encode::invalid_encoding;
-use crate::ule::var::box_from_checked_bytes;
+use crate::ule::encode::{box_from_written, invalid_encoding};
 use crate::ule::{EncodeAsVarULE, UleError, VarULE};
 use crate::vecs::{IndexAuto, IndexOverflowError, VarTarnVecFormat};
 use crate::VarTarnCow;
@@ -43,7 +42,7 @@ impl<T: VarULE + ?Sized, F: VarTarnVecFormat> VarTarnVec<'_, T, F> {
         A: EncodeAsVarULE<T>,
     {
         let bytes = encode_values::<T, F, A>(values)?;
-        let slice = box_from_checked_bytes::<VarTarnSlice<T, F>>(bytes)
+        let slice = box_from_written::<[A], VarTarnSlice<T, F>>(bytes)
             .unwrap_or_else(|error| panic!("{}", invalid_encoding(&error)));
         Ok(VarTarnVec {
             slice: VarTarnCow::new_owned(slice),
@@ -184,6 +183,8 @@ where
 unsafe impl<T: VarULE + ?Sized, F: VarTarnVecFormat> EncodeAsVarULE<VarTarnSlice<T, F>>
     for VarTarnVec<'_, T, F>
 {
+    const COPIES_VALID_BYTES: bool = true;
+
     #[inline]
     fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
         self.as_slice().encode_var_ule_as_slices(cb)

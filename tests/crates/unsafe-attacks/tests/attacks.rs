@@ -225,3 +225,24 @@ fn each_field_is_read_once_for_the_length_and_once_for_the_bytes() {
         assert_eq!(calls(), expected, "{name}");
     }
 }
+
+/// Generated encoders read the user's `Deref`, so their output is always
+/// validated; a value that was validated once is copied without it, also
+/// into a vector, and the copies read back as the original does.
+#[test]
+fn only_copies_of_validated_values_skip_validation() {
+    use tarnvec::ule::EncodeAsVarULE;
+    assert!(!<One as EncodeAsVarULE<OneULE>>::COPIES_VALID_BYTES);
+    assert!(!<&Pair as EncodeAsVarULE<PairULE>>::COPIES_VALID_BYTES);
+    assert!(!<[Mixed] as EncodeAsVarULE<VarTarnSlice<MixedULE>>>::COPIES_VALID_BYTES);
+    under_every_script(
+        || encode_varule_to_box::<Pair, PairULE>(&Pair::default()),
+        |pair| {
+            let copy = ToOwned::to_owned(&**pair);
+            assert_eq!(copy.as_bytes(), pair.as_bytes());
+            read_pair(&copy);
+            let copies = VarTarnVec::<PairULE>::from(&[&**pair, &*copy][..]);
+            read_pairs(&copies);
+        },
+    );
+}
