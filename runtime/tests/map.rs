@@ -99,6 +99,16 @@ proptest! {
         prop_assert_eq!(got, model.into_iter().collect::<Vec<_>>());
     }
 
+    /// The same with fixed-size keys, which are sorted beside their
+    /// indices: few distinct keys, so that most come more than once.
+    #[test]
+    fn collect_with_fixed_keys_matches_btreemap(pairs in vec((0..8u16, ".{0,2}"), 0..40)) {
+        let ours: TarnMap<u16, str> = pairs.iter().map(|(k, v)| (*k, v.as_str())).collect();
+        let model: BTreeMap<_, _> = pairs.into_iter().collect();
+        let got: Vec<_> = ours.iter().map(|(k, v)| (u16::from_unaligned(*k), v.to_owned())).collect();
+        prop_assert_eq!(got, model.into_iter().collect::<Vec<_>>());
+    }
+
     /// Damaged bytes never panic; what opens is a valid map: keys strictly
     /// increase and every key's lookup finds its own value.
     #[test]

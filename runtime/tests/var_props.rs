@@ -301,6 +301,31 @@ proptest! {
     }
 
     #[test]
+    fn long_str_validation_agrees_with_from_utf8(
+        text in "\\PC{200,700}",
+        damage in vec((any::<prop::sample::Index>(), any::<u8>()), 0..3),
+        noise in vec(prop::sample::select(&[0x41u8, 0x7f, 0x80, 0x9f, 0xa0, 0xbf, 0xc2, 0xe0, 0xed, 0xef, 0xf0, 0xf4, 0xf5][..]), 0..600),
+    ) {
+        // Text long enough to be read in pieces, whole or with a few bytes
+        // replaced, and bytes drawn from the kinds the automaton tells
+        // apart (ASCII, continuation ranges, lead bytes), which are mostly
+        // not UTF-8 but often nearly so.
+        let mut bytes = text.into_bytes();
+        for (at, byte) in damage {
+            let i = at.index(bytes.len());
+            bytes[i] = byte;
+        }
+        for candidate in [&bytes, &noise] {
+            prop_assert_eq!(
+                <str as VarULE>::validate_bytes(candidate).is_ok(),
+                std::str::from_utf8(candidate).is_ok(),
+                "{:02x?}",
+                candidate
+            );
+        }
+    }
+
+    #[test]
     fn damaged_nested_never_panic(bytes8 in nested_damaged::<Index8>(), bytes16 in nested_damaged::<Index16>()) {
         accepted_nested_are_canonical::<Index8>(&bytes8);
         accepted_nested_are_canonical::<Index16>(&bytes16);

@@ -255,10 +255,7 @@ impl<'a, K: MapItem<'a> + ?Sized, V: MapItem<'a> + ?Sized> TarnMap<'a, K, V> {
         let stored = |index| keys.stored(index).expect("index below the count");
         // Equal keys stay in input order (the tie is broken by position), so
         // the last of each run of equal keys is the one that came last.
-        let mut order: Vec<usize> = (0..keys.len()).collect();
-        order.sort_unstable_by(|&a, &b| {
-            K::Container::cmp_stored(stored(a), stored(b)).then(a.cmp(&b))
-        });
+        let mut order = keys.sorted_order();
         let mut kept = 0;
         for at in 0..order.len() {
             let index = order[at];

@@ -57,6 +57,15 @@ pub trait MapStore<'a>: Sized + Default + Clone + sealed::Sealed {
     where
         Self::Element: Ord;
 
+    /// The indices of the elements in `Element`'s order, equal elements in
+    /// the order of their indices.
+    fn sorted_order(&self) -> Vec<usize>
+    where
+        Self::Element: Ord,
+    {
+        sorted_by_index(self)
+    }
+
     /// The byte form of the whole container.
     fn as_bytes(&self) -> &[u8];
 
@@ -175,6 +184,29 @@ impl<'a, T: AsULE + 'a> MapStore<'a> for TarnVec<'a, T> {
         self.as_ule_slice()
             .windows(2)
             .all(|pair| Self::cmp_stored(&pair[0], &pair[1]) == Ordering::Less)
+    }
+
+    /// Sorts the elements themselves, each beside its index, rather than
+    /// indices that each comparison follows into the container: a large
+    /// container's elements are out of cache, and the sort then reads them
+    /// in order instead of at random.
+    fn sorted_order(&self) -> Vec<usize>
+    where
+        T: Ord,
+    {
+        if u32::try_from(self.len()).is_err() {
+            return sorted_by_index(self);
+        }
+        let mut pairs: Vec<(T, u32)> = self
+            .as_ule_slice()
+            .iter()
+            .zip(0u32..)
+            .map(|(stored, index)| (T::from_unaligned(*stored), index))
+            .collect();
+        // Indices are unique: the tuple order is a total order, and ties of
+        // elements fall to the index.
+        pairs.sort_unstable();
+        pairs.into_iter().map(|(_, index)| index as usize).collect()
     }
 
     #[inline]
@@ -406,4 +438,16 @@ where
     fn encode_all(values: &[A]) -> Result<VarTarnVec<'c, T, F>, IndexOverflowError> {
         VarTarnVec::try_from_elements(values)
     }
+}
+
+/// [`MapStore::sorted_order`] by sorting indices, each comparison reading
+/// the two elements from the container.
+fn sorted_by_index<'a, C: MapStore<'a>>(container: &C) -> Vec<usize>
+where
+    C::Element: Ord,
+{
+    let stored = |index| container.stored(index).expect("index below the count");
+    let mut order: Vec<usize> = (0..container.len()).collect();
+    order.sort_unstable_by(|&a, &b| C::cmp_stored(stored(a), stored(b)).then(a.cmp(&b)));
+    order
 }

@@ -141,7 +141,7 @@ pub(crate) unsafe fn box_from_valid_bytes<T: VarULE + ?Sized>(bytes: Box<[u8]>) 
 }
 
 // SAFETY: str has alignment 1 and no padding; is_utf8 accepts exactly the
-// valid strings (it leaves every non-ASCII byte to from_utf8);
+// valid UTF-8 strings (tested against core::str::from_utf8 on every path);
 // from_utf8_unchecked returns the same bytes, and the metadata of a str is
 // its byte length.
 unsafe impl VarULE for str {
