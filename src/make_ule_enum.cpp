@@ -34,6 +34,11 @@ Expected<TokenStream> make_ule_enum_impl(const Token& name,
   // Which byte values are discriminants; read in ascending order below, so
   // equal discriminants collapse into one pattern.
   bool is_discriminant[256] = {};
+  // `from_unaligned` names the variant of each byte instead of transmuting
+  // it: an attribute expanded after this macro may still change the enum's
+  // discriminants, and a byte this validator accepts must never become a
+  // value that is no variant.
+  TokenStream variant_arms;
   for (const Variant& variant : variants) {
     if (variant.fields.kind != FieldsKind::Unit) {
       return Error{
@@ -55,6 +60,13 @@ Expected<TokenStream> make_ule_enum_impl(const Token& name,
     if (*value > 255) {
       return Error{"#[make_ule] only supports discriminants from 0 to 255",
                    variant.span};
+    }
+    // The compiler refuses a discriminant given twice; one arm keeps that
+    // its only error.
+    if (!is_discriminant[*value]) {
+      quote_into(variant_arms, R"rust($byte => Self::$variant,)rust",
+                 {{"byte", make_int_literal(*value, "u8")},
+                  {"variant", variant.ident}});
     }
     is_discriminant[*value] = true;
   }
@@ -104,7 +116,7 @@ Expected<TokenStream> make_ule_enum_impl(const Token& name,
           fn to_unaligned(self) -> Self::ULE { $ule_name(self as u8) }
           fn from_unaligned(other: Self::ULE) -> Self {
               match other.0 {
-                  $patterns => unsafe { ::core::mem::transmute::<u8, Self>(other.0) },
+                  $variant_arms
                   _ => ::core::panic!($invalid_byte, other.0),
               }
           }
@@ -127,6 +139,7 @@ Expected<TokenStream> make_ule_enum_impl(const Token& name,
                 {"vis", input.vis.tokens},
                 {"ule_name", ule_name},
                 {"patterns", patterns},
+                {"variant_arms", std::move(variant_arms)},
                 {"invalid_byte", make_string_literal(invalid_byte)},
                 {"copy_bounds", with_own_trait_bounds({}, name, false)},
                 {"name", name}});

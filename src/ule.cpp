@@ -81,6 +81,28 @@ FieldLayouts generate_field_layouts(const Array<utils::FieldInfo>& fields,
   return out;
 }
 
+TokenStream every_field_named(const Array<Field>& fields) {
+  // An exhaustive pattern of the struct as the compiler finally holds it:
+  // a field that the macro never saw (one added by an attribute expanded
+  // after it, such as a zero-sized uninhabited one, which no size or offset
+  // check can see) is a compile error here instead of a field nobody
+  // validates.
+  TokenStream pattern;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    utils::FieldInfo info = utils::FieldInfo::new_for_field(fields[i], i);
+    quote_into(pattern, R"rust($accessor: _,)rust",
+               {{"accessor", info.accessor}});
+  }
+  return quote(R"rust(
+      const {
+          let _ = |__tarnvec_s: &Self| {
+              let Self { $pattern } = *__tarnvec_s;
+          };
+      }
+  )rust",
+               {{"pattern", std::move(pattern)}});
+}
+
 TokenStream derive_impl(const DeriveInput& input, Layout layout) {
   if (!utils::ReprInfo::compute(input.attrs).cpacked_or_transparent()) {
     return error_tokens(
@@ -111,16 +133,21 @@ TokenStream derive_impl(const DeriveInput& input, Layout layout) {
   // fields' sizes add up to the struct's. The inline constant checks that
   // in every profile against what the compiler finally laid out (another
   // attribute may have changed the struct), and refuses a zero-sized
-  // struct, whose values could not be counted in bytes. The sum is the
-  // chain of field ends: one expression `0 + a + b + ...` over every field
-  // would nest as deep as the struct is wide, and the compiler's stack
-  // overflows on one of ten thousand terms.
+  // struct, whose values could not be counted in bytes, and one whose
+  // alignment another attribute raised, whose values cannot start at any
+  // byte. The sum is the chain of field ends: one expression
+  // `0 + a + b + ...` over every field would nest as deep as the struct is
+  // wide, and the compiler's stack overflows on one of ten thousand terms.
   FieldLayouts layouts =
       generate_field_layouts(fields, [](const TokenStream& end) {
         return quote(R"rust(
             ::core::assert!(
                 ::core::mem::size_of::<Self>() != 0 && $end == ::core::mem::size_of::<Self>(),
                 "derive(ULE) requires a struct without padding and with a size: its size must be the sum of its fields' sizes, and not zero"
+            );
+            ::core::assert!(
+                ::core::mem::align_of::<Self>() == 1,
+                "derive(ULE): the layout the validator computed does not match the struct's: it must have alignment 1, as a packed struct has"
             );
         )rust",
                      {{"end", end}});
@@ -143,6 +170,7 @@ TokenStream derive_impl(const DeriveInput& input, Layout layout) {
       unsafe impl ::tarnvec::ule::ULE for $name $where {
           #[inline]
           fn validate_bytes(bytes_all: &[u8]) -> ::core::result::Result<(), ::tarnvec::ule::UleError> {
+              $every_field
               $locals
               let __tarnvec_size = const { ::core::mem::size_of::<Self>() };
               #[allow(clippy::modulo_one)]
@@ -160,6 +188,7 @@ TokenStream derive_impl(const DeriveInput& input, Layout layout) {
                {{"name", input.ident},
                 {"where", input.generics.where_clause},
                 {"field_types", std::move(field_types)},
+                {"every_field", every_field_named(input.fields.fields)},
                 {"locals", std::move(layouts.locals)},
                 {"checks", std::move(layouts.checks)}});
 }

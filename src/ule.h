@@ -33,6 +33,10 @@ using LayoutCheck = utils::FunctionRef<TokenStream(const TokenStream&)>;
 FieldLayouts generate_field_layouts(const Array<utils::FieldInfo>& fields,
                                     LayoutCheck layout_check);
 
+// A statement, inside an impl for the struct, that stops the build unless
+// `fields` are all the fields the struct has.
+TokenStream every_field_named(const Array<Field>& fields);
+
 Array<TokenStream> make_ule_fields(const Array<utils::FieldInfo>& fields);
 
 }  // namespace tarnvec::ule

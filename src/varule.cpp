@@ -144,6 +144,14 @@ TokenStream derive_impl(const DeriveInput& input,
          {"accessor", before.accessor}});
   }
 
+  // `from_bytes_unchecked` hands out the bytes as a reference to the
+  // struct, which another attribute could have given an alignment above 1
+  // (and trailing padding past the bytes) after this macro read it. An
+  // unsized struct has no `align_of`; the inline constant in the validator
+  // reads it off a reference to the struct with an empty unsized field,
+  // made over zeroed bytes as long as the sized fields. The compiler alone
+  // evaluates it, and only the type's alignment is taken from it: with
+  // alignment 1 the reference is aligned, and any other is refused.
   TokenStream out =
       quote(R"rust(const $ule_size: usize = $split;)rust",
             {{"ule_size", ule_size}, {"split", std::move(split)}});
@@ -151,6 +159,15 @@ TokenStream derive_impl(const DeriveInput& input,
       unsafe impl ::tarnvec::ule::VarULE for $name {
           #[inline]
           fn validate_bytes(bytes_one: &[u8]) -> ::core::result::Result<(), ::tarnvec::ule::UleError> {
+              $every_field
+              const {
+                  const __TARNVEC_PREFIX: &[u8] = &[0; $ule_size];
+                  let __tarnvec_empty_tail = ::core::ptr::slice_from_raw_parts(__TARNVEC_PREFIX.as_ptr(), 0) as *const Self;
+                  ::core::assert!(
+                      ::core::mem::align_of_val(unsafe { &*__tarnvec_empty_tail }) == 1,
+                      "derive(VarULE): the layout the validator computed does not match the struct's: it must have alignment 1, as a packed struct has"
+                  );
+              }
               $locals
               let ::core::option::Option::Some(__tarnvec_tail_bytes) = bytes_one.get($ule_size..) else {
                   return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
@@ -170,6 +187,7 @@ TokenStream derive_impl(const DeriveInput& input,
   )rust",
              {{"name", name},
               {"ule_size", ule_size},
+              {"every_field", ule::every_field_named(all_fields)},
               {"locals", std::move(layouts.locals)},
               {"checks", std::move(layouts.checks)},
               {"tail_validator", tail},

@@ -372,7 +372,7 @@ TEST(MakeUleStruct, SpansOfCopiedAndWrittenTokens) {
 
 // The four enum items for a companion `FooULE` of a private or `vis` enum.
 std::string enum_expansion(std::string_view vis, std::string_view ord_derive,
-                           std::string_view patterns) {
+                           std::string_view patterns, std::string_view arms) {
   std::string out = R"rust(
       #[repr(transparent)]
       #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]
@@ -398,7 +398,7 @@ std::string enum_expansion(std::string_view vis, std::string_view ord_derive,
           fn to_unaligned(self) -> Self::ULE { FooULE(self as u8) }
           fn from_unaligned(other: Self::ULE) -> Self {
               match other.0 {
-                  @patterns => unsafe { ::core::mem::transmute::<u8, Self>(other.0) },
+                  @arms
                   _ => ::core::panic!("{} is not the discriminant of any variant of Foo", other.0),
               }
           }
@@ -419,6 +419,7 @@ std::string enum_expansion(std::string_view vis, std::string_view ord_derive,
   test::replace_all(out, "@ord_derive", ord_derive);
   test::replace_all(out, "@vis", vis);
   test::replace_all(out, "@patterns", patterns);
+  test::replace_all(out, "@arms", arms);
   return out;
 }
 
@@ -432,6 +433,9 @@ TEST(MakeUleEnum, CompanionValidatorConversionAndConstructor) {
     const char* vis;
     const char* ord_derive;
     const char* patterns;
+    // `from_unaligned`: each byte names its variant, in the enum's order; a
+    // value given twice (which the compiler refuses) keeps its first.
+    const char* arms;
     std::string extras;  // after the enum items
   };
   const Case cases[] = {
@@ -440,6 +444,7 @@ TEST(MakeUleEnum, CompanionValidatorConversionAndConstructor) {
        "#[repr(u8)] #[derive(Copy, Clone)] pub enum Foo { A = 1, B = 0x3, "
        "C = 0, D = 0b11 }",
        "pub", kOrdDerive, "0u8 | 1u8 | 3u8",
+       "1u8 => Self::A, 3u8 => Self::B, 0u8 => Self::C,",
        with_bounds(std::string(kOwnCopyCheck) + kKvImpl, "")},
       // Hash is accepted for enums but adds nothing; Debug comes before the
       // map binding.
@@ -447,18 +452,19 @@ TEST(MakeUleEnum, CompanionValidatorConversionAndConstructor) {
        "Hash)] pub(crate) enum Foo { A = 200, B = 7u8, C = 0o10 }",
        "#[repr(u8)] pub(crate) enum Foo { A = 200, B = 7u8, C = 0o10 }",
        "pub(crate)", "", "7u8 | 8u8 | 200u8",
+       "200u8 => Self::A, 7u8 => Self::B, 8u8 => Self::C,",
        with_bounds(std::string(kOwnCopyCheck) + kDebugImpl + kKvImpl, "")},
       {"#[tarnvec::skip_derive(TarnMapKV)] #[repr(u8)] enum Foo { A = 255, "
        "B = 1_0 }",
        "#[repr(u8)] enum Foo { A = 255, B = 1_0 }", "", kOrdDerive,
-       "10u8 | 255u8", kOwnCopyCheck},
+       "10u8 | 255u8", "255u8 => Self::A, 10u8 => Self::B,", kOwnCopyCheck},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
     test::ParsedItem item = parse_item(c.source);
     ASSERT_TRUE(item.ok);
     std::string expected = c.item;
-    expected += enum_expansion(c.vis, c.ord_derive, c.patterns);
+    expected += enum_expansion(c.vis, c.ord_derive, c.patterns, c.arms);
     expected += c.extras;
     TokenStream out = expand(item);
     EXPECT_TRUE(TokensAre(out, expected));

@@ -23,6 +23,11 @@ TEST(UleDeriveTest, TwoFieldStructExpandsToTheValidator) {
       unsafe impl ::tarnvec::ule::ULE for S {
           #[inline]
           fn validate_bytes(bytes_all: &[u8]) -> ::core::result::Result<(), ::tarnvec::ule::UleError> {
+              const {
+                  let _ = |__tarnvec_s: &Self| {
+                      let Self { a: _, b: _, } = *__tarnvec_s;
+                  };
+              }
               let [__tarnvec_field_0, __tarnvec_field_1]: [::tarnvec::ule::FieldOf; 2usize] = const {
                   let __tarnvec_field_0 = ::tarnvec::ule::field_of(| __tarnvec_s: &Self | {
                       __tarnvec_s.a
@@ -31,6 +36,7 @@ TEST(UleDeriveTest, TwoFieldStructExpandsToTheValidator) {
                       __tarnvec_s.b
                   }, __tarnvec_field_0.end, ::core::mem::offset_of!(Self, b));
                   ::core::assert!(::core::mem::size_of::<Self>() != 0 && __tarnvec_field_1.end == ::core::mem::size_of::<Self>(), "derive(ULE) requires a struct without padding and with a size: its size must be the sum of its fields' sizes, and not zero");
+                  ::core::assert!(::core::mem::align_of::<Self>() == 1, "derive(ULE): the layout the validator computed does not match the struct's: it must have alignment 1, as a packed struct has");
                   [__tarnvec_field_0, __tarnvec_field_1]
               };
               let __tarnvec_size = const {
@@ -117,8 +123,9 @@ TEST(UleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
   // compiler reports a type that is not a byte form.
   EXPECT_EQ(written_at_type[0], 9u);
   EXPECT_EQ(written_at_type[1], 9u);
-  // A field's name in its closure and in `offset_of!`.
-  EXPECT_EQ(field_names, 2u * 2);
+  // A field's name in its closure, in `offset_of!` and in the pattern of
+  // every field.
+  EXPECT_EQ(field_names, 2u * 3);
   // No type is copied: each is read off the struct.
   EXPECT_EQ(copied_type_tokens, 0u);
   EXPECT_EQ(test::spans_of(out, "S"), (Array<SpanId>{name}));
@@ -131,11 +138,17 @@ TEST(UleDeriveTest, TransparentAndTupleStructsValidateByPosition) {
       unsafe impl ::tarnvec::ule::ULE for W {
           #[inline]
           fn validate_bytes(bytes_all: &[u8]) -> ::core::result::Result<(), ::tarnvec::ule::UleError> {
+              const {
+                  let _ = |__tarnvec_s: &Self| {
+                      let Self { 0: _, } = *__tarnvec_s;
+                  };
+              }
               let [__tarnvec_field_0]: [::tarnvec::ule::FieldOf; 1usize] = const {
                   let __tarnvec_field_0 = ::tarnvec::ule::field_of(| __tarnvec_s: &Self | {
                       __tarnvec_s.0
                   }, 0, ::core::mem::offset_of!(Self, 0));
                   ::core::assert!(::core::mem::size_of::<Self>() != 0 && __tarnvec_field_0.end == ::core::mem::size_of::<Self>(), "derive(ULE) requires a struct without padding and with a size: its size must be the sum of its fields' sizes, and not zero");
+                  ::core::assert!(::core::mem::align_of::<Self>() == 1, "derive(ULE): the layout the validator computed does not match the struct's: it must have alignment 1, as a packed struct has");
                   [__tarnvec_field_0]
               };
               let __tarnvec_size = const {

@@ -31,6 +31,9 @@ struct Expansion {
   // The names in validation errors: the first sized field's, the tail's.
   std::string first_field = "a";
   std::string tail_field = "b";
+  // The pattern of every field; empty: the first sized field (if any) and
+  // the tail.
+  std::string every_field = "";
 };
 
 std::string expected_text(const Expansion& e) {
@@ -39,6 +42,19 @@ std::string expected_text(const Expansion& e) {
       unsafe impl ::tarnvec::ule::VarULE for @name {
           #[inline]
           fn validate_bytes(bytes_one: &[u8]) -> ::core::result::Result<(), ::tarnvec::ule::UleError> {
+              const {
+                  let _ = |__tarnvec_s: &Self| {
+                      let Self { @every_field } = *__tarnvec_s;
+                  };
+              }
+              const {
+                  const __TARNVEC_PREFIX: &[u8] = &[0; __IMPL_VarULE_FOR_@name_ULE_SIZE];
+                  let __tarnvec_empty_tail = ::core::ptr::slice_from_raw_parts(__TARNVEC_PREFIX.as_ptr(), 0) as *const Self;
+                  ::core::assert!(
+                      ::core::mem::align_of_val(unsafe { &*__tarnvec_empty_tail }) == 1,
+                      "derive(VarULE): the layout the validator computed does not match the struct's: it must have alignment 1, as a packed struct has"
+                  );
+              }
               @locals
               let ::core::option::Option::Some(__tarnvec_tail_bytes) = bytes_one.get(__IMPL_VarULE_FOR_@name_ULE_SIZE..) else {
                   return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
@@ -65,6 +81,12 @@ std::string expected_text(const Expansion& e) {
         }
     )rust";
   }
+  std::string every_field = e.every_field;
+  if (every_field.empty()) {
+    if (e.split != "0") every_field = e.first_field + ": _, ";
+    every_field += e.tail_field + ": _,";
+  }
+  replace_all(text, "@every_field", every_field);
   replace_all(text, "@tail_validator", tail);
   replace_all(text, "@locals", e.locals);
   replace_all(text, "@checks", e.checks);
@@ -151,7 +173,7 @@ TEST(VarUleDeriveTest, ExpandsStructsToSizeConstantAndImplementation) {
                 return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
             }
         )rust",
-        "", "a", "c"}},
+        "", "a", "c", "a: _, b: _, c: _,"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);

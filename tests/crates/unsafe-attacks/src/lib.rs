@@ -4,6 +4,64 @@
 //! different string on every call, any encoder that asks twice sees two
 //! different lengths. The tests drive these types through every path that
 //! turns encoder output into a typed value.
+//!
+//! An attribute expanded after `derive(ULE)` or `derive(VarULE)` may
+//! rewrite the struct they read. The items below compile as long as the
+//! rewrite keeps the fields and the alignment:
+//!
+//! ```
+//! use tarnvec_attack_rewrite::rewrite;
+//! #[derive(tarnvec_derive::ULE, Clone, Copy)]
+//! #[rewrite("b: bool", "b: bool")]
+//! #[repr(C, packed)]
+//! struct Kept { a: u8, b: bool }
+//!
+//! #[derive(tarnvec_derive::VarULE)]
+//! #[rewrite("packed", "C")]
+//! #[repr(C, packed)]
+//! struct KeptWithTail { a: u8, rest: [u8] }
+//! ```
+//!
+//! A field added is one the validator never saw; a zero-sized uninhabited
+//! one passes every size and offset check, so the derives stop the build
+//! instead (the pattern of every field they read does not mention it; the
+//! compiler's error code for that differs between releases):
+//!
+//! ```compile_fail
+//! use tarnvec_attack_rewrite::rewrite;
+//! #[derive(tarnvec_derive::ULE, Clone, Copy)]
+//! #[rewrite("b: bool", "b: bool, never: core::convert::Infallible")]
+//! #[repr(C, packed)]
+//! struct Added { a: u8, b: bool }
+//! ```
+//!
+//! ```compile_fail
+//! use tarnvec_attack_rewrite::rewrite;
+//! #[derive(tarnvec_derive::VarULE)]
+//! #[rewrite("a: u8", "a: u8, never: core::convert::Infallible")]
+//! #[repr(C, packed)]
+//! struct AddedBeforeTail { a: u8, rest: str }
+//! ```
+//!
+//! Nor may such an attribute trade `packed` for an alignment: the
+//! references handed out would be misaligned, and a variable-length one
+//! would end in padding past its bytes (E0080, the layout check fails):
+//!
+//! ```compile_fail,E0080
+//! use tarnvec_attack_rewrite::rewrite;
+//! #[derive(tarnvec_derive::ULE, Clone, Copy)]
+//! #[rewrite("packed", "align(2)")]
+//! #[repr(C, packed)]
+//! struct Aligned { a: u8, b: u8 }
+//! ```
+//!
+//! ```compile_fail,E0080
+//! use tarnvec_attack_rewrite::rewrite;
+//! #[derive(tarnvec_derive::VarULE)]
+//! #[rewrite("packed", "align(2)")]
+//! #[repr(C, packed)]
+//! struct AlignedWithTail { a: u8, rest: [u8] }
+//! ```
 
 use std::cell::Cell;
 use tarnvec_derive::make_varule;
