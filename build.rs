@@ -161,16 +161,15 @@ fn include_name(source: &Path) -> String {
 /// file first, into the lightest batch) and writes one file per batch that
 /// includes its members. Returns each batch's file and object.
 ///
-/// A file's cost is its number of `;`: statements track compile time far
-/// better than bytes, which the Unicode tables would dominate.
+/// A file's cost is its number of lines of code that do not end in `,`:
+/// that tracks compile time better than bytes or `;`, which the Unicode
+/// tables and the lexer's many short statements would dominate, and leaves
+/// out the rows of tables and of long argument lists.
 fn write_batches(sources: &[PathBuf], count: usize, dir: &Path, object: &str) -> Vec<Unit> {
     let count = count.min(sources.len());
     let mut sized: Vec<(u64, &PathBuf)> = sources
         .iter()
-        .map(|s| {
-            let text = fs::read(s).unwrap_or_default();
-            (text.iter().filter(|&&b| b == b';').count() as u64, s)
-        })
+        .map(|s| (code_lines(&fs::read_to_string(s).unwrap_or_default()), s))
         .collect();
     sized.sort_by(|a, b| b.cmp(a));
     let mut batches: Vec<(u64, String)> = vec![(0, String::new()); count];
@@ -192,4 +191,12 @@ fn write_batches(sources: &[PathBuf], count: usize, dir: &Path, object: &str) ->
         });
     }
     units
+}
+
+/// The lines of `text` that hold code other than a row of a list.
+fn code_lines(text: &str) -> u64 {
+    text.lines()
+        .map(str::trim)
+        .filter(|l| !l.is_empty() && !l.starts_with("//") && !l.ends_with(','))
+        .count() as u64
 }
