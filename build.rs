@@ -169,7 +169,7 @@ fn write_batches(sources: &[PathBuf], count: usize, dir: &Path, object: &str) ->
     let count = count.min(sources.len());
     let mut sized: Vec<(u64, &PathBuf)> = sources
         .iter()
-        .map(|s| (code_lines(&fs::read_to_string(s).unwrap_or_default()), s))
+        .map(|s| (code_lines(&fs::read(s).unwrap_or_default()), s))
         .collect();
     sized.sort_by(|a, b| b.cmp(a));
     let mut batches: Vec<(u64, String)> = vec![(0, String::new()); count];
@@ -194,9 +194,9 @@ fn write_batches(sources: &[PathBuf], count: usize, dir: &Path, object: &str) ->
 }
 
 /// The lines of `text` that hold code other than a row of a list.
-fn code_lines(text: &str) -> u64 {
-    text.lines()
-        .map(str::trim)
-        .filter(|l| !l.is_empty() && !l.starts_with("//") && !l.ends_with(','))
+fn code_lines(text: &[u8]) -> u64 {
+    text.split(|&b| b == b'\n')
+        .map(<[u8]>::trim_ascii)
+        .filter(|l| !l.is_empty() && !l.starts_with(b"//") && !l.ends_with(b","))
         .count() as u64
 }
