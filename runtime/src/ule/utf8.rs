@@ -286,6 +286,10 @@ fn automaton_accepts(bytes: &[u8]) -> bool {
 /// on their high and low halves (the method of Keiser and Lemire,
 /// "Validating UTF-8 in less than one instruction per byte", 2021).
 #[cfg(target_arch = "x86_64")]
+// The intrinsics are unsafe functions before Rust 1.87 and safe ones inside
+// an AVX2 function after it, so their calls stand in `unsafe` blocks that
+// newer compilers find unneeded.
+#[allow(unused_unsafe)]
 mod wide {
     use core::arch::x86_64::{
         __cpuid, __cpuid_count, __m256i, _mm256_alignr_epi8, _mm256_and_si256,
@@ -428,18 +432,21 @@ mod wide {
     #[inline]
     #[target_feature(enable = "avx2")]
     unsafe fn in_both_lanes(table: &[u8; 16]) -> __m256i {
-        // SAFETY: `table` is 16 readable bytes; the load is unaligned.
-        _mm256_broadcastsi128_si256(unsafe { _mm_loadu_si128(table.as_ptr().cast()) })
+        // SAFETY: `table` is 16 readable bytes; the load is unaligned; the
+        // caller runs on a processor with AVX2.
+        unsafe { _mm256_broadcastsi128_si256(_mm_loadu_si128(table.as_ptr().cast())) }
     }
 
     impl Check {
         #[inline]
         #[target_feature(enable = "avx2")]
         unsafe fn new() -> Check {
+            // SAFETY: the caller runs on a processor with AVX2.
+            let zero = unsafe { _mm256_setzero_si256() };
             Check {
-                faults: _mm256_setzero_si256(),
-                previous: _mm256_setzero_si256(),
-                unfinished: _mm256_setzero_si256(),
+                faults: zero,
+                previous: zero,
+                unfinished: zero,
                 // SAFETY (the four): the caller runs on a processor with
                 // AVX2, and each array is as long as its load.
                 first_high: unsafe { in_both_lanes(&FIRST_HIGH) },
@@ -455,39 +462,44 @@ mod wide {
         #[inline]
         #[target_feature(enable = "avx2")]
         unsafe fn block(&mut self, input: __m256i) {
-            if _mm256_movemask_epi8(input) == 0 {
-                // ASCII: faultless, unless the block before ends inside a
-                // character.
-                self.faults = _mm256_or_si256(self.faults, self.unfinished);
-                self.unfinished = _mm256_setzero_si256();
+            // SAFETY: the caller runs on a processor with AVX2; the
+            // intrinsics work on registers only.
+            unsafe {
+                if _mm256_movemask_epi8(input) == 0 {
+                    // ASCII: faultless, unless the block before ends inside a
+                    // character.
+                    self.faults = _mm256_or_si256(self.faults, self.unfinished);
+                    self.unfinished = _mm256_setzero_si256();
+                    self.previous = input;
+                    return;
+                }
+                // The input moved by 1, 2 and 3 bytes, the last bytes of the
+                // block before coming in first.
+                let joined = _mm256_permute2x128_si256::<0x21>(self.previous, input);
+                let before_1 = _mm256_alignr_epi8::<15>(input, joined);
+                let before_2 = _mm256_alignr_epi8::<14>(input, joined);
+                let before_3 = _mm256_alignr_epi8::<13>(input, joined);
+                let low_half = _mm256_set1_epi8(0x0f);
+                let high = |v| _mm256_and_si256(_mm256_srli_epi16::<4>(v), low_half);
+                let pair_faults = _mm256_and_si256(
+                    _mm256_and_si256(
+                        _mm256_shuffle_epi8(self.first_high, high(before_1)),
+                        _mm256_shuffle_epi8(self.first_low, _mm256_and_si256(before_1, low_half)),
+                    ),
+                    _mm256_shuffle_epi8(self.second_high, high(input)),
+                );
+                // Third and fourth bytes of a character: two or three bytes
+                // after a lead of E0.. or F0.., where two continuation bytes in
+                // a row are required rather than a fault.
+                let third = _mm256_subs_epu8(before_2, _mm256_set1_epi8((0xe0u8 - 1) as i8));
+                let fourth = _mm256_subs_epu8(before_3, _mm256_set1_epi8((0xf0u8 - 1) as i8));
+                let zero = _mm256_setzero_si256();
+                let later = _mm256_cmpgt_epi8(_mm256_or_si256(third, fourth), zero);
+                let required = _mm256_and_si256(later, _mm256_set1_epi8(TWO_CONTS as i8));
+                self.faults = _mm256_or_si256(self.faults, _mm256_xor_si256(required, pair_faults));
+                self.unfinished = _mm256_subs_epu8(input, self.complete_below);
                 self.previous = input;
-                return;
             }
-            // The input moved by 1, 2 and 3 bytes, the last bytes of the
-            // block before coming in first.
-            let joined = _mm256_permute2x128_si256::<0x21>(self.previous, input);
-            let before_1 = _mm256_alignr_epi8::<15>(input, joined);
-            let before_2 = _mm256_alignr_epi8::<14>(input, joined);
-            let before_3 = _mm256_alignr_epi8::<13>(input, joined);
-            let low_half = _mm256_set1_epi8(0x0f);
-            let high = |v| _mm256_and_si256(_mm256_srli_epi16::<4>(v), low_half);
-            let pair_faults = _mm256_and_si256(
-                _mm256_and_si256(
-                    _mm256_shuffle_epi8(self.first_high, high(before_1)),
-                    _mm256_shuffle_epi8(self.first_low, _mm256_and_si256(before_1, low_half)),
-                ),
-                _mm256_shuffle_epi8(self.second_high, high(input)),
-            );
-            // Third and fourth bytes of a character: two or three bytes
-            // after a lead of E0.. or F0.., where two continuation bytes in
-            // a row are required rather than a fault.
-            let third = _mm256_subs_epu8(before_2, _mm256_set1_epi8((0xe0u8 - 1) as i8));
-            let fourth = _mm256_subs_epu8(before_3, _mm256_set1_epi8((0xf0u8 - 1) as i8));
-            let later = _mm256_cmpgt_epi8(_mm256_or_si256(third, fourth), _mm256_setzero_si256());
-            let required = _mm256_and_si256(later, _mm256_set1_epi8(TWO_CONTS as i8));
-            self.faults = _mm256_or_si256(self.faults, _mm256_xor_si256(required, pair_faults));
-            self.unfinished = _mm256_subs_epu8(input, self.complete_below);
-            self.previous = input;
         }
     }
 
@@ -515,8 +527,11 @@ mod wide {
             // SAFETY: as above, for the 32 bytes of `last`.
             unsafe { check.block(_mm256_loadu_si256(last.as_ptr().cast())) };
         }
-        let faults = _mm256_or_si256(check.faults, check.unfinished);
-        _mm256_testz_si256(faults, faults) == 1
+        // SAFETY: AVX2 as above; register operations only.
+        unsafe {
+            let faults = _mm256_or_si256(check.faults, check.unfinished);
+            _mm256_testz_si256(faults, faults) == 1
+        }
     }
 }
 
