@@ -72,10 +72,15 @@ Error unknown_word(bool is_var, Str kind, const Token& word) {
 constexpr Str kVarKinds[] = {"derive", "skip_derive", "format"};
 constexpr Str kUleKinds[] = {"derive", "skip_derive"};
 
+template <std::size_t N>
+constexpr std::size_t count_of(const Str (&)[N]) {
+  return N;
+}
+
 // `#[tarnvec::derive(..)]`, `#[tarnvec::skip_derive(..)]` and ...
 void list_kinds(String& out, bool is_var) {
   const Str* kinds = is_var ? kVarKinds : kUleKinds;
-  std::size_t count = is_var ? 3 : 2;
+  std::size_t count = is_var ? count_of(kVarKinds) : count_of(kUleKinds);
   for (std::size_t i = 0; i < count; ++i) {
     if (i != 0) out += i + 1 == count ? " and " : ", ";
     out += "#[tarnvec::";
@@ -92,7 +97,8 @@ Error unknown_kind(bool is_var, const Attribute& attr) {
   message += ']';
   String kind = attr.path[1].text.str();
   Optional<Str> meant =
-      closest_word(kind, is_var ? kVarKinds : kUleKinds, is_var ? 3 : 2);
+      closest_word(kind, is_var ? kVarKinds : kUleKinds,
+                   is_var ? count_of(kVarKinds) : count_of(kUleKinds));
   if (meant) {
     message += " (did you mean `#[tarnvec::";
     message += *meant;
