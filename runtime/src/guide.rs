@@ -210,8 +210,9 @@
 //! few short strings takes one-byte indices, one of a few thousand takes
 //! two-byte ones, and it is never more than one byte larger than the same
 //! vector in the fixed format of its width. A read looks at the stored
-//! width once (per `get`, per iteration, per map lookup) and then runs the
-//! same code as that fixed format. Every map's unsized keys and values use
+//! width once (per `get`, per map lookup, per `fold` of an iteration; a
+//! `for` loop's `next` looks at it at each step) and then runs the same code
+//! as that fixed format. Every map's unsized keys and values use
 //! it too (the containers that `#[make_varule]` names for its companion,
 //! `str`, `[T]`), so a [`TarnMap`](crate::TarnMap) of records holds as many
 //! as a vector does.

@@ -237,8 +237,9 @@ index_format!(
 ///
 /// It holds what [`Index32`] holds, up to `u32::MAX` elements and a last
 /// element starting at a data offset of up to `u32::MAX`, and reads as fast:
-/// a read looks at the stored width once per call (once per whole
-/// iteration or search), then runs the code of that fixed width.
+/// a read looks at the stored width once per call (`get`, a map search, a
+/// validation, a whole `fold` or `sum` of an iteration; an iterator's `next`
+/// looks at it at each step), then runs the code of that fixed width.
 #[derive(Debug, Clone, Copy, PartialEq, Eq, PartialOrd, Ord, Hash, Default)]
 pub struct IndexAuto;
 
