@@ -101,9 +101,14 @@ fn companion_orders_hashes_and_prints_like_the_struct() {
         }
         assert_eq!(format!("{ua:?}"), format!("{a:?}"));
     }
+    // A companion read back from bytes hashes as the one it was written
+    // from, and two different stops hash apart.
     let first = stops[0];
-    let again = Stop::from_unaligned(first.to_unaligned());
-    assert_eq!(hash_of(&first.to_unaligned()), hash_of(&again.to_unaligned()));
+    let bytes = StopULE::slice_as_bytes(&[first.to_unaligned()]).to_vec();
+    let read = StopULE::parse_bytes_to_slice(&bytes).expect("valid")[0];
+    assert_eq!(hash_of(&read), hash_of(&first.to_unaligned()));
+    let other = stops.iter().find(|s| **s != first).expect("two different stops");
+    assert_ne!(hash_of(&other.to_unaligned()), hash_of(&first.to_unaligned()));
 }
 
 #[test]
