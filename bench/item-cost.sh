@@ -209,15 +209,40 @@ for dir in "${crates[@]}"; do
   engine=${engine##*-}
   record "$dir" "$engine"
 done
-running=0
+# Every profile's exit status is waited for: a failed one stops the
+# script instead of turning into a figure.
+pids=()
 for dir in "${crates[@]}"; do
   for mode in metadata full; do
     profile "$dir" "$mode" &
-    running=$((running + 1))
-    if [ "$running" -ge "$jobs" ]; then wait -n; running=$((running - 1)); fi
+    pids+=($!)
+    if [ "${#pids[@]}" -ge "$jobs" ]; then
+      wait "${pids[0]}"
+      pids=("${pids[@]:1}")
+    fi
   done
 done
-wait
+for pid in "${pids[@]}"; do wait "$pid"; done
+# Each profile has a total, and each crate that calls the macro shows its
+# bridge calls: otherwise a figure below would be made of nothing (a
+# missing profile, or a bridge symbol that another rustc names otherwise).
+for dir in "${crates[@]}"; do
+  for mode in metadata full; do
+    profile_file=$out/${dir##*/}-$mode.callgrind
+    total "$profile_file" >/dev/null || {
+      echo "item-cost: no total in $profile_file" >&2
+      exit 1
+    }
+  done
+  case $dir in *-with)
+    [ "$(macro_own "$out/${dir##*/}-metadata.callgrind")" -gt 0 ] || {
+      echo "item-cost: no proc-macro bridge calls found in ${dir##*/}" >&2
+      exit 1
+    } ;;
+  esac
+done
+# The compiled outputs are large and nothing below reads them.
+rm -rf "$out/emit"
 
 per_item() {  # kind engine mode measure
   local w wo

@@ -412,6 +412,10 @@ fn multi_fields_too_large_for_their_format_report_it() {
         message.contains("300") && message.contains("255"),
         "{message}"
     );
+    assert!(
+        message.contains("#[tarnvec::format(tarnvec::vecs::Index32)]"),
+        "the way out: {message}"
+    );
     let message = panic_message(|| {
         Small::new_from_lengths_partially_initialized([1, inner], &mut out);
     })

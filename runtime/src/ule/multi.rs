@@ -2,7 +2,7 @@ use super::unencodable::{is_unencodable, unencodable_len_for_max};
 use super::{EncodeAsVarULE, UleError, VarULE};
 use crate::var_vec::layout::{self, Plan};
 use crate::var_vec::reads::{check_layout, format_name, split_width};
-use crate::vecs::{FixedIndexFormat, VarTarnVecFormat, WithWidth};
+use crate::vecs::{FixedIndexFormat, Overflow, VarTarnVecFormat, WithWidth};
 use core::marker::PhantomData;
 
 /// `LEN` variable-length fields stored one after another in one buffer, the
@@ -97,9 +97,21 @@ impl<const LEN: usize, Format: VarTarnVecFormat> MultiFieldsULE<LEN, Format> {
             panic!("{}", UleError::too_large::<Self>(marked));
         }
         let plan = layout::plan::<Self, Format>(lengths.into_iter()).unwrap_or_else(|error| {
+            if error.what == Overflow::Length {
+                panic!(
+                    "cannot encode the unsized fields: the encoding would be longer than \
+                     isize::MAX bytes"
+                )
+            }
+            let way_out = if error.max < crate::vecs::Index32::MAX_VALUE {
+                "; widen it with #[tarnvec::format(tarnvec::vecs::Index32)] on the \
+                 #[make_varule] struct"
+            } else {
+                ""
+            };
             panic!(
                 "cannot encode the unsized fields: they need a count or offset of {}, \
-                 above {}, the most that {} stores",
+                 above {}, the most that {} stores{way_out}",
                 error.value,
                 error.max,
                 Format::NAME
