@@ -57,7 +57,6 @@ fn main() {
 
     let mut sources = Vec::new();
     scan(&src, &mut sources);
-    sources.sort();
     if sources.is_empty() {
         fail("no C++ sources found under src/");
     }
@@ -171,7 +170,8 @@ fn write_batches(sources: &[PathBuf], count: usize, dir: &Path, object: &str) ->
         .iter()
         .map(|s| (code_lines(&fs::read(s).unwrap_or_default()), s))
         .collect();
-    sized.sort_by(|a, b| b.cmp(a));
+    // Ties go by path, so the batches do not depend on the directory order.
+    sort_descending(&mut sized);
     let mut batches: Vec<(u64, String)> = vec![(0, String::new()); count];
     for (size, source) in sized {
         let lightest = (0..count).min_by_key(|&k| batches[k].0).unwrap();
@@ -191,6 +191,20 @@ fn write_batches(sources: &[PathBuf], count: usize, dir: &Path, object: &str) ->
         });
     }
     units
+}
+
+/// Orders `items` from the greatest to the least. An insertion sort: a few
+/// dozen sources need no more, and the standard library's sorts are generic
+/// code that this script, compiled in every clean build, would spend more
+/// time compiling than sorting.
+fn sort_descending<T: Ord>(items: &mut [T]) {
+    for i in 1..items.len() {
+        let mut j = i;
+        while j > 0 && items[j - 1] < items[j] {
+            items.swap(j - 1, j);
+            j -= 1;
+        }
+    }
 }
 
 /// The lines of `text` that hold code other than a row of a list.

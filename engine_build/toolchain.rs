@@ -53,11 +53,16 @@ impl Tool {
         command
     }
 
-    /// True when the program's file name contains `word`.
+    /// True when the program's file name contains `word`. (Compared as
+    /// bytes: `str::contains` brings a string searcher into every build of
+    /// this script.)
     pub fn is_named(&self, word: &str) -> bool {
-        Path::new(&self.program)
-            .file_name()
-            .is_some_and(|name| name.to_string_lossy().contains(word))
+        let word = word.as_bytes();
+        Path::new(&self.program).file_name().is_some_and(|name| {
+            name.as_encoded_bytes()
+                .windows(word.len())
+                .any(|part| part == word)
+        })
     }
 }
 
