@@ -161,15 +161,15 @@ fn include_name(source: &Path) -> String {
 /// file first, into the lightest batch) and writes one file per batch that
 /// includes its members. Returns each batch's file and object.
 ///
-/// A file's cost is its number of lines of code that do not end in `,`:
-/// that tracks compile time better than bytes or `;`, which the Unicode
-/// tables and the lexer's many short statements would dominate, and leaves
-/// out the rows of tables and of long argument lists.
+/// A file's cost is its number of lines of code that do not end in `,`,
+/// plus `FILE_COST`: the lines track compile time better than bytes or `;`,
+/// which the Unicode tables and the lexer's many short statements would
+/// dominate, and leave out the rows of tables and of long argument lists.
 fn write_batches(sources: &[PathBuf], count: usize, dir: &Path, object: &str) -> Vec<Unit> {
     let count = count.min(sources.len());
     let mut sized: Vec<(u64, &PathBuf)> = sources
         .iter()
-        .map(|s| (code_lines(&fs::read(s).unwrap_or_default()), s))
+        .map(|s| (code_lines(&fs::read(s).unwrap_or_default()) + FILE_COST, s))
         .collect();
     // Ties go by path, so the batches do not depend on the directory order.
     sort_descending(&mut sized);
@@ -207,6 +207,14 @@ fn sort_descending<T: Ord>(items: &mut [T]) {
         }
     }
 }
+
+/// What a file costs its batch beyond its lines, in lines: the inline
+/// functions and templates of the headers that it uses and that Clang
+/// generates code for. Fitted to Clang's instructions on each file alone
+/// (about 46 M a file and 0.44 M a line at -O0); with it the costliest of
+/// two, three or four batches takes about 7%, 3% and 5% fewer instructions
+/// than when only lines count.
+const FILE_COST: u64 = 100;
 
 /// The lines of `text` that hold code other than a row of a list.
 fn code_lines(text: &[u8]) -> u64 {
