@@ -36,11 +36,12 @@ use compile::{compile_all, fail, Unit};
 use toolchain::Profile;
 
 /// The most batches worth compiling in parallel (see `bench/build-time.sh`,
-/// 15 cores): with Clang, four batches took the clean build about 4% less
-/// wall time than three for 3% more CPU time, five or more little more
-/// wall time for twice that CPU; GCC spends more on each file's own code,
-/// and six batches kept most of the wall time of fifteen at 60% of their
-/// CPU time.
+/// 15 cores): with Clang, the costliest of four batches takes 14% fewer
+/// instructions than that of three and the four 9% more than the three, and
+/// in paired clean builds four took 3 to 6% less wall time than three for
+/// 5 to 7% more CPU time; five or more saved little more wall time for
+/// twice that CPU. GCC spends more on each file's own code, and six
+/// batches kept most of the wall time of fifteen at 60% of their CPU time.
 const MAX_BATCHES_CLANG: usize = 4;
 const MAX_BATCHES_OTHER: usize = 6;
 
