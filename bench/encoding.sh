@@ -38,6 +38,9 @@ if [ "$rev" = unvalidated ]; then
 else
   git archive "$rev" runtime | tar -x -C "$baseline"
 fi
+# git archive keeps the commit's times, older than an earlier build of the
+# baseline: without new times cargo would take that build for this one.
+find "$baseline" -type f -exec touch {} +
 sed -i 's/^name = "tarnvec"$/name = "tarnvec-baseline"/' "$baseline/runtime/Cargo.toml"
 # Its optional macro dependency and its tests are not needed here.
 sed -i '/^tarnvec_derive = /d; /^\[dev-dependencies\]/,$d; /^derive = /d' \
