@@ -131,26 +131,29 @@ TokenStream field_byte_form_bounds(const Fields& fields) {
 }
 
 TokenStream field_byte_form_check(const Fields& fields) {
-  TokenStream types;
+  // A never-called function's signature: the compiler checks it with the
+  // declarations, and unlike a struct it has no `Self` that a field type
+  // naming `Self` would take for its own. Each parameter carries the ends of
+  // its field's type, which is what the compiler underlines, there and in
+  // the function's body, so the two reports fold into one.
+  TokenStream params;
   for (const Field* field : bounded_field_types(fields)) {
-    // The compiler underlines a field type from its first token to its
-    // last: those carry the ends of the type as the user wrote it.
-    TokenStream ule =
+    TokenStream param =
         quote_at(utils::type_span(field->ty),
-                 R"rust(<$ty as ::tarnvec::ule::AsULE>::ULE)rust",
+                 R"rust(_: ::core::marker::PhantomData<<$ty as ::tarnvec::ule::AsULE>::ULE>)rust",
                  {{"ty", field->ty.tokens}});
-    ule.back().span = field->ty.tokens.back().span;
-    append(types, std::move(ule));
-    types.push_back(make_punct(','));
+    param.back().span = field->ty.tokens.back().span;
+    append(params, std::move(param));
+    params.push_back(make_punct(','));
   }
-  if (types.empty()) return {};
+  if (params.empty()) return {};
   return quote(R"rust(
       const _: () = {
           #[allow(dead_code)]
-          struct __TARNVEC_FieldTypes($types);
+          fn __tarnvec_field_types($params) {}
       };
   )rust",
-               {{"types", std::move(types)}});
+               {{"params", std::move(params)}});
 }
 
 Expected<TokenStream> make_ule_struct_impl(const Token& name,

@@ -172,8 +172,8 @@ TEST(MakeUleStruct, NamedFieldsWithHashInOrder) {
   ASSERT_TRUE(item.ok);
   // The field type that may lack a byte form is checked ahead of the item.
   std::string before =
-      "const _: () = { #[allow(dead_code)] struct __TARNVEC_FieldTypes("
-      "<inner::Tag as ::tarnvec::ule::AsULE>::ULE,); }; "
+      "const _: () = { #[allow(dead_code)] fn __tarnvec_field_types(_: ::core::marker::PhantomData<"
+      "<inner::Tag as ::tarnvec::ule::AsULE>::ULE>,) {} }; "
       "#[derive(Copy, Clone)] #[doc = \" The item keeps its docs.\"] "
       "pub struct Foo { #[doc = \" A field doc.\"] pub a: u32, b: inner::Tag }"
       "impl ::tarnvec::ule::AsULE for Foo @copy_bounds {"
