@@ -142,7 +142,9 @@ TokenStream field_byte_form_check(const Fields& fields) {
         quote_at(utils::type_span(field->ty),
                  R"rust(_: ::core::marker::PhantomData<<$ty as ::tarnvec::ule::AsULE>::ULE>)rust",
                  {{"ty", field->ty.tokens}});
-    param.back().span = field->ty.tokens.back().span;
+    if (!field->ty.tokens.empty()) {
+      param.back().span = field->ty.tokens.back().span;
+    }
     append(params, std::move(param));
     params.push_back(make_punct(','));
   }
