@@ -40,23 +40,30 @@ Expected<TokenStream> expand(const Token& ule_name, DeriveInput& input) {
   }
 
   const Token& name = input.ident;
-  // The companion's items hold where its fields have byte forms.
+  // The companion's items hold where its fields have byte forms, and those
+  // that convert values where the item is `Copy`.
   TokenStream bounds;
   if (input.kind == DataKind::Struct) {
     bounds = field_byte_form_bounds(input.fields);
   }
+  TokenStream copy_bounds = with_own_trait_bounds(bounds, name, false);
   Expected<TokenStream> specific =
       input.kind == DataKind::Struct
           ? make_ule_struct_impl(name, ule_name, input, input.fields, *attrs,
-                                 bounds)
-          : make_ule_enum_impl(name, ule_name, input, input.variants, *attrs);
+                                 bounds, copy_bounds)
+          : make_ule_enum_impl(name, ule_name, input, input.variants, *attrs,
+                               copy_bounds);
   // Without the companion there is nothing for them to hold on.
-  if (!specific) bounds = {};
-  // The Debug and map impls convert values, which needs the item's `Copy`.
-  TokenStream copy_bounds = bounds;
-  if (specific) copy_bounds = with_own_trait_bounds(bounds, name, false);
+  if (!specific) copy_bounds = {};
 
-  TokenStream output = to_tokens(input);
+  // A field type without a byte form is reported before the item, so that
+  // its error comes ahead of those that the item's own derives raise about
+  // the same field (a `Copy` that such a field does not have).
+  TokenStream output;
+  if (specific && input.kind == DataKind::Struct) {
+    output = field_byte_form_check(input.fields);
+  }
+  append(output, to_tokens(input));
   if (specific) append(*specific, own_traits_check(input, *attrs));
   append(output,
          specific ? std::move(*specific) : to_compile_error(specific.error()));

@@ -22,7 +22,8 @@ Expected<TokenStream> make_ule_enum_impl(const Token& name,
                                          const Token& ule_name,
                                          const DeriveInput& input,
                                          const Array<Variant>& variants,
-                                         const utils::TarnVecAttrs& attrs) {
+                                         const utils::TarnVecAttrs& attrs,
+                                         const TokenStream& copy_bounds) {
   if (!utils::ReprInfo::compute(input.attrs).u8) {
     return Error{"#[make_ule] can only be applied to #[repr(u8)] enums",
                  input.span};
@@ -141,7 +142,7 @@ Expected<TokenStream> make_ule_enum_impl(const Token& name,
                 {"patterns", patterns},
                 {"variant_arms", std::move(variant_arms)},
                 {"invalid_byte", make_string_literal(invalid_byte)},
-                {"copy_bounds", with_own_trait_bounds({}, name, false)},
+                {"copy_bounds", copy_bounds},
                 {"name", name}});
 }
 

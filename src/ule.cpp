@@ -103,7 +103,7 @@ TokenStream every_field_named(const Array<Field>& fields) {
                {{"pattern", std::move(pattern)}});
 }
 
-TokenStream derive_impl(const DeriveInput& input, Layout layout) {
+TokenStream derive_impl(const DeriveInput& input) {
   if (!utils::ReprInfo::compute(input.attrs).cpacked_or_transparent()) {
     return error_tokens(
         "derive(ULE) must be applied to a #[repr(C, packed)] or "
@@ -152,21 +152,7 @@ TokenStream derive_impl(const DeriveInput& input, Layout layout) {
         )rust",
                      {{"end", end}});
       });
-  // A companion's bounds hold its field types' byte forms; inside its impls
-  // they are assumed, so a type without one is reported by this item,
-  // outside them, at the field. Nothing reads these sizes.
-  TokenStream field_types;
-  if (layout == Layout::Packed && !input.generics.where_clause.empty()) {
-    TokenStream sizes;
-    for (const utils::FieldInfo& info : fields) {
-      quote_into(sizes, R"rust(let _ = ::core::mem::size_of::<$ty>();)rust",
-                 {{"ty", info.field->ty.tokens}});
-    }
-    field_types = quote(R"rust(const _: () = { $sizes };)rust",
-                        {{"sizes", std::move(sizes)}});
-  }
   return quote(R"rust(
-      $field_types
       unsafe impl ::tarnvec::ule::ULE for $name $where {
           #[inline]
           fn validate_bytes(bytes_all: &[u8]) -> ::core::result::Result<(), ::tarnvec::ule::UleError> {
@@ -187,7 +173,6 @@ TokenStream derive_impl(const DeriveInput& input, Layout layout) {
   )rust",
                {{"name", input.ident},
                 {"where", input.generics.where_clause},
-                {"field_types", std::move(field_types)},
                 {"every_field", every_field_named(input.fields.fields)},
                 {"locals", std::move(layouts.locals)},
                 {"checks", std::move(layouts.checks)}});

@@ -10,13 +10,7 @@
 
 namespace tarnvec::ule {
 
-// Whose struct is validated: `Declared` is the user's own, `Packed` a
-// companion that the macros declared, whose where clause holds its field
-// types' byte forms.
-enum class Layout { Declared, Packed };
-
-TokenStream derive_impl(const DeriveInput& input,
-                        Layout layout = Layout::Declared);
+TokenStream derive_impl(const DeriveInput& input);
 
 // The fields of the struct as its validators read them, inside a method of
 // an impl for the struct: `locals` binds one `FieldOf` per field (its type,

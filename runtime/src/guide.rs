@@ -231,7 +231,23 @@
 //!
 //! A fixed format fits data that must keep one layout whatever its size, or
 //! bytes written before `IndexAuto` was the default: those were written in
-//! `Index16` and read as `VarTarnVec<T, Index16>`. Building a vector that
+//! `Index16` and read as `VarTarnVec<T, Index16>`. Opened with the default
+//! format, their error says so:
+//!
+//! ```
+//! use tarnvec::vecs::Index16;
+//! use tarnvec::VarTarnVec;
+//!
+//! let old = VarTarnVec::<str, Index16>::from(&["ab", "c"][..]);
+//! let error = VarTarnVec::<str>::parse_bytes(old.as_bytes()).unwrap_err();
+//! assert!(error.to_string().ends_with(
+//!     "the bytes may be in the old default format: they are not a valid IndexAuto \
+//!      vector, but laid out as an Index16 one: read them as `VarTarnVec<str, Index16>`"
+//! ));
+//! assert!(VarTarnVec::<str, Index16>::parse_bytes(old.as_bytes()).is_ok());
+//! ```
+//!
+//! Building a vector that
 //! does not fit a fixed format panics (`VarTarnVec::from`, `collect`) or
 //! returns an error
 //! ([`VarTarnVec::try_from_elements`](crate::VarTarnVec::try_from_elements),
@@ -398,15 +414,23 @@
 //!
 //! Errors from the compiler in the generated code:
 //!
-//! - ``the trait bound `Foo: Copy` is not satisfied``: derive `Copy` and `Clone`.
-//! - ``the trait bound `Foo: Ord` is not satisfied``: derive `Ord` (and
-//!   `PartialOrd`, `PartialEq`, `Eq`), or add `#[tarnvec::skip_derive(Ord)]`.
+//! - ``#[make_ule] needs `Foo` to derive `Copy, Clone, PartialEq, Eq,
+//!   PartialOrd, Ord` ``, at the struct's derive list: derive them, or add
+//!   `#[tarnvec::skip_derive(Ord)]`, after which `Copy, Clone` are enough
+//!   (an enum needs only those, and its message names only them).
 //! - ``Bar` has no fixed-size byte form: it does not implement `AsULE``, at
 //!   the field: the field's type has no byte form. Give that type one
 //!   (`#[make_ule(BarULE)]` on it) or store a type that has one: `u32` or
 //!   `u64` for `usize`, a `#[make_ule]` struct for a tuple of more than six
 //!   elements, `#[make_varule]` on the struct for variable-length data. For
-//!   `Option<Bar>` or `(u8, Bar)` the error names `Bar`.
+//!   `Option<Bar>` or `(u8, Bar)` the error names `Bar`. When the field's
+//!   type is not `Copy` either (a `#[make_varule]` record), the compiler's
+//!   own error about `Foo`'s `derive(Copy)` follows; the same change fixes
+//!   both.
+//! - ``the name `FooULE` is defined multiple times``, at the second
+//!   `#[make_ule(FooULE)]`, followed by conflicting implementations for
+//!   `FooULE` and fields missing from it: two items chose the same companion
+//!   name. Give each its own.
 //!
 //! Beside an error that stands in place of the byte form, the map binding
 //! (`TarnMapKV` for `Foo`) is still emitted, but holds only where `Foo` has
