@@ -36,8 +36,8 @@ use compile::{compile_all, fail, Unit};
 use toolchain::Profile;
 
 /// The most batches worth compiling in parallel (see `bench/build-time.sh`,
-/// 15 cores): with Clang, the costliest of four batches takes 14% fewer
-/// instructions than that of three and the four 9% more than the three, and
+/// 15 cores): with Clang, the costliest of four batches takes 11% fewer
+/// instructions than that of three and the four 8% more than the three, and
 /// in paired clean builds four took 3 to 6% less wall time than three for
 /// 5 to 7% more CPU time; five or more saved little more wall time for
 /// twice that CPU. GCC spends more on each file's own code, and six
@@ -162,15 +162,15 @@ fn include_name(source: &Path) -> String {
 /// file first, into the lightest batch) and writes one file per batch that
 /// includes its members. Returns each batch's file and object.
 ///
-/// A file's cost is its number of lines of code that do not end in `,`,
-/// plus `FILE_COST`: the lines track compile time better than bytes or `;`,
-/// which the Unicode tables and the lexer's many short statements would
-/// dominate, and leave out the rows of tables and of long argument lists.
+/// A file's cost is its number of lines of code that do not end in `,`:
+/// that tracks compile time better than bytes or `;`, which the Unicode
+/// tables and the lexer's many short statements would dominate, and leaves
+/// out the rows of tables and of long argument lists.
 fn write_batches(sources: &[PathBuf], count: usize, dir: &Path, object: &str) -> Vec<Unit> {
     let count = count.min(sources.len());
     let mut sized: Vec<(u64, &PathBuf)> = sources
         .iter()
-        .map(|s| (code_lines(&fs::read(s).unwrap_or_default()) + FILE_COST, s))
+        .map(|s| (code_lines(&fs::read(s).unwrap_or_default()), s))
         .collect();
     // Ties go by path, so the batches do not depend on the directory order.
     sort_descending(&mut sized);
@@ -208,14 +208,6 @@ fn sort_descending<T: Ord>(items: &mut [T]) {
         }
     }
 }
-
-/// What a file costs its batch beyond its lines, in lines: the inline
-/// functions and templates of the headers that it uses and that Clang
-/// generates code for. Fitted to Clang's instructions on each file alone
-/// (about 46 M a file and 0.44 M a line at -O0); with it the costliest of
-/// two, three or four batches takes about 7%, 3% and 5% fewer instructions
-/// than when only lines count.
-const FILE_COST: u64 = 100;
 
 /// The lines of `text` that hold code other than a row of a list.
 fn code_lines(text: &[u8]) -> u64 {
