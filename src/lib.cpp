@@ -75,8 +75,7 @@ TokenStream varule_derive(const TokenStream& item) {
   if (Optional<Error> error = utils::find_reserved_name(item)) {
     return to_compile_error(*error);
   }
-  return derive_output(*input,
-                       [&] { return varule::derive_impl(*input, kNone); });
+  return derive_output(*input, [&] { return varule::derive_impl(*input); });
 }
 
 // The item is parsed before the argument, so when both are malformed only

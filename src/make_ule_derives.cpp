@@ -29,9 +29,9 @@ TokenStream with_own_trait_bounds(const TokenStream& bounds, const Token& name,
   // fail each item's declaration: the check below reports it once.
   TokenStream predicate =
       ord ? quote(
-                R"rust(for<'__tarnvec> $name: ::core::marker::Copy + ::core::cmp::Ord,)rust",
+                R"rust(for<'__tarnvec> $name: __tarnvec_Copy + __tarnvec_cmp::Ord,)rust",
                 {{"name", name}})
-          : quote(R"rust(for<'__tarnvec> $name: ::core::marker::Copy,)rust",
+          : quote(R"rust(for<'__tarnvec> $name: __tarnvec_Copy,)rust",
                   {{"name", name}});
   if (bounds.empty()) {
     return quote(R"rust(where $predicate)rust", {{"predicate", predicate}});
@@ -45,35 +45,31 @@ TokenStream own_traits_check(const DeriveInput& input,
                              const utils::TarnVecAttrs& attrs) {
   // The tokens that the compiler's error points at carry the span of the
   // derive list; the probe's result is what it renders as not implementing
-  // the check's trait. The check is a function that is never called, inside
-  // an anonymous constant: cheaper for the compiler than a closure that a
+  // the check's trait. The check is a function that is never called, in
+  // the expansion's block: cheaper for the compiler than a closure that a
   // constant holds.
   SpanId at = derive_list_span(input);
   // An enum's companion is ordered by its byte, which needs no `Ord`.
   if (attrs.skip_ord || input.kind == DataKind::Enum) {
     return quote_at(at, R"rust(
-        const _: () = {
-            #[allow(dead_code)]
-            fn __tarnvec_check() {
-                use ::tarnvec::__tarnvec_derive_check::__TARNVEC_FindCopy;
-                ::tarnvec::__tarnvec_derive_check::require_copy::<$name, _>(
-                    (&::tarnvec::__tarnvec_derive_check::Probe::<$name>::NEW).__tarnvec_copy(),
-                );
-            }
-        };
+        #[allow(dead_code)]
+        fn __tarnvec_check() {
+            use ::tarnvec::__tarnvec_derive_check::__TARNVEC_FindCopy;
+            ::tarnvec::__tarnvec_derive_check::require_copy::<$name, _>(
+                (&::tarnvec::__tarnvec_derive_check::Probe::<$name>::NEW).__tarnvec_copy(),
+            );
+        }
     )rust",
                     {{"name", input.ident}});
   }
   return quote_at(at, R"rust(
-      const _: () = {
-          #[allow(dead_code)]
-          fn __tarnvec_check() {
-              use ::tarnvec::__tarnvec_derive_check::__TARNVEC_FindCopyOrd;
-              ::tarnvec::__tarnvec_derive_check::require_derives::<$name, _>(
-                  (&::tarnvec::__tarnvec_derive_check::Probe::<$name>::NEW).__tarnvec_copy_ord(),
-              );
-          }
-      };
+      #[allow(dead_code)]
+      fn __tarnvec_check() {
+          use ::tarnvec::__tarnvec_derive_check::__TARNVEC_FindCopyOrd;
+          ::tarnvec::__tarnvec_derive_check::require_derives::<$name, _>(
+              (&::tarnvec::__tarnvec_derive_check::Probe::<$name>::NEW).__tarnvec_copy_ord(),
+          );
+      }
   )rust",
                   {{"name", input.ident}});
 }

@@ -10,9 +10,11 @@
 
 namespace tarnvec::ule {
 
-// Whose struct is validated: `Declared` is the user's own, `Packed` a
+// Whose struct is validated: `Declared` is the user's own, and its impl
+// comes in a block of its own (`utils::in_anonymous_const`); `Packed` a
 // companion that the macros declared, whose where clause holds its field
-// types' byte forms.
+// types' byte forms, and whose impl goes into the block of the macro that
+// declared it.
 enum class Layout { Declared, Packed };
 
 TokenStream derive_impl(const DeriveInput& input,
@@ -23,8 +25,9 @@ TokenStream derive_impl(const DeriveInput& input,
 // range and validator, taken from `Self` itself) in an inline constant that
 // ends with the statement `layout_check(end)`, where `end` is the expression
 // of the last field's end; `checks` validates each field of a local
-// `bytes_one: &[u8]` in a body returning `Result<_, UleError>`. Both are
-// empty without fields.
+// `__tarnvec_one: &[u8]` in a body returning `Result<_, UleError>`. Both
+// name the block's short paths (`utils::in_anonymous_const`) and are empty
+// without fields.
 struct FieldLayouts {
   TokenStream locals;
   TokenStream checks;
