@@ -1,0 +1,46 @@
+// The block of an expansion's impls: a `use` for each short path that the
+// items write, looked for inside groups too, and nothing for the others.
+#include <gtest/gtest.h>
+
+#include "syntax/quote.h"
+#include "test_support.h"
+#include "utils.h"
+
+namespace tarnvec {
+namespace {
+
+using test::TokensAre;
+
+TEST(AnonymousConst, DeclaresTheShortPathsTheItemsWrite) {
+  struct Case {
+    const char* items;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"", ""},
+      // No short path: the block alone.
+      {"impl Foo {}", "const _: () = { impl Foo {} };"},
+      // Deep in groups, each once, in a fixed order; core before runtime.
+      {"impl __tarnvec_ule::ULE for Foo { fn f() { "
+       "__tarnvec_Err(__tarnvec_ule::X) } }"
+       " struct A(__tarnvec_Copy);",
+       "const _: () = {"
+       " use ::core::{ result::Result::Err as __tarnvec_Err, marker::Copy as "
+       "__tarnvec_Copy, };"
+       " use ::tarnvec::{ ule as __tarnvec_ule, };"
+       " impl __tarnvec_ule::ULE for Foo { fn f() { "
+       "__tarnvec_Err(__tarnvec_ule::X) } }"
+       " struct A(__tarnvec_Copy); };"},
+      // Other names of the prefix are the templates' own locals.
+      {"fn f(__tarnvec_one: u8, __tarnvec_ulex: u8) {}",
+       "const _: () = { fn f(__tarnvec_one: u8, __tarnvec_ulex: u8) {} };"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.items);
+    EXPECT_TRUE(TokensAre(utils::in_anonymous_const(lex_with_span(c.items)),
+                          c.expected));
+  }
+}
+
+}  // namespace
+}  // namespace tarnvec
