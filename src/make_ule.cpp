@@ -56,7 +56,10 @@ Expected<TokenStream> expand(const Token& ule_name, DeriveInput& input) {
   TokenStream copy_bounds = bounds;
   if (specific) copy_bounds = with_own_trait_bounds(bounds, name, false);
 
-  // The item and the companion, then every impl in one block.
+  // The item and the companion, then every impl in one block. A generator's
+  // error stands before the block, in the item's module: the compiler then
+  // does not report again the companion that the error left out, as it
+  // would from inside a block.
   TokenStream output = to_tokens(input);
   TokenStream impls;
   if (specific) {
@@ -64,7 +67,7 @@ Expected<TokenStream> expand(const Token& ule_name, DeriveInput& input) {
     impls = std::move(specific->impls);
     append(impls, own_traits_check(input, *attrs));
   } else {
-    impls = to_compile_error(specific.error());
+    append(output, to_compile_error(specific.error()));
   }
   if (attrs->debug) {
     quote_into(
