@@ -5,6 +5,7 @@
 // tokens (field types, bounds) resolve in the block as they do outside it,
 // since the block adds no other name and imports nothing by glob.
 #include <cstddef>
+#include <cstring>
 
 #include "syntax/quote.h"
 #include "utils.h"
@@ -38,17 +39,57 @@ constexpr Alias kAliases[] = {
     {"__tarnvec_Copy", false, "marker::Copy as __tarnvec_Copy,"},
 };
 constexpr std::size_t kAliasCount = sizeof kAliases / sizeof kAliases[0];
+constexpr std::size_t kPrefix = 10;  // `__tarnvec_`
+
+// The alias an identifier's text could be, told apart by its length and
+// the character after the prefix (no two aliases share both, and most
+// other identifiers match none), or -1. The scan runs over every token of
+// the output in an unoptimised build, so it compares texts only then.
+int alias_candidate(std::size_t size, char first) {
+  switch (size) {
+    case 12:
+      return first == 'O' ? 3 : -1;
+    case 13:
+      switch (first) {
+        case 'u': return 0;
+        case 'E': return 4;
+        case 'm': return 8;
+        case 'p': return 9;
+        case 'c': return 10;
+        case 'f': return 11;
+        default: return -1;
+      }
+    case 14:
+      switch (first) {
+        case 'S': return 6;
+        case 'N': return 7;
+        case 'C': return 12;
+        default: return -1;
+      }
+    case 16:
+      return first == 'R' ? 2 : first == 'O' ? 5 : -1;
+    case 18:
+      return first == 'r' ? 1 : -1;
+    default:
+      return -1;
+  }
+}
 
 // Marks in `used` each alias that `tokens` names, groups included.
 void find_aliases(const TokenStream& tokens, bool (&used)[kAliasCount]) {
-  for (const Token& token : tokens) {
-    if (token.is_group()) {
-      find_aliases(token.children, used);
+  const Token* end = tokens.end();
+  for (const Token* token = tokens.begin(); token != end; ++token) {
+    if (token->kind == TokenKind::Group) {
+      find_aliases(token->children, used);
       continue;
     }
-    if (!token.is_ident() || !token.text.starts_with("__tarnvec_")) continue;
-    for (std::size_t i = 0; i < kAliasCount; ++i) {
-      if (!used[i] && token.text == kAliases[i].name) used[i] = true;
+    if (token->kind != TokenKind::Ident) continue;
+    std::size_t size = token->text.size();
+    if (size <= kPrefix) continue;
+    int i = alias_candidate(size, token->text[kPrefix]);
+    if (i < 0 || used[i]) continue;
+    if (std::memcmp(token->text.data(), kAliases[i].name, size) == 0) {
+      used[i] = true;
     }
   }
 }
