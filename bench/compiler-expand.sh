@@ -25,7 +25,8 @@
 #
 # Usage: bench/compiler-expand.sh [OUT_DIR]   (default: build-bench/)
 # Environment: TARNVEC_BENCH_ITEMS (items per crate, default 1000),
-# TARNVEC_BENCH_EXPAND_RUNS (measured compiles per crate, default 5).
+# TARNVEC_BENCH_EXPAND_RUNS (measured compiles per crate, default 5),
+# TARNVEC_BENCH_KEEP=1 (keep the build directories, about 9 MB per item).
 # The table is printed and also written to OUT_DIR/compiler-expand.txt, which
 # scripts/bench.sh prints again after its own summary.
 set -euo pipefail
@@ -46,6 +47,20 @@ for value in "$items" "$runs"; do
   fi
 done
 mkdir -p "$out"
+# The build directories grow with the item count (about 9 MB per item, both
+# opt-levels): refuse to start where they would fill the disk, and remove them
+# on the way out unless TARNVEC_BENCH_KEEP=1 asks to keep them.
+need_kb=$((items * 9 * 1024))
+free_kb=$(df -Pk "$out" | awk 'NR == 2 { print $4 }')
+if [ -n "$free_kb" ] && [ "$free_kb" -lt $((need_kb + 2 * 1024 * 1024)) ]; then
+  echo "compiler-expand: $items items need about $((need_kb / 1024)) MB of" \
+    "disk in $out and $((free_kb / 1024)) MB are free: lower" \
+    "TARNVEC_BENCH_ITEMS or choose another OUT_DIR" >&2
+  exit 2
+fi
+if [ "${TARNVEC_BENCH_KEEP:-0}" != 1 ]; then
+  trap 'rm -rf "$out"/target-opt*' EXIT
+fi
 # The shared SynULE anchor is measured beside our macros when the anchors are
 # found; SynULE-current is part of this checkout.
 # shellcheck source=bench/anchors.sh

@@ -33,76 +33,65 @@ Expected<TokenStream> with_runtime_option(DeriveInput& input, Expand expand) {
   return out;
 }
 
-// A derive's error is its whole output; the compiler keeps the item.
+// A derive: the item parsed and free of reserved names, then `expand` on
+// it. Its error is its whole output; the compiler keeps the item.
 template <class Expand>
-TokenStream derive_output(DeriveInput& input, Expand expand) {
-  Expected<TokenStream> out = with_runtime_option(input, expand);
+TokenStream derive_entry(const TokenStream& item, Expand expand) {
+  Expected<DeriveInput> input = parse_derive_input(item);
+  if (!input) return to_compile_error(input.error());
+  if (Optional<Error> error = utils::find_reserved_name(item)) {
+    return to_compile_error(*error);
+  }
+  Expected<TokenStream> out =
+      with_runtime_option(*input, [&] { return expand(*input); });
   if (!out) return to_compile_error(out.error());
   return std::move(*out);
 }
 
-// An attribute macro's error replaces the item, as its driver's errors do.
-// `expand` takes the item only when the option is sound.
+// An attribute macro: the item, then its argument (the companion's name),
+// parsed, both free of reserved names since the expansion copies tokens from
+// each, then `expand` on the name and the item. An error replaces the item,
+// as its driver's errors do; when both are malformed only the item's error
+// is reported.
 template <class Expand>
-TokenStream attribute_output(DeriveInput& input, Expand expand) {
-  Expected<TokenStream> out = with_runtime_option(input, expand);
-  if (!out) return utils::driver_error(out.error(), std::move(input));
+TokenStream attribute_entry(const TokenStream& attr, const TokenStream& item,
+                            Expand expand) {
+  Expected<DeriveInput> input = parse_derive_input(item);
+  if (!input) return to_compile_error(input.error());
+  Expected<Token> name = parse_single_ident(attr);
+  if (!name) return utils::driver_error(name.error(), std::move(*input));
+  Optional<Error> reserved = utils::find_reserved_name(attr);
+  if (!reserved) reserved = utils::find_reserved_name(item);
+  if (reserved) return utils::driver_error(*reserved, std::move(*input));
+  // `expand` takes the item only when the runtime option is sound.
+  Expected<TokenStream> out = with_runtime_option(
+      *input, [&] { return expand(std::move(*name), std::move(*input)); });
+  if (!out) return utils::driver_error(out.error(), std::move(*input));
   return std::move(*out);
-}
-
-// An attribute macro copies tokens from its argument (the companion's name)
-// and from the item.
-Optional<Error> reserved_name(const TokenStream& attr,
-                              const TokenStream& item) {
-  if (Optional<Error> error = utils::find_reserved_name(attr)) return error;
-  return utils::find_reserved_name(item);
 }
 
 }  // namespace
 
 TokenStream ule_derive(const TokenStream& item) {
-  Expected<DeriveInput> input = parse_derive_input(item);
-  if (!input) return to_compile_error(input.error());
-  if (Optional<Error> error = utils::find_reserved_name(item)) {
-    return to_compile_error(*error);
-  }
-  return derive_output(*input, [&] { return ule::derive_impl(*input); });
+  return derive_entry(
+      item, [](const DeriveInput& input) { return ule::derive_impl(input); });
 }
 
 TokenStream varule_derive(const TokenStream& item) {
-  Expected<DeriveInput> input = parse_derive_input(item);
-  if (!input) return to_compile_error(input.error());
-  if (Optional<Error> error = utils::find_reserved_name(item)) {
-    return to_compile_error(*error);
-  }
-  return derive_output(*input, [&] { return varule::derive_impl(*input); });
+  return derive_entry(item, [](const DeriveInput& input) {
+    return varule::derive_impl(input);
+  });
 }
 
-// The item is parsed before the argument, so when both are malformed only
-// the item's error is reported.
 TokenStream make_ule(const TokenStream& attr, const TokenStream& item) {
-  Expected<DeriveInput> input = parse_derive_input(item);
-  if (!input) return to_compile_error(input.error());
-  Expected<Token> name = parse_single_ident(attr);
-  if (!name) return utils::driver_error(name.error(), std::move(*input));
-  if (Optional<Error> error = reserved_name(attr, item)) {
-    return utils::driver_error(*error, std::move(*input));
-  }
-  return attribute_output(*input, [&] {
-    return make_ule::make_ule_impl(std::move(*name), std::move(*input));
+  return attribute_entry(attr, item, [](Token name, DeriveInput input) {
+    return make_ule::make_ule_impl(std::move(name), std::move(input));
   });
 }
 
 TokenStream make_varule(const TokenStream& attr, const TokenStream& item) {
-  Expected<DeriveInput> input = parse_derive_input(item);
-  if (!input) return to_compile_error(input.error());
-  Expected<Token> name = parse_single_ident(attr);
-  if (!name) return utils::driver_error(name.error(), std::move(*input));
-  if (Optional<Error> error = reserved_name(attr, item)) {
-    return utils::driver_error(*error, std::move(*input));
-  }
-  return attribute_output(*input, [&] {
-    return make_varule::make_varule_impl(std::move(*name), std::move(*input));
+  return attribute_entry(attr, item, [](Token name, DeriveInput input) {
+    return make_varule::make_varule_impl(std::move(name), std::move(input));
   });
 }
 

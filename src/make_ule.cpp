@@ -40,27 +40,34 @@ Expected<TokenStream> expand(const Token& ule_name, DeriveInput& input) {
   }
 
   const Token& name = input.ident;
-  // The companion's items hold where its fields have byte forms.
+  // The companion's items hold where its fields have byte forms, and those
+  // that convert values where the item is `Copy`.
   TokenStream bounds;
   if (input.kind == DataKind::Struct) {
     bounds = field_byte_form_bounds(input.fields);
   }
+  TokenStream copy_bounds = with_own_trait_bounds(bounds, name, false);
   Expected<Generated> specific =
       input.kind == DataKind::Struct
           ? make_ule_struct_impl(name, ule_name, input, input.fields, *attrs,
-                                 bounds)
-          : make_ule_enum_impl(name, ule_name, input, input.variants, *attrs);
+                                 bounds, copy_bounds)
+          : make_ule_enum_impl(name, ule_name, input, input.variants, *attrs,
+                               copy_bounds);
   // Without the companion there is nothing for them to hold on.
-  if (!specific) bounds = {};
-  // The Debug and map impls convert values, which needs the item's `Copy`.
-  TokenStream copy_bounds = bounds;
-  if (specific) copy_bounds = with_own_trait_bounds(bounds, name, false);
+  if (!specific) copy_bounds = {};
 
+  // A field type without a byte form is reported before the item, so that
+  // its error comes ahead of those that the item's own derives raise about
+  // the same field (a `Copy` that such a field does not have).
+  TokenStream output;
+  if (specific && input.kind == DataKind::Struct) {
+    output = field_byte_form_check(input.fields);
+  }
   // The item and the companion, then every impl in one block. A generator's
   // error stands before the block, in the item's module: the compiler then
   // does not report again the companion that the error left out, as it
   // would from inside a block.
-  TokenStream output = to_tokens(input);
+  append(output, to_tokens(input));
   TokenStream impls;
   if (specific) {
     append(output, std::move(specific->companion));

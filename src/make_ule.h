@@ -21,17 +21,18 @@ struct Generated {
 
 // The generators: the struct's or enum's own items, or the error of the first
 // rule that the item breaks (which the driver emits in their place). The
-// struct's items carry `bounds`, its `field_byte_form_bounds`.
-Expected<Generated> make_ule_struct_impl(const Token& name,
-                                         const Token& ule_name,
-                                         const DeriveInput& input,
-                                         const Fields& fields,
-                                         const utils::TarnVecAttrs& attrs,
-                                         const TokenStream& bounds);
+// struct's items carry `bounds`, its `field_byte_form_bounds`; the impls that
+// convert values carry `copy_bounds`, those with the item's `Copy`
+// (`with_own_trait_bounds(bounds, name, false)`).
+Expected<Generated> make_ule_struct_impl(
+    const Token& name, const Token& ule_name, const DeriveInput& input,
+    const Fields& fields, const utils::TarnVecAttrs& attrs,
+    const TokenStream& bounds, const TokenStream& copy_bounds);
 Expected<Generated> make_ule_enum_impl(const Token& name, const Token& ule_name,
                                        const DeriveInput& input,
                                        const Array<Variant>& variants,
-                                       const utils::TarnVecAttrs& attrs);
+                                       const utils::TarnVecAttrs& attrs,
+                                       const TokenStream& copy_bounds);
 
 // The where clause that the companion of a struct and every impl for the
 // pair carry: each field's type has a byte form that compares (`Eq`, which
@@ -43,6 +44,12 @@ Expected<Generated> make_ule_enum_impl(const Token& name, const Token& ule_name,
 // each item's obligations about those field types are solved against the
 // bounds too, so built-in field types get none.
 TokenStream field_byte_form_bounds(const Fields& fields);
+
+// An item that needs the byte form of each field type that those bounds
+// name, and that the compiler checks with the declarations, ahead of the
+// bodies: a type without one is reported here, at the field, once. Empty
+// when there is no such type.
+TokenStream field_byte_form_check(const Fields& fields);
 
 // `bounds` (a where clause, maybe empty) with the struct's own `Copy`, and
 // `Ord` when `ord`, which the impls that convert or order values need.

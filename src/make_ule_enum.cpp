@@ -21,7 +21,8 @@ Optional<std::uint64_t> get_expr_int(const TokenStream& expression) {
 Expected<Generated> make_ule_enum_impl(const Token& name, const Token& ule_name,
                                        const DeriveInput& input,
                                        const Array<Variant>& variants,
-                                       const utils::TarnVecAttrs& attrs) {
+                                       const utils::TarnVecAttrs& attrs,
+                                       const TokenStream& copy_bounds) {
   if (!utils::ReprInfo::compute(input.attrs).u8) {
     return Error{"#[make_ule] can only be applied to #[repr(u8)] enums",
                  input.span};
@@ -143,7 +144,7 @@ Expected<Generated> make_ule_enum_impl(const Token& name, const Token& ule_name,
                      {"patterns", patterns},
                      {"variant_arms", std::move(variant_arms)},
                      {"invalid_byte", make_string_literal(invalid_byte)},
-                     {"copy_bounds", with_own_trait_bounds({}, name, false)},
+                     {"copy_bounds", copy_bounds},
                      {"name", name}});
   return out;
 }

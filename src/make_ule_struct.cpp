@@ -92,43 +92,75 @@ bool takes_byte_form_bound(const Type& ty) {
   }
 }
 
-}  // namespace
-
-TokenStream field_byte_form_bounds(const Fields& fields) {
-  TokenStream predicates;
-  Array<const TokenStream*> bounded;
+// The field types that the companion's bounds and the field check name: each
+// distinct one that can lack a byte form. A repeated predicate costs the
+// compiler again and is a repeated bound to lints.
+Array<const Field*> bounded_field_types(const Fields& fields) {
+  Array<const Field*> bounded;
   for (const Field& field : fields.fields) {
     if (!takes_byte_form_bound(field.ty) ||
         has_builtin_byte_form(field.ty.tokens)) {
       continue;
     }
-    // One predicate per type: a repeated one costs the compiler again and
-    // is a repeated bound to lints.
     bool repeated = false;
-    for (const TokenStream* ty : bounded) {
-      if (same_text(*ty, field.ty.tokens)) {
+    for (const Field* seen : bounded) {
+      if (same_text(seen->ty.tokens, field.ty.tokens)) {
         repeated = true;
         break;
       }
     }
-    if (repeated) continue;
-    bounded.push_back(&field.ty.tokens);
+    if (!repeated) bounded.push_back(&field);
+  }
+  return bounded;
+}
+
+}  // namespace
+
+TokenStream field_byte_form_bounds(const Fields& fields) {
+  TokenStream predicates;
+  for (const Field* field : bounded_field_types(fields)) {
     append(
         predicates,
-        quote_at(utils::type_span(field.ty),
+        quote_at(utils::type_span(field->ty),
                  R"rust(for<'__tarnvec> $ty: ::tarnvec::ule::EqByteForm,)rust",
-                 {{"ty", field.ty.tokens}}));
+                 {{"ty", field->ty.tokens}}));
   }
   if (predicates.empty()) return {};
   return quote(R"rust(where $predicates)rust", {{"predicates", predicates}});
 }
 
-Expected<Generated> make_ule_struct_impl(const Token& name,
-                                         const Token& ule_name,
-                                         const DeriveInput& input,
-                                         const Fields& fields,
-                                         const utils::TarnVecAttrs& attrs,
-                                         const TokenStream& bounds) {
+TokenStream field_byte_form_check(const Fields& fields) {
+  // A never-called function's signature: the compiler checks it with the
+  // declarations, and unlike a struct it has no `Self` that a field type
+  // naming `Self` would take for its own. Each parameter carries the ends of
+  // its field's type, which is what the compiler underlines, there and in
+  // the function's body, so the two reports fold into one.
+  TokenStream params;
+  for (const Field* field : bounded_field_types(fields)) {
+    TokenStream param = quote_at(
+        utils::type_span(field->ty),
+        R"rust(_: ::core::marker::PhantomData<<$ty as ::tarnvec::ule::AsULE>::ULE>)rust",
+        {{"ty", field->ty.tokens}});
+    if (!field->ty.tokens.empty()) {
+      param.back().span = field->ty.tokens.back().span;
+    }
+    append(params, std::move(param));
+    params.push_back(make_punct(','));
+  }
+  if (params.empty()) return {};
+  return quote(R"rust(
+      const _: () = {
+          #[allow(dead_code)]
+          fn __tarnvec_field_types($params) {}
+      };
+  )rust",
+               {{"params", std::move(params)}});
+}
+
+Expected<Generated> make_ule_struct_impl(
+    const Token& name, const Token& ule_name, const DeriveInput& input,
+    const Fields& fields, const utils::TarnVecAttrs& attrs,
+    const TokenStream& bounds, const TokenStream& copy_bounds) {
   if (fields.kind == FieldsKind::Unit || fields.fields.empty()) {
     return Error{"#[make_ule] must be applied to a non-empty struct",
                  input.span};
@@ -172,7 +204,6 @@ Expected<Generated> make_ule_struct_impl(const Token& name,
   TokenStream ule_impl = ule::derive_impl(*parsed, ule::Layout::Packed);
 
   auto [to_inits, from_inits] = conversion_inits(infos, fields);
-  TokenStream copy_bounds = with_own_trait_bounds(bounds, name, false);
   TokenStream output = quote(R"rust(
       impl __tarnvec_ule::AsULE for $name $copy_bounds {
           type ULE = $ule_name;

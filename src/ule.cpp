@@ -152,18 +152,6 @@ TokenStream derive_impl(const DeriveInput& input, Layout layout) {
         )rust",
                      {{"end", end}});
       });
-  // A companion's bounds hold its field types' byte forms; inside its impls
-  // they are assumed, so a type without one is reported by these statements
-  // of the enclosing block, outside them, at the field. Nothing reads these
-  // sizes.
-  TokenStream field_types;
-  if (layout == Layout::Packed && !input.generics.where_clause.empty()) {
-    for (const utils::FieldInfo& info : fields) {
-      quote_into(field_types,
-                 R"rust(let _ = __tarnvec_mem::size_of::<$ty>();)rust",
-                 {{"ty", info.field->ty.tokens}});
-    }
-  }
   // A companion is declared by the macros from the same fields in the same
   // output, so no later attribute can add one to it; a user's struct names
   // every field in a pattern.
@@ -189,11 +177,9 @@ TokenStream derive_impl(const DeriveInput& input, Layout layout) {
               __tarnvec_Ok(())
           }
       }
-      $field_types
   )rust",
                           {{"name", input.ident},
                            {"where", input.generics.where_clause},
-                           {"field_types", std::move(field_types)},
                            {"every_field", std::move(every_field)},
                            {"locals", std::move(layouts.locals)},
                            {"checks", std::move(layouts.checks)}});

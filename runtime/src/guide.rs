@@ -398,15 +398,23 @@
 //!
 //! Errors from the compiler in the generated code:
 //!
-//! - ``the trait bound `Foo: Copy` is not satisfied``: derive `Copy` and `Clone`.
-//! - ``the trait bound `Foo: Ord` is not satisfied``: derive `Ord` (and
-//!   `PartialOrd`, `PartialEq`, `Eq`), or add `#[tarnvec::skip_derive(Ord)]`.
+//! - ``#[make_ule] needs `Foo` to derive `Copy, Clone, PartialEq, Eq,
+//!   PartialOrd, Ord` ``, at the struct's derive list: derive them, or add
+//!   `#[tarnvec::skip_derive(Ord)]`, after which `Copy, Clone` are enough
+//!   (an enum needs only those, and its message names only them).
 //! - ``Bar` has no fixed-size byte form: it does not implement `AsULE``, at
 //!   the field: the field's type has no byte form. Give that type one
 //!   (`#[make_ule(BarULE)]` on it) or store a type that has one: `u32` or
 //!   `u64` for `usize`, a `#[make_ule]` struct for a tuple of more than six
 //!   elements, `#[make_varule]` on the struct for variable-length data. For
-//!   `Option<Bar>` or `(u8, Bar)` the error names `Bar`.
+//!   `Option<Bar>` or `(u8, Bar)` the error names `Bar`. When the field's
+//!   type is not `Copy` either (a `#[make_varule]` record), the compiler's
+//!   own error about `Foo`'s `derive(Copy)` follows; the same change fixes
+//!   both.
+//! - ``the name `FooULE` is defined multiple times``, at the second
+//!   `#[make_ule(FooULE)]`, followed by conflicting implementations for
+//!   `FooULE` and fields missing from it: two items chose the same companion
+//!   name. Give each its own.
 //!
 //! Beside an error that stands in place of the byte form, the map binding
 //! (`TarnMapKV` for `Foo`) is still emitted, but holds only where `Foo` has

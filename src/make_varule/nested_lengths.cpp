@@ -39,16 +39,13 @@ String slice_form(const Type& elem) {
   return "TarnSlice<" + to_string(tokens) + ">";
 }
 
-// The form behind a pointer: `str` or a slice.
+// The form behind a pointer (`Box`, `Cow`, a reference): `str` or a slice,
+// read as the field classification reads the pointee of a field.
 Optional<String> pointee_form(const Type& ty) {
-  if (ty.kind == Type::Kind::Slice) return slice_form(ty.elems[0]);
-  if (const PathSegment* segment = utils::standard_last_segment(ty)) {
-    if (segment->ident.is_ident("str") &&
-        segment->args_kind == PathSegment::Args::None) {
-      return String("str");
-    }
-  }
-  return kNone;
+  Expected<OwnULETy> own = OwnULETy::new_(ty, "");
+  if (!own) return kNone;
+  if (own->kind == OwnULETy::Kind::Str) return String("str");
+  return slice_form(*own->elem);
 }
 
 // The unsized byte form of a variable-length value of type `ty`, written as
@@ -56,8 +53,9 @@ Optional<String> pointee_form(const Type& ty) {
 Optional<String> stored_form(const Type& ty) {
   switch (ty.kind) {
     case Type::Kind::Reference:
+      return pointee_form(ty.elems[0]);
     case Type::Kind::Slice:
-      return pointee_form(ty.kind == Type::Kind::Slice ? ty : ty.elems[0]);
+      return pointee_form(ty);
     case Type::Kind::Paren:
       return stored_form(ty.elems[0]);
     case Type::Kind::Path:

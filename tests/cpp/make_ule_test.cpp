@@ -166,7 +166,10 @@ TEST(MakeUleStruct, NamedFieldsWithHashInOrder) {
       "/// The item keeps its docs.\n"
       "pub struct Foo { /// A field doc.\n pub a: u32, b: inner::Tag }");
   ASSERT_TRUE(item.ok);
+  // The field type that may lack a byte form is checked ahead of the item.
   std::string before =
+      "const _: () = { #[allow(dead_code)] fn __tarnvec_field_types(_: ::core::marker::PhantomData<"
+      "<inner::Tag as ::tarnvec::ule::AsULE>::ULE>,) {} }; "
       "#[derive(Copy, Clone)] #[doc = \" The item keeps its docs.\"] "
       "pub struct Foo { #[doc = \" A field doc.\"] pub a: u32, b: inner::Tag }";
   before += kNamedCompanion;

@@ -1,9 +1,9 @@
 //@ rendered
-// A record with variable-length data cannot be a field of a fixed-size one.
-// Not yet at the target: the compiler's error about the struct's own
-// `derive(Copy)` comes first (it checks impls before the bodies where the
-// missing byte form is found). The notes of `AsULE` name no `#[make_ule]`
-// name for the type and point to `#[make_varule]` for such records.
+// A record with variable-length data cannot be a field of a fixed-size one:
+// one error at the field, ahead of the compiler's own about the struct's
+// `derive(Copy)`, which that field breaks too (it is reported first because
+// the compiler checks declarations before bodies). The notes of `AsULE` name
+// no `#[make_ule]` name for the type and point to `#[make_varule]`.
 use std::borrow::Cow;
 use tarnvec_derive::{make_ule, make_varule};
 
