@@ -6,9 +6,9 @@
 # macros, so only the runtime differs.
 #
 # REV `unvalidated` is this tree's runtime with the validation of encoder
-# output taken out (`box_from_checked_bytes` accepts its bytes unchecked):
-# the lines are then what validating in every profile costs over the same
-# encode without it.
+# output taken out (`check_encoded`, through which every check of what an
+# encoder wrote goes, accepts its bytes unchecked): the lines are then what
+# validating in every profile costs over the same encode without it.
 #
 # Usage: bench/encoding.sh [REV] [OUT_DIR]   (default: main, build-bench/)
 # Environment: TARNVEC_BENCH_CPUS (the core to pin to with taskset,
@@ -30,14 +30,17 @@ if [ "$rev" = unvalidated ]; then
   mkdir -p "$baseline/runtime"
   cp -r runtime/Cargo.toml runtime/src "$baseline/runtime/"
   checked=$baseline/runtime/src/ule/var.rs
-  grep -q '^    T::validate_bytes(&bytes)?;$' "$checked" || {
-    echo "encoding: no validation line to take out in $checked" >&2
+  [ "$(grep -c '^    <T as VarULE>::validate_bytes(bytes)$' "$checked")" = 1 ] || {
+    echo "encoding: no single validation line to take out in $checked" >&2
     exit 2
   }
-  sed -i 's/^    T::validate_bytes(&bytes)?;$/    let _ = T::validate_bytes;/' "$checked"
+  sed -i 's/^    <T as VarULE>::validate_bytes(bytes)$/    let _ = (T::validate_bytes, bytes);\n    Ok(())/' "$checked"
 else
   git archive "$rev" runtime | tar -x -C "$baseline"
 fi
+# git archive keeps the commit's times, older than an earlier build of the
+# baseline: without new times cargo would take that build for this one.
+find "$baseline" -type f -exec touch {} +
 sed -i 's/^name = "tarnvec"$/name = "tarnvec-baseline"/' "$baseline/runtime/Cargo.toml"
 # Its optional macro dependency and its tests are not needed here.
 sed -i '/^tarnvec_derive = /d; /^\[dev-dependencies\]/,$d; /^derive = /d' \

@@ -231,7 +231,23 @@
 //!
 //! A fixed format fits data that must keep one layout whatever its size, or
 //! bytes written before `IndexAuto` was the default: those were written in
-//! `Index16` and read as `VarTarnVec<T, Index16>`. Building a vector that
+//! `Index16` and read as `VarTarnVec<T, Index16>`. Opened with the default
+//! format, their error says so:
+//!
+//! ```
+//! use tarnvec::vecs::Index16;
+//! use tarnvec::VarTarnVec;
+//!
+//! let old = VarTarnVec::<str, Index16>::from(&["ab", "c"][..]);
+//! let error = VarTarnVec::<str>::parse_bytes(old.as_bytes()).unwrap_err();
+//! assert!(error.to_string().ends_with(
+//!     "the bytes may be in the old default format: they are not a valid IndexAuto \
+//!      vector, but laid out as an Index16 one: read them as `VarTarnVec<str, Index16>`"
+//! ));
+//! assert!(VarTarnVec::<str, Index16>::parse_bytes(old.as_bytes()).is_ok());
+//! ```
+//!
+//! Building a vector that
 //! does not fit a fixed format panics (`VarTarnVec::from`, `collect`) or
 //! returns an error
 //! ([`VarTarnVec::try_from_elements`](crate::VarTarnVec::try_from_elements),

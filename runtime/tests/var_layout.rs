@@ -226,6 +226,50 @@ fn malformed_sequences_are_rejected_in_every_format() {
     check::<Index32>();
 }
 
+/// Bytes written with `Index16`, the default before `IndexAuto`, opened
+/// with the default format: the error says that they may be in the old
+/// format and how to read them. Bytes that are not an `Index16` layout
+/// either, and bad elements of a valid layout, keep their own errors.
+#[test]
+fn old_default_format_bytes_get_a_hint() {
+    let hint = "may be in the old default format";
+    let many: Vec<String> = (0..300).map(|i| i.to_string()).collect();
+    let strings: [&[&str]; 4] = [&["ab", "c"], &["x"], &["a", "b", "c", "d"], &[]];
+    let cases = strings
+        .iter()
+        .map(|values| VarTarnVec::<str, Index16>::from(*values).as_bytes().to_vec())
+        .chain([VarTarnVec::<str, Index16>::from(&many).as_bytes().to_vec()]);
+    for old in cases {
+        if old.is_empty() {
+            // The empty vector is the same in every format.
+            assert!(VarTarnVec::<str>::parse_bytes(&old).is_ok());
+            continue;
+        }
+        let error = VarTarnVec::<str>::parse_bytes(&old).unwrap_err().to_string();
+        assert!(
+            error.contains(hint) && error.ends_with("read them as `VarTarnVec<str, Index16>`"),
+            "{old:?}: {error}"
+        );
+        assert!(VarTarnVec::<str, Index16>::parse_bytes(&old).is_ok());
+    }
+    let bytes: [&[u8]; 3] = [&[3, 4], &[1, 2, 0, 1], &[7]];
+    for bad in bytes {
+        let error = VarTarnSlice::<[u8]>::parse_bytes(bad).unwrap_err().to_string();
+        assert!(!error.contains(hint), "{bad:?}: {error}");
+    }
+    let old = VarTarnVec::<[u8], Index16>::from(&[vec![1u8, 2], vec![3]][..]);
+    let error = VarTarnSlice::<[u8]>::parse_bytes(old.as_bytes()).unwrap_err();
+    assert!(
+        error.to_string().ends_with("read them as `VarTarnVec<[u8], Index16>`"),
+        "{error}"
+    );
+    assert!(matches!(error, UleError::InVector { index: None, cause: None, .. }));
+    // A fixed format names no other one.
+    let auto = VarTarnVec::<str>::from(&["ab", "c"][..]);
+    let error = VarTarnSlice::<str, Index16>::parse_bytes(auto.as_bytes()).unwrap_err();
+    assert!(!error.to_string().contains(hint), "{error}");
+}
+
 #[test]
 fn element_errors_fail_the_whole_sequence() {
     // Elements of [bool] must each be valid bools; [RawBytesULE<2>]

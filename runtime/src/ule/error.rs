@@ -2,6 +2,12 @@ use alloc::boxed::Box;
 use core::any::type_name;
 use core::fmt;
 
+/// The `problem` of an [`UleError::InVector`] for bytes that the default
+/// format refuses but that are a valid layout of `Index16`, the default
+/// format before it; its message adds how to read them in that format.
+pub(crate) const OLD_DEFAULT_LAYOUT: &str = "the bytes may be in the old default format: they \
+     are not a valid IndexAuto vector, but laid out as an Index16 one";
+
 /// Why bytes were not a valid byte form of a type.
 #[derive(Debug, Clone, PartialEq, Eq)]
 pub enum UleError {
@@ -164,6 +170,9 @@ impl fmt::Display for UleError {
                     write!(f, "element {index}: ")?;
                 }
                 f.write_str(problem)?;
+                if *problem == OLD_DEFAULT_LAYOUT && !element.is_empty() {
+                    write!(f, ": read them as `VarTarnVec<{element}, Index16>`")?;
+                }
                 match cause {
                     Some(cause) => write!(f, "{cause}"),
                     None => Ok(()),

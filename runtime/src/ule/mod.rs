@@ -1,6 +1,6 @@
 //! Unaligned little-endian byte forms.
 
-mod error;
+pub(crate) mod error;
 pub use error::UleError;
 
 // ---- fixed-size forms ----

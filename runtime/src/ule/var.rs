@@ -77,15 +77,23 @@ pub unsafe trait VarULE: 'static {
     }
 }
 
-/// Validates `bytes` as a `T` and turns them into a box of it. Every
-/// encoding becomes a value through here, so that bytes that an encoder got
-/// wrong are caught in every build.
+/// Validates `bytes` as a `T` and turns them into a box of it: an encoding
+/// that [`check_encoded`] accepted.
 pub(crate) fn box_from_checked_bytes<T: VarULE + ?Sized>(
     bytes: Box<[u8]>,
 ) -> Result<Box<T>, UleError> {
-    T::validate_bytes(&bytes)?;
+    check_encoded::<T>(&bytes)?;
     // SAFETY: validate_bytes has just accepted the bytes.
     Ok(unsafe { box_from_valid_bytes(bytes) })
+}
+
+/// Validates bytes that an encoder wrote as a `T`. Every encoding that is
+/// not a copy of valid bytes is checked here before it becomes a value (a
+/// whole one, or each element of a sequence), so that bytes that an encoder
+/// got wrong are caught in every build.
+#[inline]
+pub(crate) fn check_encoded<T: VarULE + ?Sized>(bytes: &[u8]) -> Result<(), UleError> {
+    <T as VarULE>::validate_bytes(bytes)
 }
 
 /// Turns a box of bytes into a box of the value they form.

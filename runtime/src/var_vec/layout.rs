@@ -17,9 +17,7 @@
 use crate::ule::is_unencodable;
 use crate::ule::unencodable::exceeded_max;
 use crate::vecs::{FixedIndexFormat, IndexOverflowError, Overflow, VarTarnVecFormat};
-use alloc::vec::Vec;
 use core::marker::PhantomData;
-use core::ops::Range;
 
 /// A byte sequence split into its index table and its data. The indices
 /// are not checked by [`Header::split`]; [`Header::indices_are_valid`] does.
@@ -238,71 +236,45 @@ pub(crate) fn encoded_len<T: ?Sized, F: VarTarnVecFormat>(
     plan::<T, F>(lengths).map(|plan| plan.total)
 }
 
-/// Writes the stored width, the count and the start table of `plan` for
-/// `lengths`, the lengths that [`plan`] accepted, to the front of `out`, a
-/// buffer of `plan.total` bytes. The lengths are values that cannot change
-/// in between, so the checks of [`write_header`] are not repeated (the
-/// indexing still is).
-pub(crate) fn write_accepted_header<F: VarTarnVecFormat>(
-    plan: &Plan,
-    lengths: impl Iterator<Item = usize>,
-    out: &mut [u8],
-) {
-    if plan.count == 0 {
-        return;
-    }
-    let width = F::known_width(plan.width);
-    let table_at = F::WIDTH_LEN;
-    if F::WIDTH_LEN == 1 {
-        // The widths are 1, 2 and 4.
-        out[0] = plan.width as u8;
-    }
-    F::write_width(plan.width, plan.count, &mut out[table_at..table_at + width]);
-    let mut start = 0;
-    for (i, len) in lengths.take(plan.count).enumerate() {
-        let at = table_at + width * (1 + i);
-        F::write_width(plan.width, start, &mut out[at..at + width]);
-        start += len;
-    }
+/// The header of a sequence laid out as a [`Plan`] says, written one start
+/// at a time by the code that writes the values, so that no start is
+/// read back from the buffer.
+pub(crate) struct Starts<'a, F> {
+    /// The start table, from the next start to write.
+    table: &'a mut [u8],
+    width: usize,
+    format: PhantomData<F>,
 }
 
-/// Writes the header for values of the given lengths, taking each length
-/// once, to the front of `out`, and returns the layout.
-///
-/// `out` must be exactly as long as the encoding of these lengths. It panics
-/// otherwise, and when the lengths do not fit `F`, before the data is
-/// written: the lengths come from encoders, and a different answer than the
-/// one that sized `out` must not leave starts that disagree with the data.
-pub(crate) fn write_header<F: VarTarnVecFormat>(
-    lengths: impl ExactSizeIterator<Item = usize>,
-    out: &mut [u8],
-) -> Plan {
-    // One answer per value, kept, so that the width is chosen from the same
-    // answers that the starts are written from.
-    let lengths: Vec<usize> = lengths.collect();
-    let changed = "the values' encoded lengths changed";
-    let plan = plan::<[u8], F>(lengths.iter().copied())
-        .ok()
-        .filter(|plan| plan.total == out.len())
-        .expect(changed);
-    write_accepted_header::<F>(&plan, lengths.into_iter(), out);
-    plan
-}
+impl<'a, F: VarTarnVecFormat> Starts<'a, F> {
+    /// Writes the stored width and the count of `plan`, which has at least
+    /// one value, to the front of `out`, and is ready for the first start.
+    /// It panics unless `out` holds the whole header.
+    #[inline]
+    pub(crate) fn new(plan: &Plan, out: &'a mut [u8]) -> Self {
+        debug_assert!(plan.count > 0);
+        let width = F::known_width(plan.width);
+        let header = &mut out[..plan.header_len::<F>()];
+        if F::WIDTH_LEN == 1 {
+            // The widths are 1, 2 and 4.
+            header[0] = plan.width as u8;
+        }
+        let (count, table) = header[F::WIDTH_LEN..].split_at_mut(width);
+        F::write_width(plan.width, plan.count, count);
+        Starts {
+            table,
+            width: plan.width,
+            format: PhantomData,
+        }
+    }
 
-/// The range of value `index` within `bytes`, a whole encoding laid out as
-/// `plan` says and whose header [`write_accepted_header`] wrote: the slot
-/// that the value's encoder fills.
-pub(crate) fn slot<F: VarTarnVecFormat>(bytes: &[u8], plan: &Plan, index: usize) -> Range<usize> {
-    let width = F::known_width(plan.width);
-    let data = plan.header_len::<F>();
-    let start_at = |i: usize| {
-        let at = F::WIDTH_LEN + width * (1 + i);
-        data + F::read_width(plan.width, &bytes[at..at + width])
-    };
-    let end = if index + 1 == plan.count {
-        bytes.len()
-    } else {
-        start_at(index + 1)
-    };
-    start_at(index)..end
+    /// Writes the next start. It panics when all are written, or when
+    /// `start` does not fit the width.
+    #[inline]
+    pub(crate) fn push(&mut self, start: usize) {
+        let table = core::mem::take(&mut self.table);
+        let (index, rest) = table.split_at_mut(F::known_width(self.width));
+        F::write_width(self.width, start, index);
+        self.table = rest;
+    }
 }

@@ -4,8 +4,9 @@
 
 use super::layout::{valid_value, Header};
 use crate::ule::utf8::is_utf8;
+use crate::ule::error::OLD_DEFAULT_LAYOUT;
 use crate::ule::{UleError, VarULE};
-use crate::vecs::{auto_width_name, FixedIndexFormat, VarTarnVecFormat, WithWidth};
+use crate::vecs::{auto_width_name, FixedIndexFormat, Index16, VarTarnVecFormat, WithWidth};
 use core::any::TypeId;
 use core::cmp::Ordering;
 use core::marker::PhantomData;
@@ -58,21 +59,44 @@ pub(crate) fn check_layout<'a, W: FixedIndexFormat, F: VarTarnVecFormat>(
 pub(crate) fn validate<T: VarULE + ?Sized, F: VarTarnVecFormat>(
     bytes: &[u8],
 ) -> Result<(), UleError> {
-    let (width, table) = split_width::<F>(bytes)
-        .map_err(|problem| UleError::in_vector::<T>(F::NAME, None, problem, None))?;
+    let (width, table) = match split_width::<F>(bytes) {
+        Ok(split) => split,
+        Err(problem) => return Err(layout_error::<T, F>(F::NAME, problem, bytes)),
+    };
     F::with_width(
         width,
         Validate::<T, F> {
             table,
             format: format_name::<F>(width),
+            bytes,
             types: PhantomData,
         },
     )
 }
 
+/// The error for `bytes`, a sequence of `T` in `F` whose layout has
+/// `problem`. Bytes refused by the default format that are a valid layout
+/// of `Index16`, the default before it, are most likely data written with
+/// that format: the error says so instead, and the way to read them.
+#[cold]
+#[inline(never)]
+fn layout_error<T: ?Sized, F: VarTarnVecFormat>(
+    format: &'static str,
+    problem: &'static str,
+    bytes: &[u8],
+) -> UleError {
+    let old_default = F::WIDTH_LEN == 1
+        && Header::<Index16>::split(bytes)
+            .is_some_and(|header| header.count() > 0 && header.indices_are_valid());
+    let problem = if old_default { OLD_DEFAULT_LAYOUT } else { problem };
+    UleError::in_vector::<T>(format, None, problem, None)
+}
+
 struct Validate<'a, T: ?Sized, F> {
     table: &'a [u8],
     format: &'static str,
+    /// All of the bytes, for the error of a bad layout.
+    bytes: &'a [u8],
     types: PhantomData<(F, PhantomData<T>)>,
 }
 
@@ -80,8 +104,8 @@ impl<T: VarULE + ?Sized, F: VarTarnVecFormat> WithWidth for Validate<'_, T, F> {
     type Output = Result<(), UleError>;
 
     fn run<W: FixedIndexFormat>(self) -> Result<(), UleError> {
-        let format = self.format;
-        let fault = |problem| UleError::in_vector::<T>(format, None, problem, None);
+        let (format, bytes) = (self.format, self.bytes);
+        let fault = |problem| layout_error::<T, F>(format, problem, bytes);
         let header = check_layout::<W, F>(self.table).map_err(fault)?;
         let data = header.data();
         let bad_starts = "the start offsets do not begin at 0, decrease or point past the data";

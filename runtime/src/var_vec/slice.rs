@@ -1,6 +1,8 @@
 use super::layout;
 use super::reads;
 use crate::ule::unencodable::unencodable_len_for_max;
+use crate::ule::encode::invalid_encoding;
+use crate::ule::var::check_encoded;
 use crate::ule::{encode_varule_to_box, EncodeAsVarULE, UleError, VarULE};
 use crate::vecs::{IndexAuto, IndexOverflowError, VarTarnVecFormat};
 use alloc::borrow::ToOwned;
@@ -156,9 +158,14 @@ where
 }
 
 /// Encodes `values` as a sequence in format `F`, asking each value for its
-/// length only once: the layout and the header come from those answers, and
-/// each value then fills the slot that the header gives it. The bytes are
-/// not validated here.
+/// length only once: the layout comes from those answers, and each value
+/// then fills the slot after the one before it while its start is written
+/// to the table, so no start is read back. The result is a valid sequence
+/// of `T`: the header is this function's own, and unless the values'
+/// encoder only copies valid bytes, each value is then validated as a `T`
+/// (an invalid one panics, naming it). That pass reads the values' bytes
+/// only: the starts come from the lengths, so the table is not checked
+/// again.
 pub(crate) fn encode_values<T, F, A>(values: &[A]) -> Result<Box<[u8]>, IndexOverflowError>
 where
     T: VarULE + ?Sized,
@@ -167,30 +174,59 @@ where
 {
     let lengths: Vec<usize> = values.iter().map(A::encode_var_ule_len).collect();
     let plan = layout::plan::<T, F>(lengths.iter().copied())?;
-    let mut bytes = vec![0u8; plan.total];
-    layout::write_accepted_header::<F>(&plan, lengths.into_iter(), &mut bytes);
-    for (i, value) in values.iter().enumerate() {
-        let slot = layout::slot::<F>(&bytes, &plan, i);
-        value.encode_var_ule_write(&mut bytes[slot]);
+    let mut bytes = vec![0u8; plan.total].into_boxed_slice();
+    if plan.count == 0 {
+        return Ok(bytes);
     }
-    Ok(bytes.into_boxed_slice())
+    let (header, data) = bytes.split_at_mut(plan.header_len::<F>());
+    let mut starts = layout::Starts::<F>::new(&plan, header);
+    let mut start = 0;
+    for (value, &len) in values.iter().zip(&lengths) {
+        starts.push(start);
+        value.encode_var_ule_write(&mut data[start..start + len]);
+        start += len;
+    }
+    // After all values rather than after each: the bytes that an encoder
+    // has just copied in are still on their way to the cache, and word
+    // reads of them right away wait for the copy to land.
+    if !A::COPIES_VALID_BYTES {
+        let mut start = 0;
+        for (index, &len) in lengths.iter().enumerate() {
+            if let Err(cause) = check_encoded::<T>(&data[start..start + len]) {
+                invalid_value::<T, F>(plan.width, index, cause);
+            }
+            start += len;
+        }
+    }
+    Ok(bytes)
 }
 
-// SAFETY: encode_var_ule_write asks each value for its length once, writes
-// the header for those lengths (which must add up to exactly the
-// destination, or it panics before any value is written) and then has each
-// value fill the slot that the header gives it, which the value's own
-// encoder fills with a valid encoding of exactly that length. That is a
-// valid sequence. The callback gets that same encoding.
+/// The panic of [`encode_values`] for value `index`, which its encoder
+/// wrote as bytes that are not a valid `T`.
+#[cold]
+#[inline(never)]
+fn invalid_value<T: ?Sized, F: VarTarnVecFormat>(width: usize, index: usize, cause: UleError) -> ! {
+    let format = reads::format_name::<F>(width);
+    let error = UleError::in_vector::<T>(format, Some(index), "", Some(cause));
+    panic!("{}", invalid_encoding(&error))
+}
+
+// SAFETY: encode_var_ule_write writes a header whose starts are the running
+// sums of the lengths that the values answer as they are written, and has
+// each value fill exactly its slot with its own encoder, which writes a
+// valid encoding of that length. It panics unless those starts form a
+// valid layout of exactly the destination: the last value ends at its end,
+// and the width is the narrowest for the last start. That is a valid
+// sequence. The callback gets that same encoding.
 unsafe impl<T, F, A> EncodeAsVarULE<VarTarnSlice<T, F>> for [A]
 where
     T: VarULE + ?Sized,
     F: VarTarnVecFormat,
     A: EncodeAsVarULE<T>,
 {
-    // The header is this crate's, written from one length per value, and
-    // each value fills exactly its slot: valid when the values' own
-    // encoders only copy valid bytes.
+    // The header is this crate's, checked to be a valid layout of the
+    // destination, and each value fills exactly its slot: valid when the
+    // values' own encoders only copy valid bytes.
     const COPIES_VALID_BYTES: bool = A::COPIES_VALID_BYTES;
 
     fn encode_var_ule_as_slices<R>(&self, cb: impl FnOnce(&[&[u8]]) -> R) -> R {
@@ -205,11 +241,36 @@ where
     }
 
     fn encode_var_ule_write(&self, dst: &mut [u8]) {
-        let plan = layout::write_header::<F>(self.iter().map(A::encode_var_ule_len), dst);
-        for (i, value) in self.iter().enumerate() {
-            let slot = layout::slot::<F>(dst, &plan, i);
-            value.encode_var_ule_write(&mut dst[slot]);
+        // The layout from one answer per value, without keeping the answers:
+        // they are asked again as the values are written, and the starts
+        // written from them must give the same layout, which is checked at
+        // the end. An encoder whose answers change makes it panic.
+        let changed = "the values' encoded lengths changed";
+        let plan = layout::plan::<[u8], F>(self.iter().map(A::encode_var_ule_len))
+            .ok()
+            .filter(|plan| plan.total == dst.len())
+            .expect(changed);
+        if plan.count == 0 {
+            return;
         }
+        let (header, data) = dst.split_at_mut(plan.header_len::<F>());
+        let mut starts = layout::Starts::<F>::new(&plan, header);
+        let (mut start, mut last_start) = (0, 0);
+        for value in self {
+            let len = value.encode_var_ule_len();
+            starts.push(start);
+            value.encode_var_ule_write(&mut data[start..start + len]);
+            last_start = start;
+            start += len;
+        }
+        // The last value ends the data, and the width is still the
+        // narrowest for the last start: the sequence is valid whatever the
+        // answers were.
+        assert!(
+            start == data.len()
+                && F::choose_width(plan.count, last_start) == Some(plan.width),
+            "{changed}"
+        );
     }
 }
 

@@ -1,5 +1,5 @@
 use super::slice::{encode_values, VarTarnSlice};
-use crate::ule::encode::{box_from_written, invalid_encoding};
+use crate::ule::var::box_from_valid_bytes;
 use crate::ule::{EncodeAsVarULE, UleError, VarULE};
 use crate::vecs::{IndexAuto, IndexOverflowError, VarTarnVecFormat};
 use crate::VarTarnCow;
@@ -42,8 +42,11 @@ impl<T: VarULE + ?Sized, F: VarTarnVecFormat> VarTarnVec<'_, T, F> {
         A: EncodeAsVarULE<T>,
     {
         let bytes = encode_values::<T, F, A>(values)?;
-        let slice = box_from_written::<[A], VarTarnSlice<T, F>>(bytes)
-            .unwrap_or_else(|error| panic!("{}", invalid_encoding(&error)));
+        // SAFETY: encode_values returns a valid sequence of T in format F:
+        // its header is written from one length per value, and each value,
+        // written into exactly its slot, is a copy of valid bytes or was
+        // validated as a T.
+        let slice = unsafe { box_from_valid_bytes::<VarTarnSlice<T, F>>(bytes) };
         Ok(VarTarnVec {
             slice: VarTarnCow::new_owned(slice),
         })
