@@ -159,43 +159,33 @@ TokenStream derive_impl(const DeriveInput& input, Layout layout) {
   if (layout == Layout::Declared) {
     every_field = every_field_named(input.fields.fields);
   }
-  // The body names the short paths; the impl's header and signature name
-  // them in full, so that a user's struct needs no block around its impl:
-  // the body declares the short names itself, which costs the compiler less
-  // than an anonymous constant. A companion's impl stands in its macro's
-  // block, which declares them.
-  TokenStream body = quote(R"rust(
-      $every_field
-      $locals
-      let __tarnvec_size = const { __tarnvec_mem::size_of::<Self>() };
-      #[allow(clippy::modulo_one)]
-      if __tarnvec_all.len() % __tarnvec_size != 0 {
-          return __tarnvec_Err(__tarnvec_ule::UleError::length::<Self>(__tarnvec_all.len()));
-      }
-      #[expect(clippy::indexing_slicing)]
-      for __tarnvec_one in __tarnvec_all.chunks_exact(__tarnvec_size) {
-          $checks
-      }
-      __tarnvec_Ok(())
-  )rust",
-                           {{"every_field", std::move(every_field)},
-                            {"locals", std::move(layouts.locals)},
-                            {"checks", std::move(layouts.checks)}});
-  TokenStream uses;
-  if (layout == Layout::Declared) uses = utils::alias_uses(body);
-  return quote(R"rust(
-      unsafe impl ::tarnvec::ule::ULE for $name $where {
+  TokenStream out = quote(R"rust(
+      unsafe impl __tarnvec_ule::ULE for $name $where {
           #[inline]
-          fn validate_bytes(__tarnvec_all: &[u8]) -> ::core::result::Result<(), ::tarnvec::ule::UleError> {
-              $uses
-              $body
+          fn validate_bytes(__tarnvec_all: &[u8]) -> __tarnvec_Result<(), __tarnvec_ule::UleError> {
+              $every_field
+              $locals
+              let __tarnvec_size = const { __tarnvec_mem::size_of::<Self>() };
+              #[allow(clippy::modulo_one)]
+              if __tarnvec_all.len() % __tarnvec_size != 0 {
+                  return __tarnvec_Err(__tarnvec_ule::UleError::length::<Self>(__tarnvec_all.len()));
+              }
+              #[expect(clippy::indexing_slicing)]
+              for __tarnvec_one in __tarnvec_all.chunks_exact(__tarnvec_size) {
+                  $checks
+              }
+              __tarnvec_Ok(())
           }
       }
   )rust",
-               {{"name", input.ident},
-                {"where", input.generics.where_clause},
-                {"uses", std::move(uses)},
-                {"body", std::move(body)}});
+                          {{"name", input.ident},
+                           {"where", input.generics.where_clause},
+                           {"every_field", std::move(every_field)},
+                           {"locals", std::move(layouts.locals)},
+                           {"checks", std::move(layouts.checks)}});
+  // A companion's impls go into its macro's block, with the others.
+  if (layout == Layout::Packed) return out;
+  return utils::in_anonymous_const(std::move(out));
 }
 
 Array<TokenStream> make_ule_fields(const Array<utils::FieldInfo>& fields) {

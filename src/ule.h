@@ -10,10 +10,10 @@
 
 namespace tarnvec::ule {
 
-// Whose struct is validated: `Declared` is the user's own, and the body of
-// its validator declares the short paths it writes (`utils::alias_uses`);
-// `Packed` a companion that the macros declared, whose impl goes into the
-// block of the macro that declared it (`utils::in_anonymous_const`).
+// Whose struct is validated: `Declared` is the user's own, and its impl
+// comes in a block of its own (`utils::in_anonymous_const`); `Packed` a
+// companion that the macros declared, whose impl goes into the block of the
+// macro that declared it.
 enum class Layout { Declared, Packed };
 
 TokenStream derive_impl(const DeriveInput& input,

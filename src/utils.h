@@ -204,8 +204,6 @@ TokenStream driver_error(const Error& error, DeriveInput input);
 // `::tarnvec::ule`, `__tarnvec_Err` for `::core::result::Result::Err`, the
 // others in anonymous_const.cpp). Empty items stay empty.
 TokenStream in_anonymous_const(TokenStream items);
-// The `use` statements alone, for a body that holds `items`.
-TokenStream alias_uses(const TokenStream& items);
 
 // ---- the runtime's path ----
 

@@ -96,7 +96,8 @@ void find_aliases(const TokenStream& tokens, bool (&used)[kAliasCount]) {
 
 }  // namespace
 
-TokenStream alias_uses(const TokenStream& items) {
+TokenStream in_anonymous_const(TokenStream items) {
+  if (items.empty()) return items;
   bool used[kAliasCount] = {};
   find_aliases(items, used);
   TokenStream core;
@@ -113,12 +114,6 @@ TokenStream alias_uses(const TokenStream& items) {
     quote_into(uses, R"rust(use ::tarnvec::{$runtime};)rust",
                {{"runtime", runtime}});
   }
-  return uses;
-}
-
-TokenStream in_anonymous_const(TokenStream items) {
-  if (items.empty()) return items;
-  TokenStream uses = alias_uses(items);
   return quote(R"rust(
       const _: () = {
           $uses

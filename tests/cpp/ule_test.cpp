@@ -18,16 +18,11 @@ using test::TokensAre;
 TEST(UleDeriveTest, TwoFieldStructExpandsToTheValidator) {
   ParsedItem item =
       parse_item("#[repr(C, packed)] struct S { a: A, pub b: B }");
-  TokenStream out = ule::derive_impl(item.input);
+  TokenStream out = test::open_impl_blocks(ule::derive_impl(item.input));
   EXPECT_TRUE(TokensAre(out, R"rust(
-      unsafe impl ::tarnvec::ule::ULE for S {
+      unsafe impl __tarnvec_ule::ULE for S {
           #[inline]
-          fn validate_bytes(__tarnvec_all: &[u8]) -> ::core::result::Result<(), ::tarnvec::ule::UleError> {
-              use ::core::{
-                  result::Result::Ok as __tarnvec_Ok, result::Result::Err as __tarnvec_Err,
-                  option::Option::Some as __tarnvec_Some, mem as __tarnvec_mem,
-              };
-              use ::tarnvec::{ ule as __tarnvec_ule, };
+          fn validate_bytes(__tarnvec_all: &[u8]) -> __tarnvec_Result<(), __tarnvec_ule::UleError> {
               const {
                   let _ = |__tarnvec_s: &Self| {
                       let Self { a: _, b: _, } = *__tarnvec_s;
@@ -82,7 +77,7 @@ TEST(UleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
   ParsedItem item = parse_item(
       "#[repr(C, packed)]\nstruct S {\n  a: [u8; 3],\n  #[doc = \"x\"]\n"
       "  b: inner::B,\n}");
-  TokenStream out = ule::derive_impl(item.input);
+  TokenStream out = test::open_impl_blocks(ule::derive_impl(item.input));
   ASSERT_TRUE(test::read_compile_error(out).message.empty());
   const Array<Field>& fields = item.input.fields.fields;
   SpanId name = test::input_span(item.source, "S");
@@ -138,16 +133,11 @@ TEST(UleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
 
 TEST(UleDeriveTest, TransparentAndTupleStructsValidateByPosition) {
   ParsedItem item = parse_item("#[repr(transparent)] struct W(Inner);");
-  TokenStream out = ule::derive_impl(item.input);
+  TokenStream out = test::open_impl_blocks(ule::derive_impl(item.input));
   EXPECT_TRUE(TokensAre(out, R"rust(
-      unsafe impl ::tarnvec::ule::ULE for W {
+      unsafe impl __tarnvec_ule::ULE for W {
           #[inline]
-          fn validate_bytes(__tarnvec_all: &[u8]) -> ::core::result::Result<(), ::tarnvec::ule::UleError> {
-              use ::core::{
-                  result::Result::Ok as __tarnvec_Ok, result::Result::Err as __tarnvec_Err,
-                  option::Option::Some as __tarnvec_Some, mem as __tarnvec_mem,
-              };
-              use ::tarnvec::{ ule as __tarnvec_ule, };
+          fn validate_bytes(__tarnvec_all: &[u8]) -> __tarnvec_Result<(), __tarnvec_ule::UleError> {
               const {
                   let _ = |__tarnvec_s: &Self| {
                       let Self { 0: _, } = *__tarnvec_s;
@@ -193,14 +183,14 @@ TEST(UleDeriveTest, AcceptsAWhereClauseAndAnEmptyParameterList) {
   };
   for (const Case& c :
        {Case{"#[repr(C, packed)] struct S where u8: Copy { a: u8 }",
-             "unsafe impl ::tarnvec::ule::ULE for S where u8: Copy"},
+             "unsafe impl __tarnvec_ule::ULE for S where u8: Copy"},
         Case{"#[repr(C, packed)] struct S<>(u8, u8) where u8: Copy;",
-             "unsafe impl ::tarnvec::ule::ULE for S where u8: Copy"},
+             "unsafe impl __tarnvec_ule::ULE for S where u8: Copy"},
         Case{"#[repr(C, packed)] struct S<>(u8, u8);",
-             "unsafe impl ::tarnvec::ule::ULE for S"}}) {
+             "unsafe impl __tarnvec_ule::ULE for S"}}) {
     SCOPED_TRACE(c.source);
     ParsedItem item = parse_item(c.source);
-    TokenStream out = ule::derive_impl(item.input);
+    TokenStream out = test::open_impl_blocks(ule::derive_impl(item.input));
     EXPECT_TRUE(test::read_compile_error(out).message.empty())
         << test::read_compile_error(out).message;
     std::size_t head_size = lex_with_span(c.head).size();
@@ -299,7 +289,7 @@ TEST(UleDeriveTest, VariableLengthFieldTypesAreRefusedAtTheType) {
         parse_item(std::string("#[repr(C, packed)] struct S { a: u8, b: ") +
                    c.type + " }");
     ASSERT_TRUE(item.ok);
-    TokenStream out = ule::derive_impl(item.input);
+    TokenStream out = test::open_impl_blocks(ule::derive_impl(item.input));
     const Field& field = item.input.fields.fields[1];
     std::string message = std::string("derive(ULE) cannot store `") +
                           std::string(to_string(field.ty.tokens)) +
