@@ -64,9 +64,8 @@ TokenStream attribute_entry(const TokenStream& attr, const TokenStream& item,
   if (!reserved) reserved = utils::find_reserved_name(item);
   if (reserved) return utils::driver_error(*reserved, std::move(*input));
   // `expand` takes the item only when the runtime option is sound.
-  Expected<TokenStream> out = with_runtime_option(*input, [&] {
-    return expand(std::move(*name), std::move(*input));
-  });
+  Expected<TokenStream> out = with_runtime_option(
+      *input, [&] { return expand(std::move(*name), std::move(*input)); });
   if (!out) return utils::driver_error(out.error(), std::move(*input));
   return std::move(*out);
 }
@@ -74,14 +73,13 @@ TokenStream attribute_entry(const TokenStream& attr, const TokenStream& item,
 }  // namespace
 
 TokenStream ule_derive(const TokenStream& item) {
-  return derive_entry(item, [](const DeriveInput& input) {
-    return ule::derive_impl(input);
-  });
+  return derive_entry(
+      item, [](const DeriveInput& input) { return ule::derive_impl(input); });
 }
 
 TokenStream varule_derive(const TokenStream& item) {
   return derive_entry(item, [](const DeriveInput& input) {
-    return varule::derive_impl(input, kNone);
+    return varule::derive_impl(input);
   });
 }
 

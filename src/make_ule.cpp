@@ -47,7 +47,7 @@ Expected<TokenStream> expand(const Token& ule_name, DeriveInput& input) {
     bounds = field_byte_form_bounds(input.fields);
   }
   TokenStream copy_bounds = with_own_trait_bounds(bounds, name, false);
-  Expected<TokenStream> specific =
+  Expected<Generated> specific =
       input.kind == DataKind::Struct
           ? make_ule_struct_impl(name, ule_name, input, input.fields, *attrs,
                                  bounds, copy_bounds)
@@ -63,22 +63,30 @@ Expected<TokenStream> expand(const Token& ule_name, DeriveInput& input) {
   if (specific && input.kind == DataKind::Struct) {
     output = field_byte_form_check(input.fields);
   }
+  // The item and the companion, then every impl in one block. A generator's
+  // error stands before the block, in the item's module: the compiler then
+  // does not report again the companion that the error left out, as it
+  // would from inside a block.
   append(output, to_tokens(input));
-  if (specific) append(*specific, own_traits_check(input, *attrs));
-  append(output,
-         specific ? std::move(*specific) : to_compile_error(specific.error()));
+  TokenStream impls;
+  if (specific) {
+    append(output, std::move(specific->companion));
+    impls = std::move(specific->impls);
+    append(impls, own_traits_check(input, *attrs));
+  } else {
+    append(output, to_compile_error(specific.error()));
+  }
   if (attrs->debug) {
-    quote_into(output, R"rust(
-        impl ::core::fmt::Debug for $ule_name $bounds {
-            fn fmt(&self, f: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-                let this = <$name as ::tarnvec::ule::AsULE>::from_unaligned(*self);
-                <$name as ::core::fmt::Debug>::fmt(&this, f)
+    quote_into(
+        impls, R"rust(
+        impl __tarnvec_fmt::Debug for $ule_name $bounds {
+            fn fmt(&self, __tarnvec_f: &mut __tarnvec_fmt::Formatter) -> __tarnvec_fmt::Result {
+                let __tarnvec_this = <$name as __tarnvec_ule::AsULE>::from_unaligned(*self);
+                <$name as __tarnvec_fmt::Debug>::fmt(&__tarnvec_this, __tarnvec_f)
             }
         }
     )rust",
-               {{"ule_name", ule_name},
-                {"name", name},
-                {"bounds", copy_bounds}});
+        {{"ule_name", ule_name}, {"name", name}, {"bounds", copy_bounds}});
   }
   if (!attrs->skip_kv) {
     // Without the generated items the item has no AsULE, which the map
@@ -89,10 +97,10 @@ Expected<TokenStream> expand(const Token& ule_name, DeriveInput& input) {
     TokenStream bound = copy_bounds;
     if (!specific) {
       bound =
-          quote(R"rust(where for<'__tarnvec> $name: ::tarnvec::ule::AsULE)rust",
+          quote(R"rust(where for<'__tarnvec> $name: __tarnvec_ule::AsULE)rust",
                 {{"name", name}});
     }
-    quote_into(output, R"rust(
+    quote_into(impls, R"rust(
         impl<'a> ::tarnvec::maps::TarnMapKV<'a> for $name $bound {
             type Container = ::tarnvec::TarnVec<'a, $name>;
             type Slice = ::tarnvec::TarnSlice<$name>;
@@ -102,6 +110,7 @@ Expected<TokenStream> expand(const Token& ule_name, DeriveInput& input) {
     )rust",
                {{"ule_name", ule_name}, {"name", name}, {"bound", bound}});
   }
+  append(output, utils::in_anonymous_const(std::move(impls)));
   return output;
 }
 

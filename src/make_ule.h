@@ -11,24 +11,28 @@ namespace tarnvec::make_ule {
 
 TokenStream make_ule_impl(Token ule_name, DeriveInput input);
 
+// What a generator makes: the companion type, which users name, and the
+// impls, which go into the expansion's block (`utils::in_anonymous_const`)
+// and write its short paths.
+struct Generated {
+  TokenStream companion;
+  TokenStream impls;
+};
+
 // The generators: the struct's or enum's own items, or the error of the first
 // rule that the item breaks (which the driver emits in their place). The
 // struct's items carry `bounds`, its `field_byte_form_bounds`; the impls that
 // convert values carry `copy_bounds`, those with the item's `Copy`
 // (`with_own_trait_bounds(bounds, name, false)`).
-Expected<TokenStream> make_ule_struct_impl(const Token& name,
-                                           const Token& ule_name,
-                                           const DeriveInput& input,
-                                           const Fields& fields,
-                                           const utils::TarnVecAttrs& attrs,
-                                           const TokenStream& bounds,
-                                           const TokenStream& copy_bounds);
-Expected<TokenStream> make_ule_enum_impl(const Token& name,
-                                         const Token& ule_name,
-                                         const DeriveInput& input,
-                                         const Array<Variant>& variants,
-                                         const utils::TarnVecAttrs& attrs,
-                                         const TokenStream& copy_bounds);
+Expected<Generated> make_ule_struct_impl(
+    const Token& name, const Token& ule_name, const DeriveInput& input,
+    const Fields& fields, const utils::TarnVecAttrs& attrs,
+    const TokenStream& bounds, const TokenStream& copy_bounds);
+Expected<Generated> make_ule_enum_impl(const Token& name, const Token& ule_name,
+                                       const DeriveInput& input,
+                                       const Array<Variant>& variants,
+                                       const utils::TarnVecAttrs& attrs,
+                                       const TokenStream& copy_bounds);
 
 // The where clause that the companion of a struct and every impl for the
 // pair carry: each field's type has a byte form that compares (`Eq`, which
@@ -54,7 +58,7 @@ TokenStream with_own_trait_bounds(const TokenStream& bounds, const Token& name,
 // The one compile-time check that the item has the traits of
 // `with_own_trait_bounds` (`Ord` only for a struct without
 // `attrs.skip_ord`): an error at the item's derive list, naming the whole
-// list, when one is missing.
+// list, when one is missing. An item of the expansion's block.
 TokenStream own_traits_check(const DeriveInput& input,
                              const utils::TarnVecAttrs& attrs);
 

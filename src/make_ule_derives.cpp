@@ -28,8 +28,8 @@ TokenStream with_own_trait_bounds(const TokenStream& bounds, const Token& name,
   // Higher-ranked like the field bounds, so that a missing trait does not
   // fail each item's declaration: the check below reports it once.
   TokenStream traits =
-      ord ? quote(R"rust(::core::marker::Copy + ::core::cmp::Ord)rust")
-          : quote(R"rust(::core::marker::Copy)rust");
+      ord ? quote(R"rust(__tarnvec_Copy + __tarnvec_cmp::Ord)rust")
+          : quote(R"rust(__tarnvec_Copy)rust");
   TokenStream predicate =
       quote(R"rust(for<'__tarnvec> $name: $traits,)rust",
             {{"name", name}, {"traits", std::move(traits)}});
@@ -45,8 +45,8 @@ TokenStream own_traits_check(const DeriveInput& input,
                              const utils::TarnVecAttrs& attrs) {
   // The tokens that the compiler's error points at carry the span of the
   // derive list; the probe's result is what it renders as not implementing
-  // the check's trait. The check is a function that is never called, inside
-  // an anonymous constant: cheaper for the compiler than a closure that a
+  // the check's trait. The check is a function that is never called, in the
+  // expansion's block: cheaper for the compiler than a closure that a
   // constant holds. An enum's companion is ordered by its byte, which needs
   // no `Ord`: its probe looks for `Copy` alone.
   SpanId at = derive_list_span(input);
@@ -64,15 +64,13 @@ TokenStream own_traits_check(const DeriveInput& input,
   const Probe& probe =
       attrs.skip_ord || input.kind == DataKind::Enum ? kCopy : kCopyOrd;
   return quote_at(at, R"rust(
-      const _: () = {
-          #[allow(dead_code)]
-          fn __tarnvec_check() {
-              use ::tarnvec::__tarnvec_derive_check::$finder;
-              ::tarnvec::__tarnvec_derive_check::$require::<$name, _>(
-                  (&::tarnvec::__tarnvec_derive_check::Probe::<$name>::NEW).$method(),
-              );
-          }
-      };
+      #[allow(dead_code)]
+      fn __tarnvec_check() {
+          use ::tarnvec::__tarnvec_derive_check::$finder;
+          ::tarnvec::__tarnvec_derive_check::$require::<$name, _>(
+              (&::tarnvec::__tarnvec_derive_check::Probe::<$name>::NEW).$method(),
+          );
+      }
   )rust",
                   {{"name", input.ident},
                    {"finder", make_ident(probe.finder, at)},

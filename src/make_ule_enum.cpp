@@ -18,12 +18,11 @@ Optional<std::uint64_t> get_expr_int(const TokenStream& expression) {
   return integer_literal_value(*literal);
 }
 
-Expected<TokenStream> make_ule_enum_impl(const Token& name,
-                                         const Token& ule_name,
-                                         const DeriveInput& input,
-                                         const Array<Variant>& variants,
-                                         const utils::TarnVecAttrs& attrs,
-                                         const TokenStream& copy_bounds) {
+Expected<Generated> make_ule_enum_impl(const Token& name, const Token& ule_name,
+                                       const DeriveInput& input,
+                                       const Array<Variant>& variants,
+                                       const utils::TarnVecAttrs& attrs,
+                                       const TokenStream& copy_bounds) {
   if (!utils::ReprInfo::compute(input.attrs).u8) {
     return Error{"#[make_ule] can only be applied to #[repr(u8)] enums",
                  input.span};
@@ -92,33 +91,39 @@ Expected<TokenStream> make_ule_enum_impl(const Token& name,
   String invalid_byte =
       "{} is not the discriminant of any variant of " + written;
 
-  return quote(R"rust(
+  Generated out;
+  out.companion = quote(R"rust(
       #[repr(transparent)]
       #[derive(::core::marker::Copy, ::core::clone::Clone, ::core::cmp::PartialEq, ::core::cmp::Eq)]
       $ord_derive
       #[doc = $doc]
       $vis struct $ule_name(u8);
-
-      unsafe impl ::tarnvec::ule::ULE for $ule_name {
+  )rust",
+                        {{"ord_derive", std::move(ord_derive)},
+                         {"doc", make_string_literal(doc_text)},
+                         {"vis", input.vis.tokens},
+                         {"ule_name", ule_name}});
+  out.impls = quote(R"rust(
+      unsafe impl __tarnvec_ule::ULE for $ule_name {
           #[inline]
-          fn validate_bytes(bytes: &[u8]) -> ::core::result::Result<(), ::tarnvec::ule::UleError> {
-              for byte in bytes {
-                  match *byte {
+          fn validate_bytes(__tarnvec_bytes: &[u8]) -> __tarnvec_Result<(), __tarnvec_ule::UleError> {
+              for __tarnvec_byte in __tarnvec_bytes {
+                  match *__tarnvec_byte {
                       $patterns => {}
-                      _ => return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>())
+                      _ => return __tarnvec_Err(__tarnvec_ule::UleError::parse::<Self>())
                   }
               }
-              ::core::result::Result::Ok(())
+              __tarnvec_Ok(())
           }
       }
 
-      impl ::tarnvec::ule::AsULE for $name $copy_bounds {
+      impl __tarnvec_ule::AsULE for $name $copy_bounds {
           type ULE = $ule_name;
           fn to_unaligned(self) -> Self::ULE { $ule_name(self as u8) }
-          fn from_unaligned(other: Self::ULE) -> Self {
-              match other.0 {
+          fn from_unaligned(__tarnvec_other: Self::ULE) -> Self {
+              match __tarnvec_other.0 {
                   $variant_arms
-                  _ => ::core::panic!($invalid_byte, other.0),
+                  _ => ::core::panic!($invalid_byte, __tarnvec_other.0),
               }
           }
       }
@@ -126,24 +131,22 @@ Expected<TokenStream> make_ule_enum_impl(const Token& name,
       impl $name $copy_bounds {
           #[doc = r" Attempt to construct the value from its corresponding integer,"]
           #[doc = r" returning `None` if not possible"]
-          pub(crate) fn new_from_u8(value: u8) -> ::core::option::Option<Self> {
-              if <$ule_name as ::tarnvec::ule::ULE>::validate_bytes(&[value]).is_ok() {
-                  ::core::option::Option::Some(::tarnvec::ule::AsULE::from_unaligned($ule_name(value)))
+          pub(crate) fn new_from_u8(__tarnvec_value: u8) -> __tarnvec_Option<Self> {
+              if <$ule_name as __tarnvec_ule::ULE>::validate_bytes(&[__tarnvec_value]).is_ok() {
+                  __tarnvec_Some(__tarnvec_ule::AsULE::from_unaligned($ule_name(__tarnvec_value)))
               } else {
-                  ::core::option::Option::None
+                  __tarnvec_None
               }
           }
       }
   )rust",
-               {{"ord_derive", std::move(ord_derive)},
-                {"doc", make_string_literal(doc_text)},
-                {"vis", input.vis.tokens},
-                {"ule_name", ule_name},
-                {"patterns", patterns},
-                {"variant_arms", std::move(variant_arms)},
-                {"invalid_byte", make_string_literal(invalid_byte)},
-                {"copy_bounds", copy_bounds},
-                {"name", name}});
+                    {{"ule_name", ule_name},
+                     {"patterns", patterns},
+                     {"variant_arms", std::move(variant_arms)},
+                     {"invalid_byte", make_string_literal(invalid_byte)},
+                     {"copy_bounds", copy_bounds},
+                     {"name", name}});
+  return out;
 }
 
 }  // namespace tarnvec::make_ule

@@ -27,16 +27,16 @@ std::pair<TokenStream, TokenStream> conversion_inits(
     const TokenStream& ty = info.field->ty.tokens;
     SpanId at = utils::type_span(info.field->ty);
     TokenStream to =
-        quote_at(at, R"rust(<$ty as ::tarnvec::ule::AsULE>::to_unaligned)rust",
+        quote_at(at, R"rust(<$ty as __tarnvec_ule::AsULE>::to_unaligned)rust",
                  {{"ty", ty}});
-    TokenStream from = quote_at(
-        at, R"rust(<$ty as ::tarnvec::ule::AsULE>::from_unaligned)rust",
-        {{"ty", ty}});
+    TokenStream from =
+        quote_at(at, R"rust(<$ty as __tarnvec_ule::AsULE>::from_unaligned)rust",
+                 {{"ty", ty}});
     to_entries.push_back(
         quote(R"rust($setter $to(self.$accessor))rust",
               {{"setter", setter}, {"to", to}, {"accessor", info.accessor}}));
     from_entries.push_back(quote(
-        R"rust($setter $from(unaligned.$accessor))rust",
+        R"rust($setter $from(__tarnvec_unaligned.$accessor))rust",
         {{"setter", setter}, {"from", from}, {"accessor", info.accessor}}));
   }
   return {utils::wrap_field_inits(to_entries, fields),
@@ -121,10 +121,9 @@ TokenStream field_byte_form_bounds(const Fields& fields) {
   for (const Field* field : bounded_field_types(fields)) {
     append(
         predicates,
-        quote_at(
-            utils::type_span(field->ty),
-            R"rust(for<'__tarnvec> $ty: ::tarnvec::ule::EqByteForm,)rust",
-            {{"ty", field->ty.tokens}}));
+        quote_at(utils::type_span(field->ty),
+                 R"rust(for<'__tarnvec> $ty: ::tarnvec::ule::EqByteForm,)rust",
+                 {{"ty", field->ty.tokens}}));
   }
   if (predicates.empty()) return {};
   return quote(R"rust(where $predicates)rust", {{"predicates", predicates}});
@@ -138,10 +137,10 @@ TokenStream field_byte_form_check(const Fields& fields) {
   // the function's body, so the two reports fold into one.
   TokenStream params;
   for (const Field* field : bounded_field_types(fields)) {
-    TokenStream param =
-        quote_at(utils::type_span(field->ty),
-                 R"rust(_: ::core::marker::PhantomData<<$ty as ::tarnvec::ule::AsULE>::ULE>)rust",
-                 {{"ty", field->ty.tokens}});
+    TokenStream param = quote_at(
+        utils::type_span(field->ty),
+        R"rust(_: ::core::marker::PhantomData<<$ty as ::tarnvec::ule::AsULE>::ULE>)rust",
+        {{"ty", field->ty.tokens}});
     if (!field->ty.tokens.empty()) {
       param.back().span = field->ty.tokens.back().span;
     }
@@ -158,13 +157,10 @@ TokenStream field_byte_form_check(const Fields& fields) {
                {{"params", std::move(params)}});
 }
 
-Expected<TokenStream> make_ule_struct_impl(const Token& name,
-                                           const Token& ule_name,
-                                           const DeriveInput& input,
-                                           const Fields& fields,
-                                           const utils::TarnVecAttrs& attrs,
-                                           const TokenStream& bounds,
-                                           const TokenStream& copy_bounds) {
+Expected<Generated> make_ule_struct_impl(
+    const Token& name, const Token& ule_name, const DeriveInput& input,
+    const Fields& fields, const utils::TarnVecAttrs& attrs,
+    const TokenStream& bounds, const TokenStream& copy_bounds) {
   if (fields.kind == FieldsKind::Unit || fields.fields.empty()) {
     return Error{"#[make_ule] must be applied to a non-empty struct",
                  input.span};
@@ -205,14 +201,14 @@ Expected<TokenStream> make_ule_struct_impl(const Token& name,
         "parse: " +
         parsed.error().message);
   }
-  TokenStream ule_impl = ule::derive_impl(*parsed);
+  TokenStream ule_impl = ule::derive_impl(*parsed, ule::Layout::Packed);
 
   auto [to_inits, from_inits] = conversion_inits(infos, fields);
   TokenStream output = quote(R"rust(
-      impl ::tarnvec::ule::AsULE for $name $copy_bounds {
+      impl __tarnvec_ule::AsULE for $name $copy_bounds {
           type ULE = $ule_name;
           fn to_unaligned(self) -> Self::ULE { $ule_name $to_inits }
-          fn from_unaligned(unaligned: Self::ULE) -> Self { Self $from_inits }
+          fn from_unaligned(__tarnvec_unaligned: Self::ULE) -> Self { Self $from_inits }
       }
   )rust",
                              {{"name", name},
@@ -220,23 +216,20 @@ Expected<TokenStream> make_ule_struct_impl(const Token& name,
                               {"copy_bounds", copy_bounds},
                               {"to_inits", std::move(to_inits)},
                               {"from_inits", std::move(from_inits)}});
-  // The parsed companion writes back as exactly the tokens it came from, so
-  // those tokens are emitted as they are instead of being rebuilt.
-  append(output, std::move(companion));
   append(output, std::move(ule_impl));
 
   if (!attrs.skip_ord) {
     quote_into(output, R"rust(
-        impl ::core::cmp::PartialOrd for $ule_name $ord_bounds {
-            fn partial_cmp(&self, other: &Self) -> ::core::option::Option<::core::cmp::Ordering> {
-                ::core::option::Option::Some(::core::cmp::Ord::cmp(self, other))
+        impl __tarnvec_cmp::PartialOrd for $ule_name $ord_bounds {
+            fn partial_cmp(&self, __tarnvec_other: &Self) -> __tarnvec_Option<__tarnvec_cmp::Ordering> {
+                __tarnvec_Some(__tarnvec_cmp::Ord::cmp(self, __tarnvec_other))
             }
         }
-        impl ::core::cmp::Ord for $ule_name $ord_bounds {
-            fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
-                let this = <$name as ::tarnvec::ule::AsULE>::from_unaligned(*self);
-                let other = <$name as ::tarnvec::ule::AsULE>::from_unaligned(*other);
-                <$name as ::core::cmp::Ord>::cmp(&this, &other)
+        impl __tarnvec_cmp::Ord for $ule_name $ord_bounds {
+            fn cmp(&self, __tarnvec_other: &Self) -> __tarnvec_cmp::Ordering {
+                let __tarnvec_this = <$name as __tarnvec_ule::AsULE>::from_unaligned(*self);
+                let __tarnvec_other = <$name as __tarnvec_ule::AsULE>::from_unaligned(*__tarnvec_other);
+                <$name as __tarnvec_cmp::Ord>::cmp(&__tarnvec_this, &__tarnvec_other)
             }
         }
     )rust",
@@ -248,14 +241,16 @@ Expected<TokenStream> make_ule_struct_impl(const Token& name,
     quote_into(output, R"rust(
         #[expect(clippy::derive_hash_xor_eq)]
         impl ::core::hash::Hash for $ule_name $bounds {
-            fn hash<__TARNVEC_H>(&self, state: &mut __TARNVEC_H) where __TARNVEC_H: ::core::hash::Hasher {
-                ::core::hash::Hasher::write(state, <$ule_name as ::tarnvec::ule::ULE>::slice_as_bytes(&[*self]));
+            fn hash<__TARNVEC_H>(&self, __tarnvec_state: &mut __TARNVEC_H) where __TARNVEC_H: ::core::hash::Hasher {
+                ::core::hash::Hasher::write(__tarnvec_state, <$ule_name as __tarnvec_ule::ULE>::slice_as_bytes(&[*self]));
             }
         }
     )rust",
                {{"ule_name", ule_name}, {"bounds", bounds}});
   }
-  return output;
+  // The parsed companion writes back as exactly the tokens it came from, so
+  // those tokens are emitted as they are instead of being rebuilt.
+  return Generated{std::move(companion), std::move(output)};
 }
 
 }  // namespace tarnvec::make_ule

@@ -18,12 +18,12 @@ TokenStream error_tokens(const char* message, SpanRange span) {
 TokenStream field_validator(const utils::FieldInfo& field,
                             const Token& layout) {
   return quote(R"rust(
-      if let ::core::option::Option::Some(__tarnvec_bytes) = bytes_one.get($layout.start..$layout.end) {
-          if let ::core::result::Result::Err(__tarnvec_cause) = ($layout.validate)(__tarnvec_bytes) {
-              return ::core::result::Result::Err($layout.in_field($field, __tarnvec_cause));
+      if let __tarnvec_Some(__tarnvec_bytes) = __tarnvec_one.get($layout.start..$layout.end) {
+          if let __tarnvec_Err(__tarnvec_cause) = ($layout.validate)(__tarnvec_bytes) {
+              return __tarnvec_Err($layout.in_field($field, __tarnvec_cause));
           }
       } else {
-          return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
+          return __tarnvec_Err(__tarnvec_ule::UleError::parse::<Self>());
       }
   )rust",
                {{"layout", layout}, {"field", field.name_literal()}});
@@ -55,7 +55,7 @@ FieldLayouts generate_field_layouts(const Array<utils::FieldInfo>& fields,
         at, R"rust(|__tarnvec_s: &Self| { __tarnvec_s.$accessor })rust",
         {{"accessor", info.accessor}});
     quote_into(lets, R"rust(
-        let $layout = ::tarnvec::ule::field_of($access, $start, ::core::mem::offset_of!(Self, $accessor));
+        let $layout = __tarnvec_ule::field_of($access, $start, __tarnvec_mem::offset_of!(Self, $accessor));
     )rust",
                {{"layout", layout},
                 {"access", std::move(access)},
@@ -68,7 +68,7 @@ FieldLayouts generate_field_layouts(const Array<utils::FieldInfo>& fields,
   }
   TokenStream check = layout_check(end);
   out.locals = quote(R"rust(
-      let [$names]: [::tarnvec::ule::FieldOf; $count] = const {
+      let [$names]: [__tarnvec_ule::FieldOf; $count] = const {
           $lets
           $check
           [$names]
@@ -103,7 +103,7 @@ TokenStream every_field_named(const Array<Field>& fields) {
                {{"pattern", std::move(pattern)}});
 }
 
-TokenStream derive_impl(const DeriveInput& input) {
+TokenStream derive_impl(const DeriveInput& input, Layout layout) {
   if (!utils::ReprInfo::compute(input.attrs).cpacked_or_transparent()) {
     return error_tokens(
         "derive(ULE) must be applied to a #[repr(C, packed)] or "
@@ -142,40 +142,50 @@ TokenStream derive_impl(const DeriveInput& input) {
       generate_field_layouts(fields, [](const TokenStream& end) {
         return quote(R"rust(
             ::core::assert!(
-                ::core::mem::size_of::<Self>() != 0 && $end == ::core::mem::size_of::<Self>(),
+                __tarnvec_mem::size_of::<Self>() != 0 && $end == __tarnvec_mem::size_of::<Self>(),
                 "derive(ULE) requires a struct without padding and with a size: its size must be the sum of its fields' sizes, and not zero"
             );
             ::core::assert!(
-                ::core::mem::align_of::<Self>() == 1,
+                __tarnvec_mem::align_of::<Self>() == 1,
                 "derive(ULE): the layout the validator computed does not match the struct's: it must have alignment 1, as a packed struct has"
             );
         )rust",
                      {{"end", end}});
       });
-  return quote(R"rust(
-      unsafe impl ::tarnvec::ule::ULE for $name $where {
+  // A companion is declared by the macros from the same fields in the same
+  // output, so no later attribute can add one to it; a user's struct names
+  // every field in a pattern.
+  TokenStream every_field;
+  if (layout == Layout::Declared) {
+    every_field = every_field_named(input.fields.fields);
+  }
+  TokenStream out = quote(R"rust(
+      unsafe impl __tarnvec_ule::ULE for $name $where {
           #[inline]
-          fn validate_bytes(bytes_all: &[u8]) -> ::core::result::Result<(), ::tarnvec::ule::UleError> {
+          fn validate_bytes(__tarnvec_all: &[u8]) -> __tarnvec_Result<(), __tarnvec_ule::UleError> {
               $every_field
               $locals
-              let __tarnvec_size = const { ::core::mem::size_of::<Self>() };
+              let __tarnvec_size = const { __tarnvec_mem::size_of::<Self>() };
               #[allow(clippy::modulo_one)]
-              if bytes_all.len() % __tarnvec_size != 0 {
-                  return ::core::result::Result::Err(::tarnvec::ule::UleError::length::<Self>(bytes_all.len()));
+              if __tarnvec_all.len() % __tarnvec_size != 0 {
+                  return __tarnvec_Err(__tarnvec_ule::UleError::length::<Self>(__tarnvec_all.len()));
               }
               #[expect(clippy::indexing_slicing)]
-              for bytes_one in bytes_all.chunks_exact(__tarnvec_size) {
+              for __tarnvec_one in __tarnvec_all.chunks_exact(__tarnvec_size) {
                   $checks
               }
-              ::core::result::Result::Ok(())
+              __tarnvec_Ok(())
           }
       }
   )rust",
-               {{"name", input.ident},
-                {"where", input.generics.where_clause},
-                {"every_field", every_field_named(input.fields.fields)},
-                {"locals", std::move(layouts.locals)},
-                {"checks", std::move(layouts.checks)}});
+                          {{"name", input.ident},
+                           {"where", input.generics.where_clause},
+                           {"every_field", std::move(every_field)},
+                           {"locals", std::move(layouts.locals)},
+                           {"checks", std::move(layouts.checks)}});
+  // A companion's impls go into its macro's block, with the others.
+  if (layout == Layout::Packed) return out;
+  return utils::in_anonymous_const(std::move(out));
 }
 
 Array<TokenStream> make_ule_fields(const Array<utils::FieldInfo>& fields) {

@@ -197,6 +197,14 @@ Optional<Error> find_reserved_name(const TokenStream& tokens);
 // type with `Self`); the error then stands alone.
 TokenStream driver_error(const Error& error, DeriveInput input);
 
+// ---- the block of the generated impls ----
+
+// `items` inside `const _: () = { ... };`, after a `use` that declares each
+// short name of a core or runtime path that they write (`__tarnvec_ule` for
+// `::tarnvec::ule`, `__tarnvec_Err` for `::core::result::Result::Err`, the
+// others in anonymous_const.cpp). Empty items stay empty.
+TokenStream in_anonymous_const(TokenStream items);
+
 // ---- the runtime's path ----
 
 // The path of `#[tarnvec(crate = "path::to::tarnvec")]`, its tokens carrying

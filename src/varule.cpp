@@ -14,10 +14,6 @@ namespace tarnvec::varule {
 
 namespace {
 
-TokenStream error_tokens(const char* message, SpanRange span) {
-  return to_compile_error({message, span});
-}
-
 // Whether `ty` is plainly unsized: `str`, a slice or a trait object.
 bool is_plainly_unsized(const Type& ty) {
   switch (ty.kind) {
@@ -47,8 +43,11 @@ Token ule_size_ident(const Token& name) {
 
 }  // namespace
 
-TokenStream derive_impl(const DeriveInput& input,
-                        Optional<TokenStream> tail_validator) {
+Parts derive_parts(const DeriveInput& input,
+                   Optional<TokenStream> tail_validator, Struct whose) {
+  auto error_tokens = [](const char* message, SpanRange span) {
+    return Parts{to_compile_error({message, span}), {}};
+  };
   if (!utils::ReprInfo::compute(input.attrs).cpacked_or_transparent()) {
     return error_tokens(
         "derive(VarULE) must be applied to a #[repr(C, packed)] or "
@@ -79,7 +78,8 @@ TokenStream derive_impl(const DeriveInput& input,
     message +=
         "` has no fixed size, so it must be the struct's last field, after "
         "the fixed-size ones";
-    return to_compile_error({std::move(message), span_of(ty.tokens)});
+    return Parts{to_compile_error({std::move(message), span_of(ty.tokens)}),
+                 {}};
   }
 
   std::size_t sized_count = all_fields.size() - 1;
@@ -89,17 +89,12 @@ TokenStream derive_impl(const DeriveInput& input,
   const Token& name = input.ident;
   Token ule_size = ule_size_ident(name);
   // The validator reads the tail from where its sized fields end, and
-  // `from_bytes_unchecked` from `$ule_size`: the inline constant ties them.
-  ule::FieldLayouts layouts =
-      ule::generate_field_layouts(sized, [&](const TokenStream& end) {
-        return quote(R"rust(
-            ::core::assert!(
-                $end == $ule_size,
-                "derive(VarULE): the layout the validator computed does not match the struct's: its sized fields must end where its unsized field starts"
-            );
-        )rust",
-                     {{"end", end}, {"ule_size", ule_size}});
-      });
+  // `from_bytes_unchecked` from `$ule_size`. Those are the same place
+  // without a check: `field_of` stops the build unless each field starts
+  // where the compiler placed it, so the last sized field's end is its
+  // offset plus its size, which is what `$ule_size` adds up too.
+  ule::FieldLayouts layouts = ule::generate_field_layouts(
+      sized, [](const TokenStream&) { return TokenStream{}; });
   utils::FieldInfo last =
       utils::FieldInfo::new_for_field(all_fields.back(), sized_count);
   // The unsized field as the struct holds it, at the span of its type,
@@ -107,7 +102,7 @@ TokenStream derive_impl(const DeriveInput& input,
   // never called. Both methods ask for it in the same words, so that such
   // an error is reported once.
   TokenStream tail_of = quote(
-      R"rust(::tarnvec::ule::tail_of($access))rust",
+      R"rust(__tarnvec_ule::tail_of($access))rust",
       {{"access",
         quote_at(utils::type_span(all_fields.back().ty),
                  R"rust(|__tarnvec_s: &$name| { &__tarnvec_s.$accessor })rust",
@@ -117,9 +112,9 @@ TokenStream derive_impl(const DeriveInput& input,
   if (!tail_validator) {
     default_tail_validator =
         quote(R"rust(
-        const __TARNVEC_TAIL: ::tarnvec::ule::TailOf = $tail_of;
-        if let ::core::result::Result::Err(__tarnvec_cause) = (__TARNVEC_TAIL.validate)(__tarnvec_tail_bytes) {
-            return ::core::result::Result::Err(__TARNVEC_TAIL.in_field($field, __tarnvec_cause));
+        const __TARNVEC_TAIL: __tarnvec_ule::TailOf = $tail_of;
+        if let __tarnvec_Err(__tarnvec_cause) = (__TARNVEC_TAIL.validate)(__tarnvec_tail_bytes) {
+            return __tarnvec_Err(__TARNVEC_TAIL.in_field($field, __tarnvec_cause));
         }
     )rust",
               {{"tail_of", tail_of}, {"field", last.name_literal()}});
@@ -152,47 +147,58 @@ TokenStream derive_impl(const DeriveInput& input,
   // made over zeroed bytes as long as the sized fields. The compiler alone
   // evaluates it, and only the type's alignment is taken from it: with
   // alignment 1 the reference is aligned, and any other is refused.
-  TokenStream out =
+  Parts out;
+  out.size_constant =
       quote(R"rust(const $ule_size: usize = $split;)rust",
             {{"ule_size", ule_size}, {"split", std::move(split)}});
-  quote_into(out, R"rust(
-      unsafe impl ::tarnvec::ule::VarULE for $name {
+  // A companion is declared by the macro from the same fields in the same
+  // output, so no later attribute can add one to it.
+  TokenStream every_field;
+  if (whose == Struct::Declared)
+    every_field = ule::every_field_named(all_fields);
+  out.impl = quote(R"rust(
+      unsafe impl __tarnvec_ule::VarULE for $name {
           #[inline]
-          fn validate_bytes(bytes_one: &[u8]) -> ::core::result::Result<(), ::tarnvec::ule::UleError> {
+          fn validate_bytes(__tarnvec_one: &[u8]) -> __tarnvec_Result<(), __tarnvec_ule::UleError> {
               $every_field
               const {
                   const __TARNVEC_PREFIX: &[u8] = &[0; $ule_size];
-                  let __tarnvec_empty_tail = ::core::ptr::slice_from_raw_parts(__TARNVEC_PREFIX.as_ptr(), 0) as *const Self;
+                  let __tarnvec_empty_tail = __tarnvec_ptr::slice_from_raw_parts(__TARNVEC_PREFIX.as_ptr(), 0) as *const Self;
                   ::core::assert!(
-                      ::core::mem::align_of_val(unsafe { &*__tarnvec_empty_tail }) == 1,
+                      __tarnvec_mem::align_of_val(unsafe { &*__tarnvec_empty_tail }) == 1,
                       "derive(VarULE): the layout the validator computed does not match the struct's: it must have alignment 1, as a packed struct has"
                   );
               }
               $locals
-              let ::core::option::Option::Some(__tarnvec_tail_bytes) = bytes_one.get($ule_size..) else {
-                  return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
+              let __tarnvec_Some(__tarnvec_tail_bytes) = __tarnvec_one.get($ule_size..) else {
+                  return __tarnvec_Err(__tarnvec_ule::UleError::parse::<Self>());
               };
               $checks
               $tail_validator
-              ::core::result::Result::Ok(())
+              __tarnvec_Ok(())
           }
           #[inline]
-          unsafe fn from_bytes_unchecked(bytes: &[u8]) -> &Self {
-              const __TARNVEC_TAIL: ::tarnvec::ule::TailOf = $tail_of;
-              let __tarnvec_metadata = (__TARNVEC_TAIL.metadata)(bytes.get_unchecked($ule_size..));
-              let entire_struct_as_slice: *const [u8] = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), __tarnvec_metadata);
-              &*(entire_struct_as_slice as *const Self)
+          unsafe fn from_bytes_unchecked(__tarnvec_bytes: &[u8]) -> &Self {
+              const __TARNVEC_TAIL: __tarnvec_ule::TailOf = $tail_of;
+              let __tarnvec_metadata = (__TARNVEC_TAIL.metadata)(__tarnvec_bytes.get_unchecked($ule_size..));
+              &*(__tarnvec_ptr::slice_from_raw_parts(__tarnvec_bytes.as_ptr(), __tarnvec_metadata) as *const Self)
           }
       }
   )rust",
-             {{"name", name},
-              {"ule_size", ule_size},
-              {"every_field", ule::every_field_named(all_fields)},
-              {"locals", std::move(layouts.locals)},
-              {"checks", std::move(layouts.checks)},
-              {"tail_validator", tail},
-              {"tail_of", std::move(tail_of)}});
+                   {{"name", name},
+                    {"ule_size", ule_size},
+                    {"every_field", std::move(every_field)},
+                    {"locals", std::move(layouts.locals)},
+                    {"checks", std::move(layouts.checks)},
+                    {"tail_validator", tail},
+                    {"tail_of", std::move(tail_of)}});
   return out;
+}
+
+TokenStream derive_impl(const DeriveInput& input) {
+  Parts parts = derive_parts(input, kNone, Struct::Declared);
+  append(parts.size_constant, utils::in_anonymous_const(std::move(parts.impl)));
+  return std::move(parts.size_constant);
 }
 
 }  // namespace tarnvec::varule

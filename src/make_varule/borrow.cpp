@@ -24,9 +24,9 @@ TokenStream make_tf_and_from_impl(const Array<utils::FieldInfo>& sized,
   for (const utils::FieldInfo& field : sized) {
     TokenStream from =
         quote_at(utils::type_span(field.field->ty),
-                 R"rust(<$ty as ::tarnvec::ule::AsULE>::from_unaligned)rust",
+                 R"rust(<$ty as __tarnvec_ule::AsULE>::from_unaligned)rust",
                  {{"ty", field.field->ty.tokens}});
-    inits.push_back(quote(R"rust($setter $from(other.$accessor))rust",
+    inits.push_back(quote(R"rust($setter $from(__tarnvec_other.$accessor))rust",
                           {{"setter", field.setter()},
                            {"from", std::move(from)},
                            {"accessor", field.accessor}}));
@@ -35,8 +35,8 @@ TokenStream make_tf_and_from_impl(const Array<utils::FieldInfo>& sized,
 
   TokenStream out = quote(
       R"rust(
-        impl<$lt> ::tarnvec::__tarnvec_internal_reexport::TarnFrom<$lt, $ule_name> for $name<$lt> {
-          fn tarn_from(other: &$lt $ule_name) -> Self {
+        impl<$lt> __tarnvec_reexport::TarnFrom<$lt, $ule_name> for $name<$lt> {
+          fn tarn_from(__tarnvec_other: &$lt $ule_name) -> Self {
             Self $field_inits
           }
         }
@@ -49,8 +49,8 @@ TokenStream make_tf_and_from_impl(const Array<utils::FieldInfo>& sized,
     quote_into(out,
                R"rust(
           impl<$lt> ::core::convert::From<&$lt $ule_name> for $name<$lt> {
-            fn from(other: &$lt $ule_name) -> Self {
-              <Self as ::tarnvec::__tarnvec_internal_reexport::TarnFrom<$lt, $ule_name>>::tarn_from(other)
+            fn from(__tarnvec_other: &$lt $ule_name) -> Self {
+              <Self as __tarnvec_reexport::TarnFrom<$lt, $ule_name>>::tarn_from(__tarnvec_other)
             }
           }
         )rust",

@@ -9,12 +9,12 @@ namespace tarnvec::make_varule {
 TokenStream make_eq_impls(const Token& ule_name) {
   return quote(
       R"rust(
-        impl ::core::cmp::PartialEq for $ule_name {
-          fn eq(&self, other: &Self) -> bool {
-            <Self as ::tarnvec::ule::VarULE>::as_bytes(&self) == <Self as ::tarnvec::ule::VarULE>::as_bytes(&other)
+        impl __tarnvec_cmp::PartialEq for $ule_name {
+          fn eq(&self, __tarnvec_other: &Self) -> bool {
+            <Self as __tarnvec_ule::VarULE>::as_bytes(&self) == <Self as __tarnvec_ule::VarULE>::as_bytes(&__tarnvec_other)
           }
         }
-        impl ::core::cmp::Eq for $ule_name {}
+        impl __tarnvec_cmp::Eq for $ule_name {}
       )rust",
       {{"ule_name", ule_name}});
 }
@@ -26,16 +26,16 @@ TokenStream make_ord_impls(const TokenStream& name, const Token& ule_name,
   if (attrs.skip_ord) return {};
   return quote(
       R"rust(
-        impl ::core::cmp::PartialOrd for $ule_name {
-          fn partial_cmp(&self, other: &Self) -> ::core::option::Option<::core::cmp::Ordering> {
-            ::core::option::Option::Some(::core::cmp::Ord::cmp(self, other))
+        impl __tarnvec_cmp::PartialOrd for $ule_name {
+          fn partial_cmp(&self, __tarnvec_other: &Self) -> __tarnvec_Option<__tarnvec_cmp::Ordering> {
+            __tarnvec_Some(__tarnvec_cmp::Ord::cmp(self, __tarnvec_other))
           }
         }
-        impl ::core::cmp::Ord for $ule_name {
-          fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
-            let this = <$name as ::tarnvec::__tarnvec_internal_reexport::TarnFrom<$ule_name>>::tarn_from(self);
-            let other = <$name as ::tarnvec::__tarnvec_internal_reexport::TarnFrom<$ule_name>>::tarn_from(other);
-            <$name as ::core::cmp::Ord>::cmp(&this, &other)
+        impl __tarnvec_cmp::Ord for $ule_name {
+          fn cmp(&self, __tarnvec_other: &Self) -> __tarnvec_cmp::Ordering {
+            let __tarnvec_this = <$name as __tarnvec_reexport::TarnFrom<$ule_name>>::tarn_from(self);
+            let __tarnvec_other = <$name as __tarnvec_reexport::TarnFrom<$ule_name>>::tarn_from(__tarnvec_other);
+            <$name as __tarnvec_cmp::Ord>::cmp(&__tarnvec_this, &__tarnvec_other)
           }
         }
       )rust",
@@ -51,7 +51,7 @@ TokenStream make_kv_impl(const Token& ule_name,
           type Container = ::tarnvec::VarTarnVec<'a, $ule_name>;
           type Slice = ::tarnvec::VarTarnSlice<$ule_name>;
           type GetType = $ule_name;
-          type OwnedType = ::tarnvec::__tarnvec_internal_reexport::boxed::Box<$ule_name>;
+          type OwnedType = __tarnvec_reexport::boxed::Box<$ule_name>;
         }
       )rust",
       {{"ule_name", ule_name}});
@@ -62,10 +62,10 @@ TokenStream make_debug_impl(const TokenStream& name, const Token& ule_name,
   if (!attrs.debug) return {};
   return quote(
       R"rust(
-        impl ::core::fmt::Debug for $ule_name {
-          fn fmt(&self, f: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-            let this = <$name as ::tarnvec::__tarnvec_internal_reexport::TarnFrom<$ule_name>>::tarn_from(self);
-            <$name as ::core::fmt::Debug>::fmt(&this, f)
+        impl __tarnvec_fmt::Debug for $ule_name {
+          fn fmt(&self, __tarnvec_f: &mut __tarnvec_fmt::Formatter) -> __tarnvec_fmt::Result {
+            let __tarnvec_this = <$name as __tarnvec_reexport::TarnFrom<$ule_name>>::tarn_from(self);
+            <$name as __tarnvec_fmt::Debug>::fmt(&__tarnvec_this, __tarnvec_f)
           }
         }
       )rust",
@@ -77,10 +77,10 @@ TokenStream make_toowned_impl(const Token& ule_name,
   if (attrs.skip_toowned) return {};
   return quote(
       R"rust(
-        impl ::tarnvec::__tarnvec_internal_reexport::borrow::ToOwned for $ule_name {
-          type Owned = ::tarnvec::__tarnvec_internal_reexport::boxed::Box<Self>;
+        impl __tarnvec_reexport::borrow::ToOwned for $ule_name {
+          type Owned = __tarnvec_reexport::boxed::Box<Self>;
           fn to_owned(&self) -> Self::Owned {
-            ::tarnvec::ule::encode_varule_to_box(self)
+            __tarnvec_ule::encode_varule_to_box(self)
           }
         }
       )rust",
@@ -96,8 +96,8 @@ TokenStream make_hash_impl(const Token& ule_name,
       R"rust(
         #[expect(clippy::derive_hash_xor_eq)]
         impl ::core::hash::Hash for $ule_name {
-          fn hash<__TARNVEC_H>(&self, state: &mut __TARNVEC_H) where __TARNVEC_H: ::core::hash::Hasher {
-            state.write(<$ule_name as ::tarnvec::ule::VarULE>::as_bytes(&self));
+          fn hash<__TARNVEC_H>(&self, __tarnvec_state: &mut __TARNVEC_H) where __TARNVEC_H: ::core::hash::Hasher {
+            __tarnvec_state.write(<$ule_name as __tarnvec_ule::VarULE>::as_bytes(&self));
           }
         }
       )rust",

@@ -15,9 +15,9 @@ TokenStream make_encode_impl(const Array<utils::FieldInfo>& sized,
   for (const utils::FieldInfo& field : sized) {
     TokenStream asule =
         quote_at(utils::type_span(field.field->ty),
-                 R"rust(<$ty as ::tarnvec::ule::AsULE>::ULE)rust",
+                 R"rust(<$ty as __tarnvec_ule::AsULE>::ULE)rust",
                  {{"ty", field.field->ty.tokens}});
-    quote_into(sized_lens, R"rust(::core::mem::size_of::<$asule>() +)rust",
+    quote_into(sized_lens, R"rust(__tarnvec_mem::size_of::<$asule>() +)rust",
                {{"asule", std::move(asule)}});
   }
 
@@ -25,19 +25,19 @@ TokenStream make_encode_impl(const Array<utils::FieldInfo>& sized,
                        const Token& size) {
     SpanId at = utils::type_span(field.field->ty);
     TokenStream to =
-        quote_at(at, R"rust(::tarnvec::ule::AsULE::to_unaligned)rust");
+        quote_at(at, R"rust(__tarnvec_ule::AsULE::to_unaligned)rust");
     TokenStream as_bytes = quote_at(
         at,
-        R"rust(<<$ty as ::tarnvec::ule::AsULE>::ULE as ::tarnvec::ule::ULE>::slice_as_bytes)rust",
+        R"rust(<<$ty as __tarnvec_ule::AsULE>::ULE as __tarnvec_ule::ULE>::slice_as_bytes)rust",
         {{"ty", field.field->ty.tokens}});
     return quote(
         R"rust(
           #[expect(clippy::indexing_slicing)]
-          let out = &mut dst[$prev..$prev + $size];
-          let unaligned = $to(self.$accessor);
-          let unaligned_slice = &[unaligned];
-          let src = $as_bytes(unaligned_slice);
-          out.copy_from_slice(src);
+          let __tarnvec_out = &mut __tarnvec_dst[$prev..$prev + $size];
+          let __tarnvec_unaligned = $to(self.$accessor);
+          let __tarnvec_unaligned_slice = &[__tarnvec_unaligned];
+          let __tarnvec_src = $as_bytes(__tarnvec_unaligned_slice);
+          __tarnvec_out.copy_from_slice(__tarnvec_src);
         )rust",
         {{"prev", prev},
          {"size", size},
@@ -56,29 +56,29 @@ TokenStream make_encode_impl(const Array<utils::FieldInfo>& sized,
   // tail by the runtime's encoders).
   return quote(
       R"rust(
-        unsafe impl $lt_bound ::tarnvec::ule::EncodeAsVarULE<$ule_name> for $name $lt_bound {
-          fn encode_var_ule_as_slices<R>(&self, cb: impl ::core::ops::FnOnce(&[&[u8]]) -> R) -> R {
+        unsafe impl $lt_bound __tarnvec_ule::EncodeAsVarULE<$ule_name> for $name $lt_bound {
+          fn encode_var_ule_as_slices<R>(&self, __tarnvec_cb: impl ::core::ops::FnOnce(&[&[u8]]) -> R) -> R {
             ::core::unreachable!("other two methods implemented")
           }
           fn encode_var_ule_len(&self) -> usize {
             $sized_lens $encode_len
           }
-          fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
+          fn encode_var_ule_write(&self, mut __tarnvec_dst: &mut [u8]) {
             $prelude
             #[expect(clippy::indexing_slicing)]
-            let out = &mut dst[$last..];
+            let __tarnvec_out = &mut __tarnvec_dst[$last..];
             $encode_write
           }
         }
-        unsafe impl $lt_bound ::tarnvec::ule::EncodeAsVarULE<$ule_name> for &'_ $name $lt_bound {
-          fn encode_var_ule_as_slices<R>(&self, cb: impl ::core::ops::FnOnce(&[&[u8]]) -> R) -> R {
+        unsafe impl $lt_bound __tarnvec_ule::EncodeAsVarULE<$ule_name> for &'_ $name $lt_bound {
+          fn encode_var_ule_as_slices<R>(&self, __tarnvec_cb: impl ::core::ops::FnOnce(&[&[u8]]) -> R) -> R {
             ::core::unreachable!("other two methods implemented")
           }
           fn encode_var_ule_len(&self) -> usize {
-            <$name $lt_bound as ::tarnvec::ule::EncodeAsVarULE<$ule_name>>::encode_var_ule_len(*self)
+            <$name $lt_bound as __tarnvec_ule::EncodeAsVarULE<$ule_name>>::encode_var_ule_len(*self)
           }
-          fn encode_var_ule_write(&self, mut dst: &mut [u8]) {
-            <$name $lt_bound as ::tarnvec::ule::EncodeAsVarULE<$ule_name>>::encode_var_ule_write(*self, dst)
+          fn encode_var_ule_write(&self, mut __tarnvec_dst: &mut [u8]) {
+            <$name $lt_bound as __tarnvec_ule::EncodeAsVarULE<$ule_name>>::encode_var_ule_write(*self, __tarnvec_dst)
           }
         }
       )rust",
@@ -89,7 +89,7 @@ TokenStream make_encode_impl(const Array<utils::FieldInfo>& sized,
        {"encode_len", unsized.encode_len()},
        {"prelude", std::move(prelude)},
        {"last", last},
-       {"encode_write", unsized.encode_write(quote("out"))}});
+       {"encode_write", unsized.encode_write(quote("__tarnvec_out"))}});
 }
 
 }  // namespace tarnvec::make_varule

@@ -315,29 +315,34 @@ Expected<TokenStream> expand(const Token& ule_name, DeriveInput& input) {
         "#[make_varule] generated a companion struct that does not parse: " +
         parsed.error().message);
   }
-  TokenStream varule_impl =
-      varule::derive_impl(*parsed, unsized.varule_validator());
+  varule::Parts varule_impl = varule::derive_parts(
+      *parsed, unsized.varule_validator(), varule::Struct::Companion);
 
+  // The item, the companion and its size constant, which users may name;
+  // then every impl in one block.
   TokenStream output = to_tokens(input);
   // The parsed companion writes back as exactly the tokens it came from.
   append(output, std::move(companion));
+  append(output, std::move(varule_impl.size_constant));
+  TokenStream impls;
   if (Optional<TokenStream> getters = unsized.maybe_multi_getters()) {
-    quote_into(output, R"rust(impl $ule_name { $getters })rust",
+    quote_into(impls, R"rust(impl $ule_name { $getters })rust",
                {{"ule_name", ule_name}, {"getters", std::move(*getters)}});
   }
-  append(output,
+  append(impls,
          make_encode_impl(split->sized, unsized, name, ule_name, lt_bound));
-  append(output,
+  append(impls,
          make_tf_and_from_impl(split->sized, unsized, input.fields, name,
                                ule_name, lt, input.span, attrs->skip_from));
-  append(output, std::move(varule_impl));
-  append(output, make_ord_impls(name_ty, ule_name, *attrs));
-  append(output, make_eq_impls(ule_name));
-  append(output, make_kv_impl(ule_name, *attrs));
-  append(output, make_serde_items(name_ty, ule_name, *attrs));
-  append(output, make_debug_impl(name_ty, ule_name, *attrs));
-  append(output, make_toowned_impl(ule_name, *attrs));
-  append(output, make_hash_impl(ule_name, *attrs));
+  append(impls, std::move(varule_impl.impl));
+  append(impls, make_ord_impls(name_ty, ule_name, *attrs));
+  append(impls, make_eq_impls(ule_name));
+  append(impls, make_kv_impl(ule_name, *attrs));
+  append(impls, make_serde_items(name_ty, ule_name, *attrs));
+  append(impls, make_debug_impl(name_ty, ule_name, *attrs));
+  append(impls, make_toowned_impl(ule_name, *attrs));
+  append(impls, make_hash_impl(ule_name, *attrs));
+  append(output, utils::in_anonymous_const(std::move(impls)));
   return output;
 }
 

@@ -13,15 +13,15 @@ TokenStream make_serialize_impl(const TokenStream& name, const Token& ule_name,
   return quote(
       R"rust(
         impl ::tarnvec::__tarnvec_internal_reexport::serde::Serialize for $ule_name {
-          fn serialize<__TARNVEC_S>(&self, serializer: __TARNVEC_S) -> ::core::result::Result<__TARNVEC_S::Ok, __TARNVEC_S::Error>
+          fn serialize<__TARNVEC_S>(&self, __tarnvec_serializer: __TARNVEC_S) -> ::core::result::Result<__TARNVEC_S::Ok, __TARNVEC_S::Error>
           where
             __TARNVEC_S: ::tarnvec::__tarnvec_internal_reexport::serde::Serializer
           {
-            if serializer.is_human_readable() {
-              let this = <$name as ::tarnvec::__tarnvec_internal_reexport::TarnFrom<$ule_name>>::tarn_from(self);
-              <$name as ::tarnvec::__tarnvec_internal_reexport::serde::Serialize>::serialize(&this, serializer)
+            if __tarnvec_serializer.is_human_readable() {
+              let __tarnvec_this = <$name as ::tarnvec::__tarnvec_internal_reexport::TarnFrom<$ule_name>>::tarn_from(self);
+              <$name as ::tarnvec::__tarnvec_internal_reexport::serde::Serialize>::serialize(&__tarnvec_this, __tarnvec_serializer)
             } else {
-              serializer.serialize_bytes(::tarnvec::ule::VarULE::as_bytes(self))
+              __tarnvec_serializer.serialize_bytes(::tarnvec::ule::VarULE::as_bytes(self))
             }
           }
         }
@@ -44,26 +44,26 @@ TokenStream make_deserialize_impls(const TokenStream& name,
   return quote(
       R"rust(
         impl<'de> ::tarnvec::__tarnvec_internal_reexport::serde::Deserialize<'de> for ::tarnvec::__tarnvec_internal_reexport::boxed::Box<$ule_name> {
-          fn deserialize<__TARNVEC_D>(deserializer: __TARNVEC_D) -> ::core::result::Result<Self, __TARNVEC_D::Error>
+          fn deserialize<__TARNVEC_D>(__tarnvec_deserializer: __TARNVEC_D) -> ::core::result::Result<Self, __TARNVEC_D::Error>
           where
             __TARNVEC_D: ::tarnvec::__tarnvec_internal_reexport::serde::Deserializer<'de>
           {
-            if deserializer.is_human_readable() {
-              let this = <$name as ::tarnvec::__tarnvec_internal_reexport::serde::Deserialize>::deserialize(deserializer)?;
-              ::tarnvec::ule::try_encode_varule_to_box(&this).map_err(::tarnvec::__tarnvec_internal_reexport::serde::de::Error::custom)
+            if __tarnvec_deserializer.is_human_readable() {
+              let __tarnvec_this = <$name as ::tarnvec::__tarnvec_internal_reexport::serde::Deserialize>::deserialize(__tarnvec_deserializer)?;
+              ::tarnvec::ule::try_encode_varule_to_box(&__tarnvec_this).map_err(::tarnvec::__tarnvec_internal_reexport::serde::de::Error::custom)
             } else {
-              ::tarnvec::__tarnvec_internal_reexport::deserialize_boxed_varule::<$ule_name, __TARNVEC_D>(deserializer)
+              ::tarnvec::__tarnvec_internal_reexport::deserialize_boxed_varule::<$ule_name, __TARNVEC_D>(__tarnvec_deserializer)
             }
           }
         }
         impl<'a, 'de: 'a> ::tarnvec::__tarnvec_internal_reexport::serde::Deserialize<'de> for &'a $ule_name {
-          fn deserialize<__TARNVEC_D>(deserializer: __TARNVEC_D) -> ::core::result::Result<Self, __TARNVEC_D::Error>
+          fn deserialize<__TARNVEC_D>(__tarnvec_deserializer: __TARNVEC_D) -> ::core::result::Result<Self, __TARNVEC_D::Error>
           where
             __TARNVEC_D: ::tarnvec::__tarnvec_internal_reexport::serde::Deserializer<'de>
           {
-            if !deserializer.is_human_readable() {
-              let bytes = <&[u8] as ::tarnvec::__tarnvec_internal_reexport::serde::Deserialize<'de>>::deserialize(deserializer)?;
-              <$ule_name as ::tarnvec::ule::VarULE>::parse_bytes(bytes).map_err(::tarnvec::__tarnvec_internal_reexport::serde::de::Error::custom)
+            if !__tarnvec_deserializer.is_human_readable() {
+              let __tarnvec_bytes = <&[u8] as ::tarnvec::__tarnvec_internal_reexport::serde::Deserialize<'de>>::deserialize(__tarnvec_deserializer)?;
+              <$ule_name as ::tarnvec::ule::VarULE>::parse_bytes(__tarnvec_bytes).map_err(::tarnvec::__tarnvec_internal_reexport::serde::de::Error::custom)
             } else {
               ::core::result::Result::Err(::tarnvec::__tarnvec_internal_reexport::serde::de::Error::custom($message))
             }

@@ -240,7 +240,7 @@ TokenStream UnsizedField::encode_call(TokenStream method, TokenStream value,
                                       TokenStream extra) const {
   TokenStream function = quote_at(
       utils::type_span(field.field->ty),
-      R"rust(<$ety as ::tarnvec::ule::EncodeAsVarULE<$vty>>::$method)rust",
+      R"rust(<$ety as __tarnvec_ule::EncodeAsVarULE<$vty>>::$method)rust",
       {{"ety", kind.encodeable_ty()},
        {"vty", kind.varule_ty()},
        {"method", std::move(method)}});

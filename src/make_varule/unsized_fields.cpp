@@ -70,8 +70,8 @@ Optional<TokenStream> UnsizedFields::varule_validator() const {
   for (std::size_t k = 0; k < fields_.size(); ++k) {
     TokenStream vty = fields_[k].kind.varule_ty();
     quote_into(checks, R"rust(
-        if let ::core::result::Result::Err(__tarnvec_cause) = multi.validate_field::<$vty>($k) {
-            return ::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, $vty>($field, __tarnvec_cause));
+        if let __tarnvec_Err(__tarnvec_cause) = __tarnvec_multi.validate_field::<$vty>($k) {
+            return __tarnvec_Err(__tarnvec_ule::UleError::in_field::<Self, $vty>($field, __tarnvec_cause));
         }
     )rust",
                {{"vty", vty},
@@ -80,7 +80,7 @@ Optional<TokenStream> UnsizedFields::varule_validator() const {
   }
   return quote(
       R"rust(
-        let multi = $multi_ty::parse_bytes(__tarnvec_tail_bytes)?;
+        let __tarnvec_multi = $multi_ty::parse_bytes(__tarnvec_tail_bytes)?;
         unsafe { $checks }
       )rust",
       {{"multi_ty", multi_ty()}, {"checks", std::move(checks)}});
@@ -109,12 +109,12 @@ TokenStream UnsizedFields::encode_write(TokenStream out) const {
     auto [ety, ev] = fields_[k].encodeable_tokens();
     quote_into(borrows, R"rust($ev,)rust", {{"ev", std::move(ev)}});
     TokenStream field =
-        quote(R"rust(fields.$k)rust", {{"k", make_int_literal(k)}});
+        quote(R"rust(__tarnvec_fields.$k)rust", {{"k", make_int_literal(k)}});
     if (k > 0) lens.push_back(make_punct(','));
     append(lens,
            fields_[k].encode_call(quote("encode_var_ule_len"), field, {}));
     quote_into(writes,
-               R"rust(multi.set_field_at::<$vty, $ety>($k, $field);)rust",
+               R"rust(__tarnvec_multi.set_field_at::<$vty, $ety>($k, $field);)rust",
                {{"vty", fields_[k].kind.varule_ty()},
                 {"ety", std::move(ety)},
                 {"k", usize_literal(k)},
@@ -122,9 +122,9 @@ TokenStream UnsizedFields::encode_write(TokenStream out) const {
   }
   return quote(
       R"rust(
-        let fields = ($borrows);
-        let lengths = [$lens];
-        let mut multi = $multi_ty::new_from_lengths_partially_initialized(lengths, $out);
+        let __tarnvec_fields = ($borrows);
+        let __tarnvec_lengths = [$lens];
+        let mut __tarnvec_multi = $multi_ty::new_from_lengths_partially_initialized(__tarnvec_lengths, $out);
         unsafe { $writes }
       )rust",
       {{"borrows", std::move(borrows)},
@@ -165,13 +165,13 @@ void UnsizedFields::push_tf_setters(const TokenStream& lt,
     const utils::FieldInfo& info = field.field;
     // A single tail is a field of the companion; a multi tail is read
     // through the getters.
-    TokenStream source = is_multi() ? quote(R"rust(&other.$getter())rust",
+    TokenStream source = is_multi() ? quote(R"rust(&__tarnvec_other.$getter())rust",
                                             {{"getter", info.getter()}})
-                                    : quote(R"rust(&other.$accessor)rust",
+                                    : quote(R"rust(&__tarnvec_other.$accessor)rust",
                                             {{"accessor", info.accessor}});
     TokenStream tarn_from = quote_at(
         utils::type_span(info.field->ty),
-        R"rust(<$ty as ::tarnvec::__tarnvec_internal_reexport::TarnFrom<$lt, $vty>>::tarn_from)rust",
+        R"rust(<$ty as __tarnvec_reexport::TarnFrom<$lt, $vty>>::tarn_from)rust",
         {{"ty", info.field->ty.tokens},
          {"lt", lt},
          {"vty", field.kind.varule_ty()}});

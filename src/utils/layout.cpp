@@ -165,7 +165,7 @@ std::pair<TokenStream, Token> generate_per_field_offsets(
     if (fields_are_asule) {
       asule_ty =
           quote_at(type_span(info.field->ty),
-                   R"rust(<$field_ty as ::tarnvec::ule::AsULE>::ULE)rust",
+                   R"rust(<$field_ty as __tarnvec_ule::AsULE>::ULE)rust",
                    {{"field_ty", field_ty}});
     }
     const TokenStream& ty = fields_are_asule ? asule_ty : field_ty;
@@ -175,7 +175,7 @@ std::pair<TokenStream, Token> generate_per_field_offsets(
     TokenStream per_field = per_field_code(info, prev, size);
     quote_into(code, R"rust(
         ;
-        const $size: usize = ::core::mem::size_of::<$ty>();
+        const $size: usize = __tarnvec_mem::size_of::<$ty>();
         const $offset: usize = $prev + $size;
         $per_field ;
     )rust",

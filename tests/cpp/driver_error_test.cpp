@@ -123,8 +123,11 @@ TEST(DriverError, EveryRefusalOfAParsedItemCopiesIt) {
       lib::make_ule(lexed("FooULE"), lexed("#[derive(Clone)] struct Foo;"));
   ASSERT_FALSE(generator_error.empty());
   EXPECT_TRUE(generator_error[0].is_punct('#')) << to_string(generator_error);
-  EXPECT_EQ(to_string(generator_error).find("const _"), std::string::npos)
-      << to_string(generator_error);
+  // The item stands once, as written: no hidden copy of it.
+  std::string generated(to_string(generator_error));
+  std::size_t first = generated.find("struct Foo");
+  EXPECT_EQ(generated.find("struct Foo", first + 1), std::string::npos)
+      << generated;
 }
 
 }  // namespace

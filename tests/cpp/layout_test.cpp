@@ -242,10 +242,10 @@ TEST(PerFieldOffsetsTest, TwoFieldsChainTheirOffsets) {
   EXPECT_TRUE(TokensAre(
       code,
       "const __TARNVEC_ZERO: usize = 0; ;"
-      " const __TARNVEC_SIZE_0: usize = ::core::mem::size_of::<A>();"
+      " const __TARNVEC_SIZE_0: usize = __tarnvec_mem::size_of::<A>();"
       " const __TARNVEC_OFFSET_0: usize = __TARNVEC_ZERO + __TARNVEC_SIZE_0; "
       "pf(__TARNVEC_ZERO, __TARNVEC_SIZE_0) ; ;"
-      " const __TARNVEC_SIZE_1: usize = ::core::mem::size_of::<B>();"
+      " const __TARNVEC_SIZE_1: usize = __tarnvec_mem::size_of::<B>();"
       " const __TARNVEC_OFFSET_1: usize = __TARNVEC_OFFSET_0 + "
       "__TARNVEC_SIZE_1; pf(__TARNVEC_OFFSET_0, __TARNVEC_SIZE_1) ;"));
   EXPECT_TRUE(end.is_ident("__TARNVEC_OFFSET_1"));
@@ -289,8 +289,8 @@ TEST(PerFieldOffsetsTest, AsuleFormsWrapTheDeclaredType) {
   EXPECT_TRUE(
       TokensAre(code,
                 "const __TARNVEC_ZERO: usize = 0; ; const __TARNVEC_SIZE_0: "
-                "usize = ::core::mem::size_of::<"
-                "<Vec<u8> as ::tarnvec::ule::AsULE>::ULE>();"
+                "usize = __tarnvec_mem::size_of::<"
+                "<Vec<u8> as __tarnvec_ule::AsULE>::ULE>();"
                 " const __TARNVEC_OFFSET_0: usize = __TARNVEC_ZERO + "
                 "__TARNVEC_SIZE_0; pf(__TARNVEC_ZERO, __TARNVEC_SIZE_0) ;"));
   EXPECT_TRUE(end.is_ident("__TARNVEC_OFFSET_0"));

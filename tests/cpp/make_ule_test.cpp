@@ -28,7 +28,7 @@ Token ule_name(std::string_view text = "FooULE") {
 
 TokenStream expand(const test::ParsedItem& item,
                    std::string_view name = "FooULE") {
-  return make_ule_impl(ule_name(name), item.input);
+  return test::open_impl_blocks(make_ule_impl(ule_name(name), item.input));
 }
 
 // The derive(ULE) expansion of a companion written out as Rust.
@@ -38,7 +38,7 @@ TokenStream ule_impl_of(std::string_view companion) {
     ADD_FAILURE() << "companion does not parse: " << parsed.error().message;
     return {};
   }
-  return ule::derive_impl(*parsed);
+  return ule::derive_impl(*parsed, ule::Layout::Packed);
 }
 
 // `before`, then the ULE implementation of `companion`, then `after`.
@@ -68,9 +68,9 @@ constexpr const char* kTagBounds = R"rust(
 std::string with_bounds(std::string_view text, std::string_view bounds) {
   std::string out(text);
   std::string own = bounds.empty() ? "where " : std::string(bounds);
-  own += "for<'__tarnvec> Foo: ::core::marker::Copy";
+  own += "for<'__tarnvec> Foo: __tarnvec_Copy";
   test::replace_all(out, "@copy_bounds", own + ",");
-  test::replace_all(out, "@ord_bounds", own + " + ::core::cmp::Ord,");
+  test::replace_all(out, "@ord_bounds", own + " + __tarnvec_cmp::Ord,");
   test::replace_all(out, "@bounds", bounds);
   return out;
 }
@@ -88,7 +88,6 @@ std::string without_bounds(std::string_view text) {
 // The check that `Foo` has the traits the items need: one error at its
 // derive list (or name) naming them all, when one is missing.
 constexpr const char* kOwnTraitsCheck = R"rust(
-    const _: () = {
         #[allow(dead_code)]
         fn __tarnvec_check() {
             use ::tarnvec::__tarnvec_derive_check::__TARNVEC_FindCopyOrd;
@@ -96,12 +95,10 @@ constexpr const char* kOwnTraitsCheck = R"rust(
                 (&::tarnvec::__tarnvec_derive_check::Probe::<Foo>::NEW).__tarnvec_copy_ord(),
             );
         }
-    };
 )rust";
 
 // The same under `#[tarnvec::skip_derive(Ord)]`: `Copy` alone.
 constexpr const char* kOwnCopyCheck = R"rust(
-    const _: () = {
         #[allow(dead_code)]
         fn __tarnvec_check() {
             use ::tarnvec::__tarnvec_derive_check::__TARNVEC_FindCopy;
@@ -109,7 +106,6 @@ constexpr const char* kOwnCopyCheck = R"rust(
                 (&::tarnvec::__tarnvec_derive_check::Probe::<Foo>::NEW).__tarnvec_copy(),
             );
         }
-    };
 )rust";
 
 constexpr const char* kNamedCompanion = R"rust(
@@ -121,16 +117,16 @@ constexpr const char* kNamedCompanion = R"rust(
 )rust";
 
 constexpr const char* kOrdImpls = R"rust(
-    impl ::core::cmp::PartialOrd for FooULE @ord_bounds {
-        fn partial_cmp(&self, other: &Self) -> ::core::option::Option<::core::cmp::Ordering> {
-            ::core::option::Option::Some(::core::cmp::Ord::cmp(self, other))
+    impl __tarnvec_cmp::PartialOrd for FooULE @ord_bounds {
+        fn partial_cmp(&self, __tarnvec_other: &Self) -> __tarnvec_Option<__tarnvec_cmp::Ordering> {
+            __tarnvec_Some(__tarnvec_cmp::Ord::cmp(self, __tarnvec_other))
         }
     }
-    impl ::core::cmp::Ord for FooULE @ord_bounds {
-        fn cmp(&self, other: &Self) -> ::core::cmp::Ordering {
-            let this = <Foo as ::tarnvec::ule::AsULE>::from_unaligned(*self);
-            let other = <Foo as ::tarnvec::ule::AsULE>::from_unaligned(*other);
-            <Foo as ::core::cmp::Ord>::cmp(&this, &other)
+    impl __tarnvec_cmp::Ord for FooULE @ord_bounds {
+        fn cmp(&self, __tarnvec_other: &Self) -> __tarnvec_cmp::Ordering {
+            let __tarnvec_this = <Foo as __tarnvec_ule::AsULE>::from_unaligned(*self);
+            let __tarnvec_other = <Foo as __tarnvec_ule::AsULE>::from_unaligned(*__tarnvec_other);
+            <Foo as __tarnvec_cmp::Ord>::cmp(&__tarnvec_this, &__tarnvec_other)
         }
     }
 )rust";
@@ -147,7 +143,7 @@ constexpr const char* kKvImpl = R"rust(
 // The map binding beside a generator's error: it holds only where `Foo` has
 // the AsULE that the error left out, so it does not report that again.
 constexpr const char* kKvImplAfterError = R"rust(
-    impl<'a> ::tarnvec::maps::TarnMapKV<'a> for Foo where for<'__tarnvec> Foo: ::tarnvec::ule::AsULE {
+    impl<'a> ::tarnvec::maps::TarnMapKV<'a> for Foo where for<'__tarnvec> Foo: __tarnvec_ule::AsULE {
         type Container = ::tarnvec::TarnVec<'a, Foo>;
         type Slice = ::tarnvec::TarnSlice<Foo>;
         type GetType = FooULE;
@@ -156,10 +152,10 @@ constexpr const char* kKvImplAfterError = R"rust(
 )rust";
 
 constexpr const char* kDebugImpl = R"rust(
-    impl ::core::fmt::Debug for FooULE @copy_bounds {
-        fn fmt(&self, f: &mut ::core::fmt::Formatter) -> ::core::fmt::Result {
-            let this = <Foo as ::tarnvec::ule::AsULE>::from_unaligned(*self);
-            <Foo as ::core::fmt::Debug>::fmt(&this, f)
+    impl __tarnvec_fmt::Debug for FooULE @copy_bounds {
+        fn fmt(&self, __tarnvec_f: &mut __tarnvec_fmt::Formatter) -> __tarnvec_fmt::Result {
+            let __tarnvec_this = <Foo as __tarnvec_ule::AsULE>::from_unaligned(*self);
+            <Foo as __tarnvec_fmt::Debug>::fmt(&__tarnvec_this, __tarnvec_f)
         }
     }
 )rust";
@@ -175,26 +171,28 @@ TEST(MakeUleStruct, NamedFieldsWithHashInOrder) {
       "const _: () = { #[allow(dead_code)] fn __tarnvec_field_types(_: ::core::marker::PhantomData<"
       "<inner::Tag as ::tarnvec::ule::AsULE>::ULE>,) {} }; "
       "#[derive(Copy, Clone)] #[doc = \" The item keeps its docs.\"] "
-      "pub struct Foo { #[doc = \" A field doc.\"] pub a: u32, b: inner::Tag }"
-      "impl ::tarnvec::ule::AsULE for Foo @copy_bounds {"
+      "pub struct Foo { #[doc = \" A field doc.\"] pub a: u32, b: inner::Tag }";
+  before += kNamedCompanion;
+  before +=
+      "impl __tarnvec_ule::AsULE for Foo @copy_bounds {"
       "  type ULE = FooULE;"
       "  fn to_unaligned(self) -> Self::ULE { FooULE {"
-      "    a: <u32 as ::tarnvec::ule::AsULE>::to_unaligned(self.a),"
-      "    b: <inner::Tag as ::tarnvec::ule::AsULE>::to_unaligned(self.b) } }"
-      "  fn from_unaligned(unaligned: Self::ULE) -> Self { Self {"
-      "    a: <u32 as ::tarnvec::ule::AsULE>::from_unaligned(unaligned.a),"
+      "    a: <u32 as __tarnvec_ule::AsULE>::to_unaligned(self.a),"
+      "    b: <inner::Tag as __tarnvec_ule::AsULE>::to_unaligned(self.b) } }"
+      "  fn from_unaligned(__tarnvec_unaligned: Self::ULE) -> Self { Self {"
+      "    a: <u32 as "
+      "__tarnvec_ule::AsULE>::from_unaligned(__tarnvec_unaligned.a),"
       "    b: <inner::Tag as "
-      "::tarnvec::ule::AsULE>::from_unaligned(unaligned.b) } } "
+      "__tarnvec_ule::AsULE>::from_unaligned(__tarnvec_unaligned.b) } } "
       "}";
-  before += kNamedCompanion;
   before = with_bounds(before, kTagBounds);
   std::string companion = with_bounds(kNamedCompanion, kTagBounds);
   std::string after = kOrdImpls;
   after += R"rust(
       #[expect(clippy::derive_hash_xor_eq)]
       impl ::core::hash::Hash for FooULE @bounds {
-          fn hash<__TARNVEC_H>(&self, state: &mut __TARNVEC_H) where __TARNVEC_H: ::core::hash::Hasher {
-              ::core::hash::Hasher::write(state, <FooULE as ::tarnvec::ule::ULE>::slice_as_bytes(&[*self]));
+          fn hash<__TARNVEC_H>(&self, __tarnvec_state: &mut __TARNVEC_H) where __TARNVEC_H: ::core::hash::Hasher {
+              ::core::hash::Hasher::write(__tarnvec_state, <FooULE as __tarnvec_ule::ULE>::slice_as_bytes(&[*self]));
           }
       }
   )rust";
@@ -217,17 +215,19 @@ TEST(MakeUleStruct, TupleFieldsWithoutOrdOrMapBinding) {
       pub(crate) struct FooULE(<u16 as ::tarnvec::ule::AsULE>::ULE, <[u8; 4] as ::tarnvec::ule::AsULE>::ULE);
   )rust";
   std::string before =
-      "pub(crate) struct Foo(u16, [u8; 4]);"
-      "impl ::tarnvec::ule::AsULE for Foo @copy_bounds {"
+      std::string("pub(crate) struct Foo(u16, [u8; 4]);") + companion +
+      "impl __tarnvec_ule::AsULE for Foo @copy_bounds {"
       "  type ULE = FooULE;"
       "  fn to_unaligned(self) -> Self::ULE { FooULE("
-      "    <u16 as ::tarnvec::ule::AsULE>::to_unaligned(self.0),"
-      "    <[u8; 4] as ::tarnvec::ule::AsULE>::to_unaligned(self.1)) }"
-      "  fn from_unaligned(unaligned: Self::ULE) -> Self { Self("
-      "    <u16 as ::tarnvec::ule::AsULE>::from_unaligned(unaligned.0),"
-      "    <[u8; 4] as ::tarnvec::ule::AsULE>::from_unaligned(unaligned.1)) } "
+      "    <u16 as __tarnvec_ule::AsULE>::to_unaligned(self.0),"
+      "    <[u8; 4] as __tarnvec_ule::AsULE>::to_unaligned(self.1)) }"
+      "  fn from_unaligned(__tarnvec_unaligned: Self::ULE) -> Self { Self("
+      "    <u16 as "
+      "__tarnvec_ule::AsULE>::from_unaligned(__tarnvec_unaligned.0),"
+      "    <[u8; 4] as "
+      "__tarnvec_ule::AsULE>::from_unaligned(__tarnvec_unaligned.1)) } "
       "}";
-  before = with_bounds(before + companion, "");
+  before = with_bounds(before, "");
   EXPECT_TRUE(TokensAreAround(expand(item), before, companion, kOwnCopyCheck));
 }
 
@@ -243,15 +243,16 @@ TEST(MakeUleStruct, OneFieldIsTransparentAndDebugPrecedesMapBinding) {
       struct FooULE @bounds { a: <u32 as ::tarnvec::ule::AsULE>::ULE }
   )rust";
   std::string before =
-      "struct Foo { a: u32 }"
-      "impl ::tarnvec::ule::AsULE for Foo @copy_bounds {"
+      std::string("struct Foo { a: u32 }") + companion +
+      "impl __tarnvec_ule::AsULE for Foo @copy_bounds {"
       "  type ULE = FooULE;"
       "  fn to_unaligned(self) -> Self::ULE { FooULE {"
-      "    a: <u32 as ::tarnvec::ule::AsULE>::to_unaligned(self.a) } }"
-      "  fn from_unaligned(unaligned: Self::ULE) -> Self { Self {"
-      "    a: <u32 as ::tarnvec::ule::AsULE>::from_unaligned(unaligned.a) } } "
+      "    a: <u32 as __tarnvec_ule::AsULE>::to_unaligned(self.a) } }"
+      "  fn from_unaligned(__tarnvec_unaligned: Self::ULE) -> Self { Self {"
+      "    a: <u32 as "
+      "__tarnvec_ule::AsULE>::from_unaligned(__tarnvec_unaligned.a) } } "
       "}";
-  before = with_bounds(before + companion, "");
+  before = with_bounds(before, "");
   std::string after = with_bounds(
       std::string(kOrdImpls) + kOwnTraitsCheck + kDebugImpl + kKvImpl, "");
   EXPECT_TRUE(
@@ -383,38 +384,38 @@ std::string enum_expansion(std::string_view vis, std::string_view ord_derive,
       #[doc = "[`ULE`](tarnvec::ule::ULE) type for Foo"]
       @vis struct FooULE(u8);
 
-      unsafe impl ::tarnvec::ule::ULE for FooULE {
+      unsafe impl __tarnvec_ule::ULE for FooULE {
           #[inline]
-          fn validate_bytes(bytes: &[u8]) -> ::core::result::Result<(), ::tarnvec::ule::UleError> {
-              for byte in bytes {
-                  match *byte {
+          fn validate_bytes(__tarnvec_bytes: &[u8]) -> __tarnvec_Result<(), __tarnvec_ule::UleError> {
+              for __tarnvec_byte in __tarnvec_bytes {
+                  match *__tarnvec_byte {
                       @patterns => {}
-                      _ => return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>())
+                      _ => return __tarnvec_Err(__tarnvec_ule::UleError::parse::<Self>())
                   }
               }
-              ::core::result::Result::Ok(())
+              __tarnvec_Ok(())
           }
       }
 
-      impl ::tarnvec::ule::AsULE for Foo where for<'__tarnvec> Foo: ::core::marker::Copy, {
+      impl __tarnvec_ule::AsULE for Foo where for<'__tarnvec> Foo: __tarnvec_Copy, {
           type ULE = FooULE;
           fn to_unaligned(self) -> Self::ULE { FooULE(self as u8) }
-          fn from_unaligned(other: Self::ULE) -> Self {
-              match other.0 {
+          fn from_unaligned(__tarnvec_other: Self::ULE) -> Self {
+              match __tarnvec_other.0 {
                   @arms
-                  _ => ::core::panic!("{} is not the discriminant of any variant of Foo", other.0),
+                  _ => ::core::panic!("{} is not the discriminant of any variant of Foo", __tarnvec_other.0),
               }
           }
       }
 
-      impl Foo where for<'__tarnvec> Foo: ::core::marker::Copy, {
+      impl Foo where for<'__tarnvec> Foo: __tarnvec_Copy, {
           #[doc = r" Attempt to construct the value from its corresponding integer,"]
           #[doc = r" returning `None` if not possible"]
-          pub(crate) fn new_from_u8(value: u8) -> ::core::option::Option<Self> {
-              if <FooULE as ::tarnvec::ule::ULE>::validate_bytes(&[value]).is_ok() {
-                  ::core::option::Option::Some(::tarnvec::ule::AsULE::from_unaligned(FooULE(value)))
+          pub(crate) fn new_from_u8(__tarnvec_value: u8) -> __tarnvec_Option<Self> {
+              if <FooULE as __tarnvec_ule::ULE>::validate_bytes(&[__tarnvec_value]).is_ok() {
+                  __tarnvec_Some(__tarnvec_ule::AsULE::from_unaligned(FooULE(__tarnvec_value)))
               } else {
-                  ::core::option::Option::None
+                  __tarnvec_None
               }
           }
       }

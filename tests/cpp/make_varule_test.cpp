@@ -164,7 +164,7 @@ TEST(UnsizedField, EncodeCallsAndTupleAccessors) {
   ASSERT_TRUE(named);
   EXPECT_TRUE(TokensAre(
       named->encode_func(quote("encode_var_ule_len"), {}),
-      "<str as ::tarnvec::ule::EncodeAsVarULE<str>>::encode_var_ule_len("
+      "<str as __tarnvec_ule::EncodeAsVarULE<str>>::encode_var_ule_len("
       "&*self.foo, )"));
 
   test::ParsedItem tuple = parse_item("struct Foo<'a>(u8, u8, &'a [u8]);");
@@ -204,18 +204,18 @@ TEST(UnsizedFields, SingleTail) {
   EXPECT_FALSE(u.varule_validator());
   EXPECT_FALSE(u.maybe_multi_getters());
   EXPECT_TRUE(TokensAre(u.encode_len(),
-                        "<str as ::tarnvec::ule::EncodeAsVarULE<str>>::"
+                        "<str as __tarnvec_ule::EncodeAsVarULE<str>>::"
                         "encode_var_ule_len(&*self.b, )"));
   EXPECT_TRUE(TokensAre(u.encode_write(quote("out")),
-                        "<str as ::tarnvec::ule::EncodeAsVarULE<str>>::"
+                        "<str as __tarnvec_ule::EncodeAsVarULE<str>>::"
                         "encode_var_ule_write(&*self.b, out)"));
   Array<TokenStream> inits;
   u.push_tf_setters(quote("'a"), inits);
   ASSERT_EQ(inits.size(), 1u);
   EXPECT_TRUE(TokensAre(inits[0],
                         "b: <Cow<'a, str> as "
-                        "::tarnvec::__tarnvec_internal_reexport::TarnFrom<'a, "
-                        "str>>::tarn_from(&other.b)"));
+                        "__tarnvec_reexport::TarnFrom<'a, "
+                        "str>>::tarn_from(&__tarnvec_other.b)"));
   EXPECT_TRUE(u.has_tf());
 }
 
@@ -231,25 +231,26 @@ TEST(UnsizedFields, MultiTailNamed) {
   ASSERT_TRUE(u.varule_validator());
   EXPECT_TRUE(TokensAre(
       *u.varule_validator(),
-      std::string("let multi = ") + multi +
+      std::string("let __tarnvec_multi = ") + multi +
           "::parse_bytes(__tarnvec_tail_bytes)?; unsafe {"
-          " if let ::core::result::Result::Err(__tarnvec_cause) = "
-          "multi.validate_field::<str>(0usize) {"
+          " if let __tarnvec_Err(__tarnvec_cause) = "
+          "__tarnvec_multi.validate_field::<str>(0usize) {"
           " return "
-          "::core::result::Result::Err(::tarnvec::ule::UleError::in_"
+          "__tarnvec_Err(__tarnvec_ule::UleError::in_"
           "field::<Self, str>(\"b\", __tarnvec_cause)); }"
-          " if let ::core::result::Result::Err(__tarnvec_cause) = "
-          "multi.validate_field::<::tarnvec::TarnSlice<u16>>(1usize) {"
+          " if let __tarnvec_Err(__tarnvec_cause) = "
+          "__tarnvec_multi.validate_field::<::tarnvec::TarnSlice<u16>>(1usize) "
+          "{"
           " return "
-          "::core::result::Result::Err(::tarnvec::ule::UleError::in_"
+          "__tarnvec_Err(__tarnvec_ule::UleError::in_"
           "field::<Self, ::tarnvec::TarnSlice<u16>>(\"c\", __tarnvec_cause)); }"
           " }"));
   std::string b_len =
-      "<str as ::tarnvec::ule::EncodeAsVarULE<str>>::encode_var_ule_len("
+      "<str as __tarnvec_ule::EncodeAsVarULE<str>>::encode_var_ule_len("
       "&*self.b, )";
   std::string c_len =
       "<::tarnvec::TarnSlice<u16> as "
-      "::tarnvec::ule::EncodeAsVarULE<::tarnvec::TarnSlice<u16>>>::"
+      "__tarnvec_ule::EncodeAsVarULE<::tarnvec::TarnSlice<u16>>>::"
       "encode_var_ule_len(&*self.c, )";
   EXPECT_TRUE(TokensAre(u.encode_len(), std::string(multi) +
                                             "::compute_encoded_len_for([" +
@@ -258,16 +259,18 @@ TEST(UnsizedFields, MultiTailNamed) {
   // bytes from that borrow.
   EXPECT_TRUE(TokensAre(
       u.encode_write(quote("out")),
-      "let fields = (&*self.b, &*self.c,); let lengths = ["
-      "<str as ::tarnvec::ule::EncodeAsVarULE<str>>::encode_var_ule_len("
-      "fields.0, ), <::tarnvec::TarnSlice<u16> as "
-      "::tarnvec::ule::EncodeAsVarULE<::tarnvec::TarnSlice<u16>>>::"
-      "encode_var_ule_len(fields.1, )]; let mut multi = " +
+      "let __tarnvec_fields = (&*self.b, &*self.c,); let __tarnvec_lengths = ["
+      "<str as __tarnvec_ule::EncodeAsVarULE<str>>::encode_var_ule_len("
+      "__tarnvec_fields.0, ), <::tarnvec::TarnSlice<u16> as "
+      "__tarnvec_ule::EncodeAsVarULE<::tarnvec::TarnSlice<u16>>>::"
+      "encode_var_ule_len(__tarnvec_fields.1, )]; let mut __tarnvec_multi = " +
           std::string(multi) +
-          "::new_from_lengths_partially_initialized(lengths, out); unsafe {"
-          " multi.set_field_at::<str, str>(0usize, fields.0);"
-          " multi.set_field_at::<::tarnvec::TarnSlice<u16>, "
-          "::tarnvec::TarnSlice<u16>>(1usize, fields.1); }"));
+          "::new_from_lengths_partially_initialized(__tarnvec_lengths, out); "
+          "unsafe {"
+          " __tarnvec_multi.set_field_at::<str, str>(0usize, "
+          "__tarnvec_fields.0);"
+          " __tarnvec_multi.set_field_at::<::tarnvec::TarnSlice<u16>, "
+          "::tarnvec::TarnSlice<u16>>(1usize, __tarnvec_fields.1); }"));
   ASSERT_TRUE(u.maybe_multi_getters());
   EXPECT_TRUE(TokensAre(
       *u.maybe_multi_getters(),
@@ -281,11 +284,11 @@ TEST(UnsizedFields, MultiTailNamed) {
   Array<TokenStream> inits;
   u.push_tf_setters(quote("'a"), inits);
   ASSERT_EQ(inits.size(), 2u);
-  EXPECT_TRUE(
-      TokensAre(inits[1],
-                "c: <TarnVec<'a, u16> as "
-                "::tarnvec::__tarnvec_internal_reexport::TarnFrom<"
-                "'a, ::tarnvec::TarnSlice<u16>>>::tarn_from(&other.c())"));
+  EXPECT_TRUE(TokensAre(
+      inits[1],
+      "c: <TarnVec<'a, u16> as "
+      "__tarnvec_reexport::TarnFrom<"
+      "'a, ::tarnvec::TarnSlice<u16>>>::tarn_from(&__tarnvec_other.c())"));
 }
 
 TEST(UnsizedFields, MultiTailTupleWithFormat) {
@@ -309,10 +312,9 @@ TEST(UnsizedFields, MultiTailTupleWithFormat) {
   Array<TokenStream> inits;
   u.push_tf_setters(quote("'a"), inits);
   ASSERT_EQ(inits.size(), 2u);
-  EXPECT_TRUE(TokensAre(
-      inits[0],
-      "<Cow<'a, str> as ::tarnvec::__tarnvec_internal_reexport::TarnFrom<'a, "
-      "str>>::tarn_from(&other.field_1())"));
+  EXPECT_TRUE(TokensAre(inits[0],
+                        "<Cow<'a, str> as __tarnvec_reexport::TarnFrom<'a, "
+                        "str>>::tarn_from(&__tarnvec_other.field_1())"));
 }
 
 TEST(UnsizedFields, OwnedFieldMakesGroupUnborrowableAndIndicesCountInGroup) {
@@ -324,23 +326,24 @@ TEST(UnsizedFields, OwnedFieldMakesGroupUnborrowableAndIndicesCountInGroup) {
   ASSERT_TRUE(later.fields->varule_validator());
   EXPECT_TRUE(TokensAre(
       *later.fields->varule_validator(),
-      "let multi = ::tarnvec::ule::MultiFieldsULE::<2usize, "
+      "let __tarnvec_multi = ::tarnvec::ule::MultiFieldsULE::<2usize, "
       "::tarnvec::vecs::Index16>::parse_bytes(__tarnvec_tail_bytes)?; unsafe {"
-      " if let ::core::result::Result::Err(__tarnvec_cause) = "
-      "multi.validate_field::<str>(0usize) {"
+      " if let __tarnvec_Err(__tarnvec_cause) = "
+      "__tarnvec_multi.validate_field::<str>(0usize) {"
       " return "
-      "::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, "
+      "__tarnvec_Err(__tarnvec_ule::UleError::in_field::<Self, "
       "str>(\"c\", __tarnvec_cause)); }"
-      " if let ::core::result::Result::Err(__tarnvec_cause) = "
-      "multi.validate_field::<str>(1usize) {"
+      " if let __tarnvec_Err(__tarnvec_cause) = "
+      "__tarnvec_multi.validate_field::<str>(1usize) {"
       " return "
-      "::core::result::Result::Err(::tarnvec::ule::UleError::in_field::<Self, "
+      "__tarnvec_Err(__tarnvec_ule::UleError::in_field::<Self, "
       "str>(\"d\", __tarnvec_cause)); }"
       " }"));
 }
 
 TokenStream expand(const test::ParsedItem& item) {
-  return make_varule::make_varule_impl(make_ident("FooULE"), item.input);
+  return test::open_impl_blocks(
+      make_varule::make_varule_impl(make_ident("FooULE"), item.input));
 }
 
 enum class At { Item, Generics, LastField, Field0, Attr, Word };
@@ -635,24 +638,26 @@ TEST(MakeVaruleDriver, OutputOrderAndOptions) {
   Array<std::string> heads = item_heads(expand(item));
   // Lifetimes show as their names: `impl a ... for Foo a` is
   // `impl<'a> ... for Foo<'a>`.
+  // The size constant, which users may name, stands beside the companion;
+  // every impl after it is in one block.
   const Array<std::string> expected = {
       "struct Foo a",
       "struct FooULE",
-      "impl FooULE",
-      "impl a tarnvec ule EncodeAsVarULE FooULE for Foo a",
-      "impl a tarnvec ule EncodeAsVarULE FooULE for _ Foo a",
-      "impl a tarnvec __tarnvec_internal_reexport TarnFrom a FooULE for Foo a",
-      "impl a core convert From a FooULE for Foo a",
       "const __IMPL_VarULE_FOR_FooULE_ULE_SIZE usize tarnvec ule field_of end",
-      "impl tarnvec ule VarULE for FooULE",
-      "impl core cmp PartialOrd for FooULE",
-      "impl core cmp Ord for FooULE",
-      "impl core cmp PartialEq for FooULE",
-      "impl core cmp Eq for FooULE",
+      "impl FooULE",
+      "impl a __tarnvec_ule EncodeAsVarULE FooULE for Foo a",
+      "impl a __tarnvec_ule EncodeAsVarULE FooULE for _ Foo a",
+      "impl a __tarnvec_reexport TarnFrom a FooULE for Foo a",
+      "impl a core convert From a FooULE for Foo a",
+      "impl __tarnvec_ule VarULE for FooULE",
+      "impl __tarnvec_cmp PartialOrd for FooULE",
+      "impl __tarnvec_cmp Ord for FooULE",
+      "impl __tarnvec_cmp PartialEq for FooULE",
+      "impl __tarnvec_cmp Eq for FooULE",
       "impl a tarnvec maps TarnMapKV a for FooULE",
       // The serialization items stand inside `if_serde! { .. }`.
-      "impl core fmt Debug for FooULE",
-      "impl tarnvec __tarnvec_internal_reexport borrow ToOwned for FooULE",
+      "impl __tarnvec_fmt Debug for FooULE",
+      "impl __tarnvec_reexport borrow ToOwned for FooULE",
       "impl core hash Hash for FooULE",
   };
   EXPECT_EQ(heads, expected);
@@ -665,13 +670,13 @@ TEST(MakeVaruleDriver, OutputOrderAndOptions) {
   const Array<std::string> expected_fewer = {
       "struct Foo a",
       "struct FooULE",
-      "impl a tarnvec ule EncodeAsVarULE FooULE for Foo a",
-      "impl a tarnvec ule EncodeAsVarULE FooULE for _ Foo a",
-      "impl a tarnvec __tarnvec_internal_reexport TarnFrom a FooULE for Foo a",
       "const __IMPL_VarULE_FOR_FooULE_ULE_SIZE usize",
-      "impl tarnvec ule VarULE for FooULE",
-      "impl core cmp PartialEq for FooULE",
-      "impl core cmp Eq for FooULE",
+      "impl a __tarnvec_ule EncodeAsVarULE FooULE for Foo a",
+      "impl a __tarnvec_ule EncodeAsVarULE FooULE for _ Foo a",
+      "impl a __tarnvec_reexport TarnFrom a FooULE for Foo a",
+      "impl __tarnvec_ule VarULE for FooULE",
+      "impl __tarnvec_cmp PartialEq for FooULE",
+      "impl __tarnvec_cmp Eq for FooULE",
   };
   EXPECT_EQ(fewer, expected_fewer);
 }
@@ -715,40 +720,44 @@ TEST(MakeVaruleEncoder, WorkedExamples) {
   };
   const Case cases[] = {
       {"struct Foo<'a> { a: u32, foo: Cow<'a, str> }",
-       "unsafe impl<'a> ::tarnvec::ule::EncodeAsVarULE<FooULE> for Foo<'a> {"
-       " fn encode_var_ule_as_slices<R>(&self, cb: impl ::core::ops::FnOnce("
+       "unsafe impl<'a> __tarnvec_ule::EncodeAsVarULE<FooULE> for Foo<'a> {"
+       " fn encode_var_ule_as_slices<R>(&self, __tarnvec_cb: impl "
+       "::core::ops::FnOnce("
        "&[&[u8]]) -> R) -> R { ::core::unreachable!(\"other two methods "
        "implemented\") }"
        " fn encode_var_ule_len(&self) -> usize {"
-       " ::core::mem::size_of::<<u32 as ::tarnvec::ule::AsULE>::ULE>() +"
-       " <str as ::tarnvec::ule::EncodeAsVarULE<str>>::encode_var_ule_len("
+       " __tarnvec_mem::size_of::<<u32 as __tarnvec_ule::AsULE>::ULE>() +"
+       " <str as __tarnvec_ule::EncodeAsVarULE<str>>::encode_var_ule_len("
        "&*self.foo, ) }"
-       " fn encode_var_ule_write(&self, mut dst: &mut [u8]) {"
+       " fn encode_var_ule_write(&self, mut __tarnvec_dst: &mut [u8]) {"
        " const __TARNVEC_ZERO: usize = 0; ;"
-       " const __TARNVEC_SIZE_0: usize = ::core::mem::size_of::<<u32 as "
-       "::tarnvec::ule::AsULE>::ULE>();"
+       " const __TARNVEC_SIZE_0: usize = __tarnvec_mem::size_of::<<u32 as "
+       "__tarnvec_ule::AsULE>::ULE>();"
        " const __TARNVEC_OFFSET_0: usize = __TARNVEC_ZERO + __TARNVEC_SIZE_0;"
        " #[expect(clippy::indexing_slicing)]"
-       " let out = &mut dst[__TARNVEC_ZERO..__TARNVEC_ZERO + __TARNVEC_SIZE_0];"
-       " let unaligned = ::tarnvec::ule::AsULE::to_unaligned(self.a);"
-       " let unaligned_slice = &[unaligned];"
-       " let src = <<u32 as ::tarnvec::ule::AsULE>::ULE as "
-       "::tarnvec::ule::ULE>::slice_as_bytes(unaligned_slice);"
-       " out.copy_from_slice(src); ;"
+       " let __tarnvec_out = &mut __tarnvec_dst[__TARNVEC_ZERO..__TARNVEC_ZERO "
+       "+ __TARNVEC_SIZE_0];"
+       " let __tarnvec_unaligned = __tarnvec_ule::AsULE::to_unaligned(self.a);"
+       " let __tarnvec_unaligned_slice = &[__tarnvec_unaligned];"
+       " let __tarnvec_src = <<u32 as __tarnvec_ule::AsULE>::ULE as "
+       "__tarnvec_ule::ULE>::slice_as_bytes(__tarnvec_unaligned_slice);"
+       " __tarnvec_out.copy_from_slice(__tarnvec_src); ;"
        " #[expect(clippy::indexing_slicing)]"
-       " let out = &mut dst[__TARNVEC_OFFSET_0..];"
-       " <str as ::tarnvec::ule::EncodeAsVarULE<str>>::encode_var_ule_write("
-       "&*self.foo, out) } }"
-       " unsafe impl<'a> ::tarnvec::ule::EncodeAsVarULE<FooULE> for &'_ "
+       " let __tarnvec_out = &mut __tarnvec_dst[__TARNVEC_OFFSET_0..];"
+       " <str as __tarnvec_ule::EncodeAsVarULE<str>>::encode_var_ule_write("
+       "&*self.foo, __tarnvec_out) } }"
+       " unsafe impl<'a> __tarnvec_ule::EncodeAsVarULE<FooULE> for &'_ "
        "Foo<'a> {"
-       " fn encode_var_ule_as_slices<R>(&self, cb: impl ::core::ops::FnOnce("
+       " fn encode_var_ule_as_slices<R>(&self, __tarnvec_cb: impl "
+       "::core::ops::FnOnce("
        "&[&[u8]]) -> R) -> R { ::core::unreachable!(\"other two methods "
        "implemented\") }"
        " fn encode_var_ule_len(&self) -> usize { <Foo<'a> as "
-       "::tarnvec::ule::EncodeAsVarULE<FooULE>>::encode_var_ule_len(*self) }"
-       " fn encode_var_ule_write(&self, mut dst: &mut [u8]) { <Foo<'a> as "
-       "::tarnvec::ule::EncodeAsVarULE<FooULE>>::encode_var_ule_write(*self, "
-       "dst) } }"},
+       "__tarnvec_ule::EncodeAsVarULE<FooULE>>::encode_var_ule_len(*self) }"
+       " fn encode_var_ule_write(&self, mut __tarnvec_dst: &mut [u8]) { "
+       "<Foo<'a> as "
+       "__tarnvec_ule::EncodeAsVarULE<FooULE>>::encode_var_ule_write(*self, "
+       "__tarnvec_dst) } }"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
@@ -767,13 +776,14 @@ TEST(MakeVaruleEncoder, WorkedExamples) {
       {}, *owned.fields, owned.item.input.ident, make_ident("FooULE"), {});
   std::string text = to_string(out);
   EXPECT_EQ(
-      text.find("unsafe impl::tarnvec::ule::EncodeAsVarULE<FooULE> for Foo {"),
+      text.find("unsafe impl __tarnvec_ule::EncodeAsVarULE<FooULE> for Foo {"),
       0u)
       << text;
-  EXPECT_NE(text.find("const __TARNVEC_ZERO: usize = 0; "
-                      "#[expect(clippy::indexing_slicing)] "
-                      "let out = &mut dst [__TARNVEC_ZERO..];"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find("const __TARNVEC_ZERO: usize = 0; "
+                "#[expect(clippy::indexing_slicing)] "
+                "let __tarnvec_out = &mut __tarnvec_dst [__TARNVEC_ZERO..];"),
+      std::string::npos)
       << text;
 }
 
@@ -785,29 +795,34 @@ TEST(MakeVaruleBorrow, WorkedExamples) {
   };
   const Case cases[] = {
       {"struct Foo<'a> { a: u32, foo: Cow<'a, str> }", false,
-       "impl<'a> ::tarnvec::__tarnvec_internal_reexport::TarnFrom<'a, FooULE> "
-       "for Foo<'a> { fn tarn_from(other: & 'a FooULE) -> Self { Self { a: "
+       "impl<'a> __tarnvec_reexport::TarnFrom<'a, FooULE> "
+       "for Foo<'a> { fn tarn_from(__tarnvec_other: & 'a FooULE) -> Self { "
+       "Self { a: "
        "<u32 "
-       "as ::tarnvec::ule::AsULE>::from_unaligned(other.a), foo: <Cow<'a, str> "
-       "as ::tarnvec::__tarnvec_internal_reexport::TarnFrom<'a, "
-       "str>>::tarn_from(&other.foo) } } }"
+       "as __tarnvec_ule::AsULE>::from_unaligned(__tarnvec_other.a), foo: "
+       "<Cow<'a, str> "
+       "as __tarnvec_reexport::TarnFrom<'a, "
+       "str>>::tarn_from(&__tarnvec_other.foo) } } }"
        " impl<'a> ::core::convert::From<& 'a FooULE> for Foo<'a> { fn "
-       "from(other: & 'a FooULE) -> Self { <Self as "
-       "::tarnvec::__tarnvec_internal_reexport::TarnFrom<'a, "
-       "FooULE>>::tarn_from(other) } }"},
+       "from(__tarnvec_other: & 'a FooULE) -> Self { <Self as "
+       "__tarnvec_reexport::TarnFrom<'a, "
+       "FooULE>>::tarn_from(__tarnvec_other) } }"},
       {"struct Foo<'a> { a: u32, foo: Cow<'a, str> }", true,
-       "impl<'a> ::tarnvec::__tarnvec_internal_reexport::TarnFrom<'a, FooULE> "
-       "for Foo<'a> { fn tarn_from(other: & 'a FooULE) -> Self { Self { a: "
+       "impl<'a> __tarnvec_reexport::TarnFrom<'a, FooULE> "
+       "for Foo<'a> { fn tarn_from(__tarnvec_other: & 'a FooULE) -> Self { "
+       "Self { a: "
        "<u32 "
-       "as ::tarnvec::ule::AsULE>::from_unaligned(other.a), foo: <Cow<'a, str> "
-       "as ::tarnvec::__tarnvec_internal_reexport::TarnFrom<'a, "
-       "str>>::tarn_from(&other.foo) } } }"},
+       "as __tarnvec_ule::AsULE>::from_unaligned(__tarnvec_other.a), foo: "
+       "<Cow<'a, str> "
+       "as __tarnvec_reexport::TarnFrom<'a, "
+       "str>>::tarn_from(&__tarnvec_other.foo) } } }"},
       {"struct Foo<'a>(u16, &'a [u8]);", true,
-       "impl<'a> ::tarnvec::__tarnvec_internal_reexport::TarnFrom<'a, FooULE> "
-       "for Foo<'a> { fn tarn_from(other: & 'a FooULE) -> Self { Self(<u16 as "
-       "::tarnvec::ule::AsULE>::from_unaligned(other.0), <&'a [u8] as "
-       "::tarnvec::__tarnvec_internal_reexport::TarnFrom<'a, "
-       "[u8]>>::tarn_from(&other.1)) } }"},
+       "impl<'a> __tarnvec_reexport::TarnFrom<'a, FooULE> "
+       "for Foo<'a> { fn tarn_from(__tarnvec_other: & 'a FooULE) -> Self { "
+       "Self(<u16 as "
+       "__tarnvec_ule::AsULE>::from_unaligned(__tarnvec_other.0), <&'a [u8] as "
+       "__tarnvec_reexport::TarnFrom<'a, "
+       "[u8]>>::tarn_from(&__tarnvec_other.1)) } }"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
@@ -850,8 +865,9 @@ TEST(MakeVaruleSerde, ItemsUnderTheirFlags) {
   int negated = 0;
   for (std::size_t i = 0; i + 2 < flat.size(); ++i) {
     if (!flat[i]->is_ident("if")) continue;
-    if (flat[i + 1]->is_ident("deserializer")) ++tests;
-    if (flat[i + 1]->is_punct('!') && flat[i + 2]->is_ident("deserializer")) {
+    if (flat[i + 1]->is_ident("__tarnvec_deserializer")) ++tests;
+    if (flat[i + 1]->is_punct('!') &&
+        flat[i + 2]->is_ident("__tarnvec_deserializer")) {
       ++tests;
       ++negated;
     }
@@ -865,17 +881,18 @@ TEST(MakeVaruleSerde, ItemsUnderTheirFlags) {
       make_varule::make_serialize_impl(name, ule, ser),
       "impl ::tarnvec::__tarnvec_internal_reexport::serde::Serialize for "
       "FooULE "
-      "{ fn serialize<__TARNVEC_S>(&self, serializer: __TARNVEC_S) -> "
-      "::core::result::Result<__TARNVEC_S::Ok, __TARNVEC_S::Error> where "
+      "{ fn serialize<__TARNVEC_S>(&self, __tarnvec_serializer: __TARNVEC_S) "
+      "-> ::core::result::Result<__TARNVEC_S::Ok, __TARNVEC_S::Error> where "
       "__TARNVEC_S: "
       "::tarnvec::__tarnvec_internal_reexport::serde::Serializer { if "
-      "serializer.is_human_readable() { let this = <Foo as "
+      "__tarnvec_serializer.is_human_readable() { let __tarnvec_this = <Foo as "
       "::tarnvec::__tarnvec_internal_reexport::TarnFrom<FooULE>>::tarn_from("
       "self)"
       "; <Foo as "
       "::tarnvec::__tarnvec_internal_reexport::serde::Serialize>::serialize(&"
-      "this, serializer) } else { "
-      "serializer.serialize_bytes(::tarnvec::ule::VarULE::as_bytes(self)) } } "
+      "__tarnvec_this, __tarnvec_serializer) } else { "
+      "__tarnvec_serializer.serialize_bytes(::tarnvec::ule::VarULE::as_bytes("
+      "self)) } } "
       "}"));
 }
 
@@ -939,13 +956,18 @@ TEST(MakeVaruleDriver, SpansOfCopiedAndWrittenTokens) {
     EXPECT_EQ(span, test::input_span(item.source, "u16"));
   }
   // The runtime's root is at the call site; the rest of a path about a
-  // field's type is at that type: the sized field's conversions (`ule`),
-  // the tail's encoder and conversion back.
+  // field's type is at that type: the sized field's conversions (`ule`, or
+  // its short name in the impls' block), the tail's encoder and conversion
+  // back.
   for (SpanId span : test::spans_of(out, "tarnvec")) EXPECT_EQ(span, kCallSite);
   SpanId count = test::input_span(item.source, "u16");
   SpanId text = test::input_span(item.source, "Cow");
   std::size_t at_count = 0, at_text = 0;
-  for (SpanId span : test::spans_of(out, "ule")) {
+  Array<SpanId> ule_spans = test::spans_of(out, "ule");
+  for (SpanId span : test::spans_of(out, "__tarnvec_ule")) {
+    ule_spans.push_back(span);
+  }
+  for (SpanId span : ule_spans) {
     EXPECT_TRUE(span == kCallSite || span == count || span == text) << span;
     at_count += span == count;
     at_text += span == text;
@@ -976,9 +998,9 @@ TEST(MakeVaruleDriver, OffsetsNumberedBySizedPosition) {
   ASSERT_TRUE(item.ok);
   TokenStream out = expand(item);
   std::string text = to_string(out);
-  EXPECT_NE(
-      text.find("let unaligned = ::tarnvec::ule::AsULE::to_unaligned(self.a)"),
-      std::string::npos);
+  EXPECT_NE(text.find("let __tarnvec_unaligned = "
+                      "__tarnvec_ule::AsULE::to_unaligned(self.a)"),
+            std::string::npos);
   for (const char* name : {"__TARNVEC_SIZE_0", "__TARNVEC_SIZE_1",
                            "__TARNVEC_OFFSET_0", "__TARNVEC_OFFSET_1"}) {
     EXPECT_FALSE(test::spans_of(out, name).empty()) << name;

@@ -29,7 +29,8 @@ TEST(RuntimePath, MovesOnlyGeneratedRoots) {
     if (c != ' ') s += c;
   }
   EXPECT_EQ(s.find("tarnvec(crate"), std::string::npos) << s;
-  EXPECT_NE(s.find("implcrate::rt::ule::AsULEforP"), std::string::npos) << s;
+  EXPECT_NE(s.find("usecrate::rt::{uleas__tarnvec_ule,"), std::string::npos)
+      << s;
   EXPECT_NE(s.find("<::tarnvec::Thingascrate::rt::ule::AsULE>::ULE"),
             std::string::npos)
       << s;

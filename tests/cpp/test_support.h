@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -261,6 +262,33 @@ inline ::testing::AssertionResult IsDriverError(const TokenStream& tokens,
            << to_string(tokens);
   }
   return IsCompileError(error, message, span);
+}
+
+// `tokens` with each top-level `const _: () = { ... };` that holds generated
+// impls replaced by the items inside it, without the `use` statements it
+// begins with: the expansion as the items read, for comparing with an
+// expected text. A block that begins with no `use` (a driver error's copy of
+// the item) stays as it is.
+inline TokenStream open_impl_blocks(const TokenStream& tokens) {
+  TokenStream out;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    TokenStream rest(tokens.begin() + i,
+                     tokens.begin() + std::min(tokens.size(), i + 7));
+    const TokenStream* body =
+        is_hidden_copy(rest) ? &tokens[i + 5].children : nullptr;
+    if (body == nullptr || body->empty() || !(*body)[0].is_ident("use")) {
+      out.push_back(tokens[i]);
+      continue;
+    }
+    std::size_t at = 0;
+    while (at < body->size() && (*body)[at].is_ident("use")) {
+      while (at < body->size() && !(*body)[at].is_punct(';')) ++at;
+      ++at;
+    }
+    out.insert(out.end(), body->begin() + at, body->end());
+    i += 6;
+  }
+  return out;
 }
 
 // Replaces every `from` in `text` by `to`: fills the `@hole`s of an expected

@@ -18,52 +18,52 @@ using test::TokensAre;
 TEST(UleDeriveTest, TwoFieldStructExpandsToTheValidator) {
   ParsedItem item =
       parse_item("#[repr(C, packed)] struct S { a: A, pub b: B }");
-  TokenStream out = ule::derive_impl(item.input);
+  TokenStream out = test::open_impl_blocks(ule::derive_impl(item.input));
   EXPECT_TRUE(TokensAre(out, R"rust(
-      unsafe impl ::tarnvec::ule::ULE for S {
+      unsafe impl __tarnvec_ule::ULE for S {
           #[inline]
-          fn validate_bytes(bytes_all: &[u8]) -> ::core::result::Result<(), ::tarnvec::ule::UleError> {
+          fn validate_bytes(__tarnvec_all: &[u8]) -> __tarnvec_Result<(), __tarnvec_ule::UleError> {
               const {
                   let _ = |__tarnvec_s: &Self| {
                       let Self { a: _, b: _, } = *__tarnvec_s;
                   };
               }
-              let [__tarnvec_field_0, __tarnvec_field_1]: [::tarnvec::ule::FieldOf; 2usize] = const {
-                  let __tarnvec_field_0 = ::tarnvec::ule::field_of(| __tarnvec_s: &Self | {
+              let [__tarnvec_field_0, __tarnvec_field_1]: [__tarnvec_ule::FieldOf; 2usize] = const {
+                  let __tarnvec_field_0 = __tarnvec_ule::field_of(| __tarnvec_s: &Self | {
                       __tarnvec_s.a
-                  }, 0, ::core::mem::offset_of!(Self, a));
-                  let __tarnvec_field_1 = ::tarnvec::ule::field_of(| __tarnvec_s: &Self | {
+                  }, 0, __tarnvec_mem::offset_of!(Self, a));
+                  let __tarnvec_field_1 = __tarnvec_ule::field_of(| __tarnvec_s: &Self | {
                       __tarnvec_s.b
-                  }, __tarnvec_field_0.end, ::core::mem::offset_of!(Self, b));
-                  ::core::assert!(::core::mem::size_of::<Self>() != 0 && __tarnvec_field_1.end == ::core::mem::size_of::<Self>(), "derive(ULE) requires a struct without padding and with a size: its size must be the sum of its fields' sizes, and not zero");
-                  ::core::assert!(::core::mem::align_of::<Self>() == 1, "derive(ULE): the layout the validator computed does not match the struct's: it must have alignment 1, as a packed struct has");
+                  }, __tarnvec_field_0.end, __tarnvec_mem::offset_of!(Self, b));
+                  ::core::assert!(__tarnvec_mem::size_of::<Self>() != 0 && __tarnvec_field_1.end == __tarnvec_mem::size_of::<Self>(), "derive(ULE) requires a struct without padding and with a size: its size must be the sum of its fields' sizes, and not zero");
+                  ::core::assert!(__tarnvec_mem::align_of::<Self>() == 1, "derive(ULE): the layout the validator computed does not match the struct's: it must have alignment 1, as a packed struct has");
                   [__tarnvec_field_0, __tarnvec_field_1]
               };
               let __tarnvec_size = const {
-                  ::core::mem::size_of::<Self>()
+                  __tarnvec_mem::size_of::<Self>()
               };
               #[allow(clippy::modulo_one)]
-              if bytes_all.len() % __tarnvec_size != 0 {
-                  return ::core::result::Result::Err(::tarnvec::ule::UleError::length::<Self>(bytes_all.len()));
+              if __tarnvec_all.len() % __tarnvec_size != 0 {
+                  return __tarnvec_Err(__tarnvec_ule::UleError::length::<Self>(__tarnvec_all.len()));
               }
               #[expect(clippy::indexing_slicing)]
-              for bytes_one in bytes_all.chunks_exact(__tarnvec_size) {
-                  if let ::core::option::Option::Some(__tarnvec_bytes) = bytes_one.get(__tarnvec_field_0.start..__tarnvec_field_0.end) {
-                      if let ::core::result::Result::Err(__tarnvec_cause) = (__tarnvec_field_0.validate) (__tarnvec_bytes) {
-                          return ::core::result::Result::Err(__tarnvec_field_0.in_field("a", __tarnvec_cause));
+              for __tarnvec_one in __tarnvec_all.chunks_exact(__tarnvec_size) {
+                  if let __tarnvec_Some(__tarnvec_bytes) = __tarnvec_one.get(__tarnvec_field_0.start..__tarnvec_field_0.end) {
+                      if let __tarnvec_Err(__tarnvec_cause) = (__tarnvec_field_0.validate) (__tarnvec_bytes) {
+                          return __tarnvec_Err(__tarnvec_field_0.in_field("a", __tarnvec_cause));
                       }
                   } else {
-                      return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
+                      return __tarnvec_Err(__tarnvec_ule::UleError::parse::<Self>());
                   }
-                  if let ::core::option::Option::Some(__tarnvec_bytes) = bytes_one.get(__tarnvec_field_1.start..__tarnvec_field_1.end) {
-                      if let ::core::result::Result::Err(__tarnvec_cause) = (__tarnvec_field_1.validate) (__tarnvec_bytes) {
-                          return ::core::result::Result::Err(__tarnvec_field_1.in_field("b", __tarnvec_cause));
+                  if let __tarnvec_Some(__tarnvec_bytes) = __tarnvec_one.get(__tarnvec_field_1.start..__tarnvec_field_1.end) {
+                      if let __tarnvec_Err(__tarnvec_cause) = (__tarnvec_field_1.validate) (__tarnvec_bytes) {
+                          return __tarnvec_Err(__tarnvec_field_1.in_field("b", __tarnvec_cause));
                       }
                   } else {
-                      return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
+                      return __tarnvec_Err(__tarnvec_ule::UleError::parse::<Self>());
                   }
               }
-              ::core::result::Result::Ok(())
+              __tarnvec_Ok(())
           }
       }
   )rust"));
@@ -77,7 +77,7 @@ TEST(UleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
   ParsedItem item = parse_item(
       "#[repr(C, packed)]\nstruct S {\n  a: [u8; 3],\n  #[doc = \"x\"]\n"
       "  b: inner::B,\n}");
-  TokenStream out = ule::derive_impl(item.input);
+  TokenStream out = test::open_impl_blocks(ule::derive_impl(item.input));
   ASSERT_TRUE(test::read_compile_error(out).message.empty());
   const Array<Field>& fields = item.input.fields.fields;
   SpanId name = test::input_span(item.source, "S");
@@ -133,42 +133,42 @@ TEST(UleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
 
 TEST(UleDeriveTest, TransparentAndTupleStructsValidateByPosition) {
   ParsedItem item = parse_item("#[repr(transparent)] struct W(Inner);");
-  TokenStream out = ule::derive_impl(item.input);
+  TokenStream out = test::open_impl_blocks(ule::derive_impl(item.input));
   EXPECT_TRUE(TokensAre(out, R"rust(
-      unsafe impl ::tarnvec::ule::ULE for W {
+      unsafe impl __tarnvec_ule::ULE for W {
           #[inline]
-          fn validate_bytes(bytes_all: &[u8]) -> ::core::result::Result<(), ::tarnvec::ule::UleError> {
+          fn validate_bytes(__tarnvec_all: &[u8]) -> __tarnvec_Result<(), __tarnvec_ule::UleError> {
               const {
                   let _ = |__tarnvec_s: &Self| {
                       let Self { 0: _, } = *__tarnvec_s;
                   };
               }
-              let [__tarnvec_field_0]: [::tarnvec::ule::FieldOf; 1usize] = const {
-                  let __tarnvec_field_0 = ::tarnvec::ule::field_of(| __tarnvec_s: &Self | {
+              let [__tarnvec_field_0]: [__tarnvec_ule::FieldOf; 1usize] = const {
+                  let __tarnvec_field_0 = __tarnvec_ule::field_of(| __tarnvec_s: &Self | {
                       __tarnvec_s.0
-                  }, 0, ::core::mem::offset_of!(Self, 0));
-                  ::core::assert!(::core::mem::size_of::<Self>() != 0 && __tarnvec_field_0.end == ::core::mem::size_of::<Self>(), "derive(ULE) requires a struct without padding and with a size: its size must be the sum of its fields' sizes, and not zero");
-                  ::core::assert!(::core::mem::align_of::<Self>() == 1, "derive(ULE): the layout the validator computed does not match the struct's: it must have alignment 1, as a packed struct has");
+                  }, 0, __tarnvec_mem::offset_of!(Self, 0));
+                  ::core::assert!(__tarnvec_mem::size_of::<Self>() != 0 && __tarnvec_field_0.end == __tarnvec_mem::size_of::<Self>(), "derive(ULE) requires a struct without padding and with a size: its size must be the sum of its fields' sizes, and not zero");
+                  ::core::assert!(__tarnvec_mem::align_of::<Self>() == 1, "derive(ULE): the layout the validator computed does not match the struct's: it must have alignment 1, as a packed struct has");
                   [__tarnvec_field_0]
               };
               let __tarnvec_size = const {
-                  ::core::mem::size_of::<Self>()
+                  __tarnvec_mem::size_of::<Self>()
               };
               #[allow(clippy::modulo_one)]
-              if bytes_all.len() % __tarnvec_size != 0 {
-                  return ::core::result::Result::Err(::tarnvec::ule::UleError::length::<Self>(bytes_all.len()));
+              if __tarnvec_all.len() % __tarnvec_size != 0 {
+                  return __tarnvec_Err(__tarnvec_ule::UleError::length::<Self>(__tarnvec_all.len()));
               }
               #[expect(clippy::indexing_slicing)]
-              for bytes_one in bytes_all.chunks_exact(__tarnvec_size) {
-                  if let ::core::option::Option::Some(__tarnvec_bytes) = bytes_one.get(__tarnvec_field_0.start..__tarnvec_field_0.end) {
-                      if let ::core::result::Result::Err(__tarnvec_cause) = (__tarnvec_field_0.validate) (__tarnvec_bytes) {
-                          return ::core::result::Result::Err(__tarnvec_field_0.in_field("0", __tarnvec_cause));
+              for __tarnvec_one in __tarnvec_all.chunks_exact(__tarnvec_size) {
+                  if let __tarnvec_Some(__tarnvec_bytes) = __tarnvec_one.get(__tarnvec_field_0.start..__tarnvec_field_0.end) {
+                      if let __tarnvec_Err(__tarnvec_cause) = (__tarnvec_field_0.validate) (__tarnvec_bytes) {
+                          return __tarnvec_Err(__tarnvec_field_0.in_field("0", __tarnvec_cause));
                       }
                   } else {
-                      return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
+                      return __tarnvec_Err(__tarnvec_ule::UleError::parse::<Self>());
                   }
               }
-              ::core::result::Result::Ok(())
+              __tarnvec_Ok(())
           }
       }
   )rust"));
@@ -183,14 +183,14 @@ TEST(UleDeriveTest, AcceptsAWhereClauseAndAnEmptyParameterList) {
   };
   for (const Case& c :
        {Case{"#[repr(C, packed)] struct S where u8: Copy { a: u8 }",
-             "unsafe impl ::tarnvec::ule::ULE for S where u8: Copy"},
+             "unsafe impl __tarnvec_ule::ULE for S where u8: Copy"},
         Case{"#[repr(C, packed)] struct S<>(u8, u8) where u8: Copy;",
-             "unsafe impl ::tarnvec::ule::ULE for S where u8: Copy"},
+             "unsafe impl __tarnvec_ule::ULE for S where u8: Copy"},
         Case{"#[repr(C, packed)] struct S<>(u8, u8);",
-             "unsafe impl ::tarnvec::ule::ULE for S"}}) {
+             "unsafe impl __tarnvec_ule::ULE for S"}}) {
     SCOPED_TRACE(c.source);
     ParsedItem item = parse_item(c.source);
-    TokenStream out = ule::derive_impl(item.input);
+    TokenStream out = test::open_impl_blocks(ule::derive_impl(item.input));
     EXPECT_TRUE(test::read_compile_error(out).message.empty())
         << test::read_compile_error(out).message;
     std::size_t head_size = lex_with_span(c.head).size();
@@ -280,7 +280,7 @@ TEST(UleDeriveTest, VariableLengthFieldTypesAreRefusedAtTheType) {
       {"Vec", false},
       {"Boxed<u8>", false},
       {"[u8; 4]", false},
-      {"<u32 as ::tarnvec::ule::AsULE>::ULE", false},
+      {"<u32 as __tarnvec_ule::AsULE>::ULE", false},
       {"RawBytesULE<4>", false},
   };
   for (const Case& c : cases) {
@@ -289,7 +289,7 @@ TEST(UleDeriveTest, VariableLengthFieldTypesAreRefusedAtTheType) {
         parse_item(std::string("#[repr(C, packed)] struct S { a: u8, b: ") +
                    c.type + " }");
     ASSERT_TRUE(item.ok);
-    TokenStream out = ule::derive_impl(item.input);
+    TokenStream out = test::open_impl_blocks(ule::derive_impl(item.input));
     const Field& field = item.input.fields.fields[1];
     std::string message = std::string("derive(ULE) cannot store `") +
                           std::string(to_string(field.ty.tokens)) +

@@ -34,50 +34,58 @@ struct Expansion {
   // The pattern of every field; empty: the first sized field (if any) and
   // the tail.
   std::string every_field = "";
+  // A companion's impl has no such pattern.
+  bool companion = false;
 };
+
+// The size constant and the impl as they come out, without the block that
+// `derive_impl` puts the impl in.
+TokenStream parts_of(const DeriveInput& input,
+                     Optional<TokenStream> tail = kNone,
+                     varule::Struct whose = varule::Struct::Declared) {
+  varule::Parts parts = varule::derive_parts(input, std::move(tail), whose);
+  TokenStream out = std::move(parts.size_constant);
+  append(out, std::move(parts.impl));
+  return out;
+}
 
 std::string expected_text(const Expansion& e) {
   std::string text = R"rust(
       const __IMPL_VarULE_FOR_@name_ULE_SIZE: usize = @split;
-      unsafe impl ::tarnvec::ule::VarULE for @name {
+      unsafe impl __tarnvec_ule::VarULE for @name {
           #[inline]
-          fn validate_bytes(bytes_one: &[u8]) -> ::core::result::Result<(), ::tarnvec::ule::UleError> {
-              const {
-                  let _ = |__tarnvec_s: &Self| {
-                      let Self { @every_field } = *__tarnvec_s;
-                  };
-              }
+          fn validate_bytes(__tarnvec_one: &[u8]) -> __tarnvec_Result<(), __tarnvec_ule::UleError> {
+              @every_field_check
               const {
                   const __TARNVEC_PREFIX: &[u8] = &[0; __IMPL_VarULE_FOR_@name_ULE_SIZE];
-                  let __tarnvec_empty_tail = ::core::ptr::slice_from_raw_parts(__TARNVEC_PREFIX.as_ptr(), 0) as *const Self;
+                  let __tarnvec_empty_tail = __tarnvec_ptr::slice_from_raw_parts(__TARNVEC_PREFIX.as_ptr(), 0) as *const Self;
                   ::core::assert!(
-                      ::core::mem::align_of_val(unsafe { &*__tarnvec_empty_tail }) == 1,
+                      __tarnvec_mem::align_of_val(unsafe { &*__tarnvec_empty_tail }) == 1,
                       "derive(VarULE): the layout the validator computed does not match the struct's: it must have alignment 1, as a packed struct has"
                   );
               }
               @locals
-              let ::core::option::Option::Some(__tarnvec_tail_bytes) = bytes_one.get(__IMPL_VarULE_FOR_@name_ULE_SIZE..) else {
-                  return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
+              let __tarnvec_Some(__tarnvec_tail_bytes) = __tarnvec_one.get(__IMPL_VarULE_FOR_@name_ULE_SIZE..) else {
+                  return __tarnvec_Err(__tarnvec_ule::UleError::parse::<Self>());
               };
               @checks
               @tail_validator
-              ::core::result::Result::Ok(())
+              __tarnvec_Ok(())
           }
           #[inline]
-          unsafe fn from_bytes_unchecked(bytes: &[u8]) -> &Self {
-              const __TARNVEC_TAIL: ::tarnvec::ule::TailOf = ::tarnvec::ule::tail_of(|__tarnvec_s: &@name| { &__tarnvec_s.@tail_field });
-              let __tarnvec_metadata = (__TARNVEC_TAIL.metadata)(bytes.get_unchecked(__IMPL_VarULE_FOR_@name_ULE_SIZE..));
-              let entire_struct_as_slice: *const [u8] = ::core::ptr::slice_from_raw_parts(bytes.as_ptr(), __tarnvec_metadata);
-              &*(entire_struct_as_slice as *const Self)
+          unsafe fn from_bytes_unchecked(__tarnvec_bytes: &[u8]) -> &Self {
+              const __TARNVEC_TAIL: __tarnvec_ule::TailOf = __tarnvec_ule::tail_of(|__tarnvec_s: &@name| { &__tarnvec_s.@tail_field });
+              let __tarnvec_metadata = (__TARNVEC_TAIL.metadata)(__tarnvec_bytes.get_unchecked(__IMPL_VarULE_FOR_@name_ULE_SIZE..));
+              &*(__tarnvec_ptr::slice_from_raw_parts(__tarnvec_bytes.as_ptr(), __tarnvec_metadata) as *const Self)
           }
       }
   )rust";
   std::string tail = e.tail_validator;
   if (tail.empty()) {
     tail = R"rust(
-        const __TARNVEC_TAIL: ::tarnvec::ule::TailOf = ::tarnvec::ule::tail_of(|__tarnvec_s: &@name| { &__tarnvec_s.@tail_field });
-        if let ::core::result::Result::Err(__tarnvec_cause) = (__TARNVEC_TAIL.validate)(__tarnvec_tail_bytes) {
-            return ::core::result::Result::Err(__TARNVEC_TAIL.in_field("@tail_field", __tarnvec_cause));
+        const __TARNVEC_TAIL: __tarnvec_ule::TailOf = __tarnvec_ule::tail_of(|__tarnvec_s: &@name| { &__tarnvec_s.@tail_field });
+        if let __tarnvec_Err(__tarnvec_cause) = (__TARNVEC_TAIL.validate)(__tarnvec_tail_bytes) {
+            return __tarnvec_Err(__TARNVEC_TAIL.in_field("@tail_field", __tarnvec_cause));
         }
     )rust";
   }
@@ -86,6 +94,17 @@ std::string expected_text(const Expansion& e) {
     if (e.split != "0") every_field = e.first_field + ": _, ";
     every_field += e.tail_field + ": _,";
   }
+  std::string every_field_check;
+  if (!e.companion) {
+    every_field_check = R"rust(
+        const {
+            let _ = |__tarnvec_s: &Self| {
+                let Self { @every_field } = *__tarnvec_s;
+            };
+        }
+    )rust";
+  }
+  replace_all(text, "@every_field_check", every_field_check);
   replace_all(text, "@every_field", every_field);
   replace_all(text, "@tail_validator", tail);
   replace_all(text, "@locals", e.locals);
@@ -104,23 +123,19 @@ constexpr const char* kSplitAfterA =
     "::core::mem::offset_of!(@name, @first_field)).end";
 
 constexpr const char* kLayoutOfA = R"rust(
-    let [__tarnvec_field_0]: [::tarnvec::ule::FieldOf; 1usize] = const {
-        let __tarnvec_field_0 = ::tarnvec::ule::field_of(|__tarnvec_s: &Self| { __tarnvec_s.@first_field }, 0, ::core::mem::offset_of!(Self, @first_field));
-        ::core::assert!(
-            __tarnvec_field_0.end == __IMPL_VarULE_FOR_@name_ULE_SIZE,
-            "derive(VarULE): the layout the validator computed does not match the struct's: its sized fields must end where its unsized field starts"
-        );
+    let [__tarnvec_field_0]: [__tarnvec_ule::FieldOf; 1usize] = const {
+        let __tarnvec_field_0 = __tarnvec_ule::field_of(|__tarnvec_s: &Self| { __tarnvec_s.@first_field }, 0, __tarnvec_mem::offset_of!(Self, @first_field));
         [__tarnvec_field_0]
     };
 )rust";
 
 constexpr const char* kCheckOfA = R"rust(
-    if let ::core::option::Option::Some(__tarnvec_bytes) = bytes_one.get(__tarnvec_field_0.start..__tarnvec_field_0.end) {
-        if let ::core::result::Result::Err(__tarnvec_cause) = (__tarnvec_field_0.validate)(__tarnvec_bytes) {
-            return ::core::result::Result::Err(__tarnvec_field_0.in_field("@first_field", __tarnvec_cause));
+    if let __tarnvec_Some(__tarnvec_bytes) = __tarnvec_one.get(__tarnvec_field_0.start..__tarnvec_field_0.end) {
+        if let __tarnvec_Err(__tarnvec_cause) = (__tarnvec_field_0.validate)(__tarnvec_bytes) {
+            return __tarnvec_Err(__tarnvec_field_0.in_field("@first_field", __tarnvec_cause));
         }
     } else {
-        return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
+        return __tarnvec_Err(__tarnvec_ule::UleError::parse::<Self>());
     }
 )rust";
 
@@ -147,30 +162,26 @@ TEST(VarUleDeriveTest, ExpandsStructsToSizeConstantAndImplementation) {
         "::tarnvec::ule::field_of(|__tarnvec_s: &Baz| { __tarnvec_s.b }, "
         "::core::mem::offset_of!(Baz, b), ::core::mem::offset_of!(Baz, b)).end",
         R"rust(
-            let [__tarnvec_field_0, __tarnvec_field_1]: [::tarnvec::ule::FieldOf; 2usize] = const {
-                let __tarnvec_field_0 = ::tarnvec::ule::field_of(|__tarnvec_s: &Self| { __tarnvec_s.a }, 0, ::core::mem::offset_of!(Self, a));
-                let __tarnvec_field_1 = ::tarnvec::ule::field_of(|__tarnvec_s: &Self| { __tarnvec_s.b }, __tarnvec_field_0.end, ::core::mem::offset_of!(Self, b));
-                ::core::assert!(
-                    __tarnvec_field_1.end == __IMPL_VarULE_FOR_Baz_ULE_SIZE,
-                    "derive(VarULE): the layout the validator computed does not match the struct's: its sized fields must end where its unsized field starts"
-                );
+            let [__tarnvec_field_0, __tarnvec_field_1]: [__tarnvec_ule::FieldOf; 2usize] = const {
+                let __tarnvec_field_0 = __tarnvec_ule::field_of(|__tarnvec_s: &Self| { __tarnvec_s.a }, 0, __tarnvec_mem::offset_of!(Self, a));
+                let __tarnvec_field_1 = __tarnvec_ule::field_of(|__tarnvec_s: &Self| { __tarnvec_s.b }, __tarnvec_field_0.end, __tarnvec_mem::offset_of!(Self, b));
                 [__tarnvec_field_0, __tarnvec_field_1]
             };
         )rust",
         R"rust(
-            if let ::core::option::Option::Some(__tarnvec_bytes) = bytes_one.get(__tarnvec_field_0.start..__tarnvec_field_0.end) {
-                if let ::core::result::Result::Err(__tarnvec_cause) = (__tarnvec_field_0.validate)(__tarnvec_bytes) {
-                    return ::core::result::Result::Err(__tarnvec_field_0.in_field("a", __tarnvec_cause));
+            if let __tarnvec_Some(__tarnvec_bytes) = __tarnvec_one.get(__tarnvec_field_0.start..__tarnvec_field_0.end) {
+                if let __tarnvec_Err(__tarnvec_cause) = (__tarnvec_field_0.validate)(__tarnvec_bytes) {
+                    return __tarnvec_Err(__tarnvec_field_0.in_field("a", __tarnvec_cause));
                 }
             } else {
-                return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
+                return __tarnvec_Err(__tarnvec_ule::UleError::parse::<Self>());
             }
-            if let ::core::option::Option::Some(__tarnvec_bytes) = bytes_one.get(__tarnvec_field_1.start..__tarnvec_field_1.end) {
-                if let ::core::result::Result::Err(__tarnvec_cause) = (__tarnvec_field_1.validate)(__tarnvec_bytes) {
-                    return ::core::result::Result::Err(__tarnvec_field_1.in_field("b", __tarnvec_cause));
+            if let __tarnvec_Some(__tarnvec_bytes) = __tarnvec_one.get(__tarnvec_field_1.start..__tarnvec_field_1.end) {
+                if let __tarnvec_Err(__tarnvec_cause) = (__tarnvec_field_1.validate)(__tarnvec_bytes) {
+                    return __tarnvec_Err(__tarnvec_field_1.in_field("b", __tarnvec_cause));
                 }
             } else {
-                return ::core::result::Result::Err(::tarnvec::ule::UleError::parse::<Self>());
+                return __tarnvec_Err(__tarnvec_ule::UleError::parse::<Self>());
             }
         )rust",
         "", "a", "c", "a: _, b: _, c: _,"}},
@@ -178,16 +189,42 @@ TEST(VarUleDeriveTest, ExpandsStructsToSizeConstantAndImplementation) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
     ParsedItem item = parse_item(c.source);
-    EXPECT_TRUE(TokensAre(varule::derive_impl(item.input, kNone),
-                          expected_text(c.expected)));
+    EXPECT_TRUE(TokensAre(parts_of(item.input), expected_text(c.expected)));
   }
+}
+
+// A companion's fields are the macro's own, so its impl names no pattern of
+// them; the user's struct gets one, and its impl stands in a block after the
+// size constant, with the short paths it writes.
+TEST(VarUleDeriveTest, CompanionHasNoFieldPatternAndTheUsersImplABlock) {
+  ParsedItem item =
+      parse_item("#[repr(C, packed)] struct Foo { a: A, b: [u8] }");
+  Expansion companion{"Foo", kSplitAfterA, kLayoutOfA, kCheckOfA, ""};
+  companion.companion = true;
+  EXPECT_TRUE(TokensAre(parts_of(item.input, kNone, varule::Struct::Companion),
+                        expected_text(companion)));
+
+  std::string text =
+      expected_text({"Foo", kSplitAfterA, kLayoutOfA, kCheckOfA, ""});
+  std::size_t impl = text.find("unsafe impl");
+  text.insert(impl, R"rust(
+      const _: () = {
+          use ::core::{
+              result::Result as __tarnvec_Result, result::Result::Ok as __tarnvec_Ok,
+              result::Result::Err as __tarnvec_Err, option::Option::Some as __tarnvec_Some,
+              mem as __tarnvec_mem, ptr as __tarnvec_ptr,
+          };
+          use ::tarnvec::{ ule as __tarnvec_ule, };
+  )rust");
+  text += "};";
+  EXPECT_TRUE(TokensAre(varule::derive_impl(item.input), text));
 }
 
 TEST(VarUleDeriveTest, PassedTailValidatorReplacesTheDefaultOne) {
   ParsedItem item = parse_item("#[repr(C, packed)] struct Foo { a: A, b: T }");
   TokenStream tail =
       quote("let multi = check(__tarnvec_tail_bytes)?; done(multi);");
-  TokenStream out = varule::derive_impl(item.input, tail);
+  TokenStream out = parts_of(item.input, tail);
   EXPECT_TRUE(TokensAre(
       out, expected_text(
                {"Foo", kSplitAfterA, kLayoutOfA, kCheckOfA,
@@ -198,7 +235,7 @@ TEST(VarUleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
   ParsedItem item = parse_item(
       "#[repr(C, packed)]\nstruct Foo {\n  #[doc = \"first\"]\n  a: Inner,\n"
       "  b: [Elem],\n}");
-  TokenStream out = varule::derive_impl(item.input, kNone);
+  TokenStream out = parts_of(item.input);
   const Array<Field>& fields = item.input.fields.fields;
   for (const Token* token : test::flatten(out)) {
     SCOPED_TRACE(test::describe(*token));
@@ -227,7 +264,7 @@ TEST(VarUleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
 
 TEST(VarUleDeriveTest, SizeConstantNameUsesTheNameWithoutRawPrefix) {
   ParsedItem item = parse_item("#[repr(transparent)] struct r#type([u8]);");
-  TokenStream out = varule::derive_impl(item.input, kNone);
+  TokenStream out = parts_of(item.input);
   ASSERT_GE(out.size(), 2u);
   EXPECT_TRUE(out[1].is_ident("__IMPL_VarULE_FOR_type_ULE_SIZE"));
   EXPECT_EQ(out[1].span, kCallSite);
@@ -287,10 +324,9 @@ TEST(VarUleDeriveTest, RejectsInCheckOrderWithSpans) {
       EXPECT_NE(span.first, kCallSite);
     }
     // A tail validator does not change which rule is reported.
-    EXPECT_TRUE(test::IsCompileError(varule::derive_impl(item.input, kNone),
+    EXPECT_TRUE(test::IsCompileError(parts_of(item.input), c.message, span));
+    EXPECT_TRUE(test::IsCompileError(parts_of(item.input, quote("tail();")),
                                      c.message, span));
-    EXPECT_TRUE(test::IsCompileError(
-        varule::derive_impl(item.input, quote("tail();")), c.message, span));
   }
 }
 
@@ -314,7 +350,7 @@ TEST(VarUleDeriveTest, PlainlyUnsizedFieldBeforeTheLastIsRefused) {
     ParsedItem item = parse_item(
         std::string("#[repr(C, packed)] struct Foo { ") + c.fields + " }");
     ASSERT_TRUE(item.ok);
-    TokenStream out = varule::derive_impl(item.input, kNone);
+    TokenStream out = parts_of(item.input);
     if (c.type == nullptr) {
       EXPECT_TRUE(test::read_compile_error(out).message.empty());
       continue;
@@ -334,7 +370,7 @@ TEST(VarUleDeriveTest, PlainlyUnsizedFieldBeforeTheLastIsRefused) {
 TEST(VarUleDeriveTest, WhereClauseAloneIsAccepted) {
   ParsedItem item = parse_item(
       "#[repr(C, packed)] struct Foo where u8: Copy { a: u8, b: str }");
-  TokenStream out = varule::derive_impl(item.input, kNone);
+  TokenStream out = parts_of(item.input);
   EXPECT_TRUE(test::read_compile_error(out).message.empty());
   ASSERT_FALSE(out.empty());
   EXPECT_TRUE(out[0].is_ident("const"));

@@ -10,4 +10,5 @@
 #![deny(warnings, missing_docs, unused_qualifications, unreachable_pub)]
 
 pub mod bare;
+pub mod bindings;
 pub mod shadowed;
