@@ -1,13 +1,13 @@
-// move, forward, swap_values and a pair of values, used instead of <utility>:
-// that header and the <type_traits> it brings were about a tenth of the compile
-// time of each batch of the engine, which needs only these few lines of
-// them. Call them qualified (`tarnvec::move`): on an argument of a standard
-// type, an unqualified call would find std::move as well, by its argument's
-// namespace, wherever <utility> is included too.
+// move, forward, swap_values and a pair of values, used instead of
+// <utility>: that header and the <type_traits> it brings cost each batch of
+// the engine's compile about 140 M instructions of Clang (10 %) and 160 M
+// of GCC (8 %), and 340 M (21 %) of Clang with libc++, for these few lines.
 //
-// move and forward are inlined regardless of the optimisation level: in an
-// unoptimised build each would otherwise stay a call (GCC folds only its
-// own std::move and std::forward that way).
+// Call them qualified (`tarnvec::move`): on an argument of a standard type,
+// an unqualified call would also find std::move through the argument's
+// namespace wherever <utility> is included, and be ambiguous. move and
+// forward are inlined at every optimisation level, since in an unoptimised
+// build each would stay a call (GCC folds only std::move and std::forward).
 #pragma once
 
 #include "syntax/always_inline.h"
