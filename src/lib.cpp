@@ -3,10 +3,9 @@
 // returned as the compile error of the parser, with nothing else emitted.
 #include "lib.h"
 
-#include <utility>
-
 #include "make_ule.h"
 #include "make_varule/make_varule.h"
+#include "syntax/moves.h"
 #include "syntax/optional.h"
 #include "syntax/parse.h"
 #include "ule.h"
@@ -26,7 +25,7 @@ Expected<TokenStream> with_runtime_option(DeriveInput& input, Expand expand) {
       utils::extract_runtime_path(input.attrs);
   if (!path) return path.error();
   if (Optional<Error> error = utils::find_misplaced_runtime_path(input)) {
-    return std::move(*error);
+    return tarnvec::move(*error);
   }
   TokenStream out = expand();
   if (*path) return utils::with_runtime_path(out, **path);
@@ -45,7 +44,7 @@ TokenStream derive_entry(const TokenStream& item, Expand expand) {
   Expected<TokenStream> out =
       with_runtime_option(*input, [&] { return expand(*input); });
   if (!out) return to_compile_error(out.error());
-  return std::move(*out);
+  return tarnvec::move(*out);
 }
 
 // An attribute macro: the item, then its argument (the companion's name),
@@ -59,15 +58,16 @@ TokenStream attribute_entry(const TokenStream& attr, const TokenStream& item,
   Expected<DeriveInput> input = parse_derive_input(item);
   if (!input) return to_compile_error(input.error());
   Expected<Token> name = parse_single_ident(attr);
-  if (!name) return utils::driver_error(name.error(), std::move(*input));
+  if (!name) return utils::driver_error(name.error(), tarnvec::move(*input));
   Optional<Error> reserved = utils::find_reserved_name(attr);
   if (!reserved) reserved = utils::find_reserved_name(item);
-  if (reserved) return utils::driver_error(*reserved, std::move(*input));
+  if (reserved) return utils::driver_error(*reserved, tarnvec::move(*input));
   // `expand` takes the item only when the runtime option is sound.
-  Expected<TokenStream> out = with_runtime_option(
-      *input, [&] { return expand(std::move(*name), std::move(*input)); });
-  if (!out) return utils::driver_error(out.error(), std::move(*input));
-  return std::move(*out);
+  Expected<TokenStream> out = with_runtime_option(*input, [&] {
+    return expand(tarnvec::move(*name), tarnvec::move(*input));
+  });
+  if (!out) return utils::driver_error(out.error(), tarnvec::move(*input));
+  return tarnvec::move(*out);
 }
 
 }  // namespace
@@ -85,13 +85,14 @@ TokenStream varule_derive(const TokenStream& item) {
 
 TokenStream make_ule(const TokenStream& attr, const TokenStream& item) {
   return attribute_entry(attr, item, [](Token name, DeriveInput input) {
-    return make_ule::make_ule_impl(std::move(name), std::move(input));
+    return make_ule::make_ule_impl(tarnvec::move(name), tarnvec::move(input));
   });
 }
 
 TokenStream make_varule(const TokenStream& attr, const TokenStream& item) {
   return attribute_entry(attr, item, [](Token name, DeriveInput input) {
-    return make_varule::make_varule_impl(std::move(name), std::move(input));
+    return make_varule::make_varule_impl(tarnvec::move(name),
+                                         tarnvec::move(input));
   });
 }
 

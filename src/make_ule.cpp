@@ -2,8 +2,7 @@
 // and TarnMapKV implementations both kinds get, and the output's assembly.
 #include "make_ule.h"
 
-#include <utility>
-
+#include "syntax/moves.h"
 #include "syntax/optional.h"
 #include "syntax/parse.h"
 #include "syntax/quote.h"
@@ -29,14 +28,14 @@ Expected<TokenStream> expand(const Token& ule_name, DeriveInput& input) {
   if (!attrs) return attrs.error();
   if (Optional<Error> error =
           utils::take_unprefixed_option(input.attrs, false)) {
-    return std::move(*error);
+    return tarnvec::move(*error);
   }
 
   if (input.kind == DataKind::Union) {
     return Error{"#[make_ule] must be applied to a struct", input.span};
   }
   if (Optional<Error> error = utils::find_member_cfg(input, "make_ule")) {
-    return std::move(*error);
+    return tarnvec::move(*error);
   }
 
   const Token& name = input.ident;
@@ -70,8 +69,8 @@ Expected<TokenStream> expand(const Token& ule_name, DeriveInput& input) {
   append(output, to_tokens(input));
   TokenStream impls;
   if (specific) {
-    append(output, std::move(specific->companion));
-    impls = std::move(specific->impls);
+    append(output, tarnvec::move(specific->companion));
+    impls = tarnvec::move(specific->impls);
     append(impls, own_traits_check(input, *attrs));
   } else {
     append(output, to_compile_error(specific.error()));
@@ -110,7 +109,7 @@ Expected<TokenStream> expand(const Token& ule_name, DeriveInput& input) {
     )rust",
                {{"ule_name", ule_name}, {"name", name}, {"bound", bound}});
   }
-  append(output, utils::in_anonymous_const(std::move(impls)));
+  append(output, utils::in_anonymous_const(tarnvec::move(impls)));
   return output;
 }
 
@@ -118,8 +117,8 @@ Expected<TokenStream> expand(const Token& ule_name, DeriveInput& input) {
 
 TokenStream make_ule_impl(Token ule_name, DeriveInput input) {
   Expected<TokenStream> output = expand(ule_name, input);
-  if (!output) return utils::driver_error(output.error(), std::move(input));
-  return std::move(*output);
+  if (!output) return utils::driver_error(output.error(), tarnvec::move(input));
+  return tarnvec::move(*output);
 }
 
 }  // namespace tarnvec::make_ule

@@ -3,6 +3,7 @@
 // Without them the generated items would each fail on their own; instead they
 // hold only where the traits do, and one check names the whole derive list.
 #include "make_ule.h"
+#include "syntax/moves.h"
 #include "syntax/quote.h"
 
 namespace tarnvec::make_ule {
@@ -32,12 +33,12 @@ TokenStream with_own_trait_bounds(const TokenStream& bounds, const Token& name,
           : quote(R"rust(__tarnvec_Copy)rust");
   TokenStream predicate =
       quote(R"rust(for<'__tarnvec> $name: $traits,)rust",
-            {{"name", name}, {"traits", std::move(traits)}});
+            {{"name", name}, {"traits", tarnvec::move(traits)}});
   if (bounds.empty()) {
     return quote(R"rust(where $predicate)rust", {{"predicate", predicate}});
   }
   TokenStream out = bounds;
-  append(out, std::move(predicate));
+  append(out, tarnvec::move(predicate));
   return out;
 }
 

@@ -1,9 +1,9 @@
 // `#[make_ule]` on a dataless `#[repr(u8)]` enum: a one-byte companion whose
 // validator accepts exactly the enum's discriminants, the AsULE conversion
 // and the `new_from_u8` constructor.
-#include <utility>
 
 #include "make_ule.h"
+#include "syntax/moves.h"
 #include "syntax/parse.h"
 #include "syntax/quote.h"
 #include "syntax/str.h"
@@ -99,7 +99,7 @@ Expected<Generated> make_ule_enum_impl(const Token& name, const Token& ule_name,
       #[doc = $doc]
       $vis struct $ule_name(u8);
   )rust",
-                        {{"ord_derive", std::move(ord_derive)},
+                        {{"ord_derive", tarnvec::move(ord_derive)},
                          {"doc", make_string_literal(doc_text)},
                          {"vis", input.vis.tokens},
                          {"ule_name", ule_name}});
@@ -142,7 +142,7 @@ Expected<Generated> make_ule_enum_impl(const Token& name, const Token& ule_name,
   )rust",
                     {{"ule_name", ule_name},
                      {"patterns", patterns},
-                     {"variant_arms", std::move(variant_arms)},
+                     {"variant_arms", tarnvec::move(variant_arms)},
                      {"invalid_byte", make_string_literal(invalid_byte)},
                      {"copy_bounds", copy_bounds},
                      {"name", name}});

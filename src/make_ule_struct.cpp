@@ -1,10 +1,10 @@
 // `#[make_ule]` on a struct: a packed companion struct of the fields' byte
 // forms, its ULE implementation (through derive(ULE)), the AsULE conversion,
 // and the optional ordering and hashing of companion values.
-#include <utility>
 
 #include "make_ule.h"
 #include "syntax/array.h"
+#include "syntax/moves.h"
 #include "syntax/parse.h"
 #include "syntax/quote.h"
 #include "syntax/str.h"
@@ -14,7 +14,7 @@ namespace tarnvec::make_ule {
 namespace {
 
 // The field-by-field `to_unaligned` and `from_unaligned` initialisers.
-std::pair<TokenStream, TokenStream> conversion_inits(
+Pair<TokenStream, TokenStream> conversion_inits(
     const Array<utils::FieldInfo>& infos, const Fields& fields) {
   Array<TokenStream> to_entries;
   Array<TokenStream> from_entries;
@@ -144,7 +144,7 @@ TokenStream field_byte_form_check(const Fields& fields) {
     if (!field->ty.tokens.empty()) {
       param.back().span = field->ty.tokens.back().span;
     }
-    append(params, std::move(param));
+    append(params, tarnvec::move(param));
     params.push_back(make_punct(','));
   }
   if (params.empty()) return {};
@@ -154,7 +154,7 @@ TokenStream field_byte_form_check(const Fields& fields) {
           fn __tarnvec_field_types($params) {}
       };
   )rust",
-               {{"params", std::move(params)}});
+               {{"params", tarnvec::move(params)}});
 }
 
 Expected<Generated> make_ule_struct_impl(
@@ -167,7 +167,7 @@ Expected<Generated> make_ule_struct_impl(
   }
   if (Optional<Error> error = utils::find_variable_length_field(
           fields, "#[make_ule]", utils::written_name(ule_name))) {
-    return std::move(*error);
+    return tarnvec::move(*error);
   }
 
   Array<utils::FieldInfo> infos = utils::FieldInfo::make_list(fields.fields);
@@ -214,9 +214,9 @@ Expected<Generated> make_ule_struct_impl(
                              {{"name", name},
                               {"ule_name", ule_name},
                               {"copy_bounds", copy_bounds},
-                              {"to_inits", std::move(to_inits)},
-                              {"from_inits", std::move(from_inits)}});
-  append(output, std::move(ule_impl));
+                              {"to_inits", tarnvec::move(to_inits)},
+                              {"from_inits", tarnvec::move(from_inits)}});
+  append(output, tarnvec::move(ule_impl));
 
   if (!attrs.skip_ord) {
     quote_into(output, R"rust(
@@ -250,7 +250,7 @@ Expected<Generated> make_ule_struct_impl(
   }
   // The parsed companion writes back as exactly the tokens it came from, so
   // those tokens are emitted as they are instead of being rebuilt.
-  return Generated{std::move(companion), std::move(output)};
+  return Generated{tarnvec::move(companion), tarnvec::move(output)};
 }
 
 }  // namespace tarnvec::make_ule

@@ -1,6 +1,7 @@
 // `#[derive(ULE)]`: the byte validator of a packed or transparent struct.
 #include "ule.h"
 
+#include "syntax/moves.h"
 #include "syntax/quote.h"
 
 namespace tarnvec::ule {
@@ -58,9 +59,9 @@ FieldLayouts generate_field_layouts(const Array<utils::FieldInfo>& fields,
         let $layout = __tarnvec_ule::field_of($access, $start, __tarnvec_mem::offset_of!(Self, $accessor));
     )rust",
                {{"layout", layout},
-                {"access", std::move(access)},
+                {"access", tarnvec::move(access)},
                 {"accessor", info.accessor},
-                {"start", std::move(end)}});
+                {"start", tarnvec::move(end)}});
     if (!names.empty()) names.push_back(make_punct(','));
     names.push_back(layout);
     append(out.checks, field_validator(info, layout));
@@ -76,8 +77,8 @@ FieldLayouts generate_field_layouts(const Array<utils::FieldInfo>& fields,
   )rust",
                      {{"names", names},
                       {"count", make_int_literal(fields.size(), "usize")},
-                      {"lets", std::move(lets)},
-                      {"check", std::move(check)}});
+                      {"lets", tarnvec::move(lets)},
+                      {"check", tarnvec::move(check)}});
   return out;
 }
 
@@ -100,7 +101,7 @@ TokenStream every_field_named(const Array<Field>& fields) {
           };
       }
   )rust",
-               {{"pattern", std::move(pattern)}});
+               {{"pattern", tarnvec::move(pattern)}});
 }
 
 TokenStream derive_impl(const DeriveInput& input, Layout layout) {
@@ -180,12 +181,12 @@ TokenStream derive_impl(const DeriveInput& input, Layout layout) {
   )rust",
                           {{"name", input.ident},
                            {"where", input.generics.where_clause},
-                           {"every_field", std::move(every_field)},
-                           {"locals", std::move(layouts.locals)},
-                           {"checks", std::move(layouts.checks)}});
+                           {"every_field", tarnvec::move(every_field)},
+                           {"locals", tarnvec::move(layouts.locals)},
+                           {"checks", tarnvec::move(layouts.checks)}});
   // A companion's impls go into its macro's block, with the others.
   if (layout == Layout::Packed) return out;
-  return utils::in_anonymous_const(std::move(out));
+  return utils::in_anonymous_const(tarnvec::move(out));
 }
 
 Array<TokenStream> make_ule_fields(const Array<utils::FieldInfo>& fields) {

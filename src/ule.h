@@ -2,8 +2,6 @@
 // declarations that the other expansions reuse.
 #pragma once
 
-#include <utility>
-
 #include "syntax/array.h"
 #include "syntax/ast.h"
 #include "utils.h"

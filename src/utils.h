@@ -5,12 +5,11 @@
 #pragma once
 
 #include <cstddef>
-#include <type_traits>
-#include <utility>
 
 #include "syntax/array.h"
 #include "syntax/ast.h"
 #include "syntax/error.h"
+#include "syntax/moves.h"
 #include "syntax/optional.h"
 #include "syntax/str.h"
 #include "syntax/token.h"
@@ -27,11 +26,11 @@ class FunctionRef<R(Args...)> {
   FunctionRef(F&& f)  // NOLINT: implicit on purpose
       : object_(const_cast<void*>(static_cast<const void*>(&f))),
         call_([](void* o, Args... args) -> R {
-          return (*static_cast<std::remove_reference_t<F>*>(o))(
-              std::forward<Args>(args)...);
+          return (*static_cast<RemoveReference<F>*>(o))(
+              tarnvec::forward<Args>(args)...);
         }) {}
   R operator()(Args... args) const {
-    return call_(object_, std::forward<Args>(args)...);
+    return call_(object_, tarnvec::forward<Args>(args)...);
   }
 
  private:
@@ -93,7 +92,7 @@ using PerFieldCode =
 
 // The size and offset constants of every field with `per_field_code` after
 // each, and the identifier of the constant holding the total size.
-std::pair<TokenStream, Token> generate_per_field_offsets(
+Pair<TokenStream, Token> generate_per_field_offsets(
     const Array<FieldInfo>& fields, bool fields_are_asule,
     PerFieldCode per_field_code);
 

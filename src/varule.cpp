@@ -2,8 +2,7 @@
 // field, and the rebuilding of its wide pointer from the tail's.
 #include "varule.h"
 
-#include <utility>
-
+#include "syntax/moves.h"
 #include "syntax/printer.h"
 #include "syntax/quote.h"
 #include "syntax/str.h"
@@ -78,7 +77,7 @@ Parts derive_parts(const DeriveInput& input,
     message +=
         "` has no fixed size, so it must be the struct's last field, after "
         "the fixed-size ones";
-    return Parts{to_compile_error({std::move(message), span_of(ty.tokens)}),
+    return Parts{to_compile_error({tarnvec::move(message), span_of(ty.tokens)}),
                  {}};
   }
 
@@ -134,7 +133,7 @@ Parts derive_parts(const DeriveInput& input,
                  {{"name", name}, {"accessor", before.accessor}});
     split = quote(
         R"rust(::tarnvec::ule::field_of($access, ::core::mem::offset_of!($name, $accessor), ::core::mem::offset_of!($name, $accessor)).end)rust",
-        {{"access", std::move(access)},
+        {{"access", tarnvec::move(access)},
          {"name", name},
          {"accessor", before.accessor}});
   }
@@ -150,7 +149,7 @@ Parts derive_parts(const DeriveInput& input,
   Parts out;
   out.size_constant =
       quote(R"rust(const $ule_size: usize = $split;)rust",
-            {{"ule_size", ule_size}, {"split", std::move(split)}});
+            {{"ule_size", ule_size}, {"split", tarnvec::move(split)}});
   // A companion is declared by the macro from the same fields in the same
   // output, so no later attribute can add one to it.
   TokenStream every_field;
@@ -187,18 +186,19 @@ Parts derive_parts(const DeriveInput& input,
   )rust",
                    {{"name", name},
                     {"ule_size", ule_size},
-                    {"every_field", std::move(every_field)},
-                    {"locals", std::move(layouts.locals)},
-                    {"checks", std::move(layouts.checks)},
+                    {"every_field", tarnvec::move(every_field)},
+                    {"locals", tarnvec::move(layouts.locals)},
+                    {"checks", tarnvec::move(layouts.checks)},
                     {"tail_validator", tail},
-                    {"tail_of", std::move(tail_of)}});
+                    {"tail_of", tarnvec::move(tail_of)}});
   return out;
 }
 
 TokenStream derive_impl(const DeriveInput& input) {
   Parts parts = derive_parts(input, kNone, Struct::Declared);
-  append(parts.size_constant, utils::in_anonymous_const(std::move(parts.impl)));
-  return std::move(parts.size_constant);
+  append(parts.size_constant,
+         utils::in_anonymous_const(tarnvec::move(parts.impl)));
+  return tarnvec::move(parts.size_constant);
 }
 
 }  // namespace tarnvec::varule

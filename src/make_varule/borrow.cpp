@@ -1,8 +1,8 @@
 // The borrowing conversion from the companion back to the struct: sized
 // fields decoded from their byte forms, unsized ones borrowed in place.
-#include <utility>
 
 #include "make_varule/generators.h"
+#include "syntax/moves.h"
 #include "syntax/quote.h"
 
 namespace tarnvec::make_varule {
@@ -28,7 +28,7 @@ TokenStream make_tf_and_from_impl(const Array<utils::FieldInfo>& sized,
                  {{"ty", field.field->ty.tokens}});
     inits.push_back(quote(R"rust($setter $from(__tarnvec_other.$accessor))rust",
                           {{"setter", field.setter()},
-                           {"from", std::move(from)},
+                           {"from", tarnvec::move(from)},
                            {"accessor", field.accessor}}));
   }
   unsized.push_tf_setters(*lt, inits);

@@ -1,8 +1,8 @@
 // The encoder of a `#[make_varule]` struct: its sized fields' byte forms at
 // their offsets, then the tail, written straight into the destination.
-#include <utility>
 
 #include "make_varule/generators.h"
+#include "syntax/moves.h"
 #include "syntax/quote.h"
 
 namespace tarnvec::make_varule {
@@ -18,7 +18,7 @@ TokenStream make_encode_impl(const Array<utils::FieldInfo>& sized,
                  R"rust(<$ty as __tarnvec_ule::AsULE>::ULE)rust",
                  {{"ty", field.field->ty.tokens}});
     quote_into(sized_lens, R"rust(__tarnvec_mem::size_of::<$asule>() +)rust",
-               {{"asule", std::move(asule)}});
+               {{"asule", tarnvec::move(asule)}});
   }
 
   auto copy_field = [](const utils::FieldInfo& field, const Token& prev,
@@ -42,8 +42,8 @@ TokenStream make_encode_impl(const Array<utils::FieldInfo>& sized,
         {{"prev", prev},
          {"size", size},
          {"accessor", field.accessor},
-         {"to", std::move(to)},
-         {"as_bytes", std::move(as_bytes)}});
+         {"to", tarnvec::move(to)},
+         {"as_bytes", tarnvec::move(as_bytes)}});
   };
   auto [prelude, last] =
       utils::generate_per_field_offsets(sized, true, copy_field);
@@ -85,9 +85,9 @@ TokenStream make_encode_impl(const Array<utils::FieldInfo>& sized,
       {{"lt_bound", lt_bound},
        {"ule_name", ule_name},
        {"name", name},
-       {"sized_lens", std::move(sized_lens)},
+       {"sized_lens", tarnvec::move(sized_lens)},
        {"encode_len", unsized.encode_len()},
-       {"prelude", std::move(prelude)},
+       {"prelude", tarnvec::move(prelude)},
        {"last", last},
        {"encode_write", unsized.encode_write(quote("__tarnvec_out"))}});
 }

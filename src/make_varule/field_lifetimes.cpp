@@ -1,7 +1,7 @@
 // Lifetimes that a field's type uses and the struct does not declare.
-#include <utility>
 
 #include "make_varule/field_checks.h"
+#include "syntax/moves.h"
 #include "syntax/printer.h"
 #include "syntax/quote.h"
 #include "syntax/str.h"
@@ -96,7 +96,7 @@ Optional<Error> check_field_lifetimes(DeriveInput& input) {
       message += to_string(declared[0].lifetime);
       message += "` here";
     }
-    return Error{std::move(message), span_of(*lifetime)};
+    return Error{tarnvec::move(message), span_of(*lifetime)};
   }
   return kNone;
 }

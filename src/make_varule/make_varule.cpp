@@ -3,13 +3,12 @@
 // its VarULE implementation, and the output's assembly.
 #include "make_varule/make_varule.h"
 
-#include <utility>
-
 #include "make_varule/copied_types.h"
 #include "make_varule/field_checks.h"
 #include "make_varule/generators.h"
 #include "make_varule/unsized_fields.h"
 #include "syntax/array.h"
+#include "syntax/moves.h"
 #include "syntax/optional.h"
 #include "syntax/parse.h"
 #include "syntax/quote.h"
@@ -91,7 +90,7 @@ Error no_unsized_field(const Array<Field>& fields, const Error& reason,
     message += utils::written_name(ule_name);
     message += ")]";
   }
-  return {std::move(message), remaining_span(fields[fields.size() - 1])};
+  return {tarnvec::move(message), remaining_span(fields[fields.size() - 1])};
 }
 
 Expected<FieldSplit> split_fields(Array<Field>& fields, const Token& ule_name) {
@@ -101,7 +100,7 @@ Expected<FieldSplit> split_fields(Array<Field>& fields, const Token& ule_name) {
     Expected<Optional<Token>> name =
         utils::extract_field_attributes(field.attrs);
     if (!name) return name.error();
-    varule_names.push_back(std::move(*name));
+    varule_names.push_back(tarnvec::move(*name));
   }
 
   FieldSplit split;
@@ -109,7 +108,7 @@ Expected<FieldSplit> split_fields(Array<Field>& fields, const Token& ule_name) {
     Expected<UnsizedField> field =
         UnsizedField::new_(fields[i], i, varule_names[i]);
     if (field) {
-      split.unsized.push_back(std::move(*field));
+      split.unsized.push_back(tarnvec::move(*field));
     } else {
       split.sized.push_back(utils::FieldInfo::new_for_field(fields[i], i));
     }
@@ -201,7 +200,7 @@ Optional<Error> check_mutable_fields(const Array<UnsizedField>& unsized,
     message += " from #[tarnvec::derive(..)]";
   }
   const TokenStream& ty = field->field.field->ty.tokens;
-  return Error{std::move(message), span_of(ty)};
+  return Error{tarnvec::move(message), span_of(ty)};
 }
 
 // A multi-field tail is the companion's field `unsized_fields`; a sized
@@ -230,7 +229,7 @@ TokenStream companion_tokens(const DeriveInput& input, const Token& ule_name,
   TokenStream tail = unsized.varule_vis();
   append(tail, unsized.varule_setter());
   append(tail, unsized.varule_ty());
-  declarations.push_back(std::move(tail));
+  declarations.push_back(tarnvec::move(tail));
 
   String name = utils::written_name(input.ident);
   Token doc =
@@ -256,41 +255,41 @@ TokenStream companion_tokens(const DeriveInput& input, const Token& ule_name,
 // Takes the option attributes out of `input` and its fields.
 Expected<TokenStream> expand(const Token& ule_name, DeriveInput& input) {
   if (Optional<Error> error = check_item(input)) {
-    return std::move(*error);
+    return tarnvec::move(*error);
   }
   Expected<utils::TarnVecAttrs> attrs =
       utils::extract_attributes_common(input.attrs, input.span, true);
   if (!attrs) return attrs.error();
   if (Optional<Error> error =
           utils::take_unprefixed_option(input.attrs, true)) {
-    return std::move(*error);
+    return tarnvec::move(*error);
   }
   if (Optional<Error> error = check_shape(input)) {
-    return std::move(*error);
+    return tarnvec::move(*error);
   }
   if (Optional<Error> error = utils::find_member_cfg(input, "make_varule")) {
-    return std::move(*error);
+    return tarnvec::move(*error);
   }
 
   if (Optional<Error> error = check_field_lifetimes(input)) {
-    return std::move(*error);
+    return tarnvec::move(*error);
   }
 
   Expected<FieldSplit> split = split_fields(input.fields.fields, ule_name);
   if (!split) return split.error();
   if (Optional<Error> error =
           check_nested_lengths(split->unsized, input.generics)) {
-    return std::move(*error);
+    return tarnvec::move(*error);
   }
   if (Optional<Error> error =
           check_copied_types(split->unsized, attrs->var_format)) {
-    return std::move(*error);
+    return tarnvec::move(*error);
   }
   if (Optional<Error> error = check_tail_name(*split)) {
-    return std::move(*error);
+    return tarnvec::move(*error);
   }
   if (Optional<Error> error = check_mutable_fields(split->unsized, *attrs)) {
-    return std::move(*error);
+    return tarnvec::move(*error);
   }
 
   Optional<TokenStream> lt;
@@ -306,8 +305,8 @@ Expected<TokenStream> expand(const Token& ule_name, DeriveInput& input) {
   // struct's name.
   TokenStream name_ty{name};
   if (lt) name_ty = quote(R"rust($name<'_>)rust", {{"name", name}});
-  UnsizedFields unsized(std::move(split->unsized),
-                        std::move(attrs->var_format));
+  UnsizedFields unsized(tarnvec::move(split->unsized),
+                        tarnvec::move(attrs->var_format));
   TokenStream companion = companion_tokens(input, ule_name, *split, unsized);
   Expected<DeriveInput> parsed = parse_generated_derive_input(companion);
   if (!parsed) {
@@ -322,19 +321,19 @@ Expected<TokenStream> expand(const Token& ule_name, DeriveInput& input) {
   // then every impl in one block.
   TokenStream output = to_tokens(input);
   // The parsed companion writes back as exactly the tokens it came from.
-  append(output, std::move(companion));
-  append(output, std::move(varule_impl.size_constant));
+  append(output, tarnvec::move(companion));
+  append(output, tarnvec::move(varule_impl.size_constant));
   TokenStream impls;
   if (Optional<TokenStream> getters = unsized.maybe_multi_getters()) {
     quote_into(impls, R"rust(impl $ule_name { $getters })rust",
-               {{"ule_name", ule_name}, {"getters", std::move(*getters)}});
+               {{"ule_name", ule_name}, {"getters", tarnvec::move(*getters)}});
   }
   append(impls,
          make_encode_impl(split->sized, unsized, name, ule_name, lt_bound));
   append(impls,
          make_tf_and_from_impl(split->sized, unsized, input.fields, name,
                                ule_name, lt, input.span, attrs->skip_from));
-  append(impls, std::move(varule_impl.impl));
+  append(impls, tarnvec::move(varule_impl.impl));
   append(impls, make_ord_impls(name_ty, ule_name, *attrs));
   append(impls, make_eq_impls(ule_name));
   append(impls, make_kv_impl(ule_name, *attrs));
@@ -342,7 +341,7 @@ Expected<TokenStream> expand(const Token& ule_name, DeriveInput& input) {
   append(impls, make_debug_impl(name_ty, ule_name, *attrs));
   append(impls, make_toowned_impl(ule_name, *attrs));
   append(impls, make_hash_impl(ule_name, *attrs));
-  append(output, utils::in_anonymous_const(std::move(impls)));
+  append(output, utils::in_anonymous_const(tarnvec::move(impls)));
   return output;
 }
 
@@ -350,8 +349,8 @@ Expected<TokenStream> expand(const Token& ule_name, DeriveInput& input) {
 
 TokenStream make_varule_impl(Token ule_name, DeriveInput input) {
   Expected<TokenStream> output = expand(ule_name, input);
-  if (!output) return utils::driver_error(output.error(), std::move(input));
-  return std::move(*output);
+  if (!output) return utils::driver_error(output.error(), tarnvec::move(input));
+  return tarnvec::move(*output);
 }
 
 }  // namespace tarnvec::make_varule

@@ -1,7 +1,7 @@
 // Unsized fields whose elements are variable-length values themselves.
-#include <utility>
 
 #include "make_varule/field_checks.h"
+#include "syntax/moves.h"
 #include "syntax/printer.h"
 #include "syntax/str.h"
 #include "utils.h"
@@ -119,7 +119,7 @@ Optional<Error> check_nested_lengths(const Array<UnsizedField>& unsized,
     message += *form;
     message += ">`";
     if (!declared) message += ", with `<'a>` on the struct";
-    return Error{std::move(message), span_of(ty)};
+    return Error{tarnvec::move(message), span_of(ty)};
   }
   return kNone;
 }

@@ -2,8 +2,7 @@
 // tokens that each kind contributes to the companion and its encoder.
 #include "make_varule/unsized_field.h"
 
-#include <utility>
-
+#include "syntax/moves.h"
 #include "syntax/printer.h"
 #include "syntax/quote.h"
 
@@ -15,7 +14,7 @@ using Tag = UnsizedFieldKind::Tag;
 
 // The error type carries a span; classification has none to give, so the
 // message travels with the call site and the caller places it.
-Error message(String text) { return {std::move(text), {}}; }
+Error message(String text) { return {tarnvec::move(text), {}}; }
 
 constexpr const char* kNotAcceptedName =
     "Can only automatically detect corresponding VarULE types for path types "
@@ -127,7 +126,7 @@ Expected<UnsizedFieldKind> UnsizedFieldKind::new_(const Type& ty,
   if (ty.kind == Type::Kind::Path) {
     if (custom) {
       UnsizedFieldKind kind = with_type(Tag::Custom, ty);
-      kind.custom = std::move(*custom);
+      kind.custom = tarnvec::move(*custom);
       return kind;
     }
     if (ty.path.segments.size() != 1) return message(kMultiSegment);
@@ -176,9 +175,9 @@ TokenStream UnsizedFieldKind::encodeable_ty() const {
 
 TokenStream UnsizedFieldKind::encodeable_value(TokenStream value) const {
   if (tag == Tag::Custom) {
-    return quote(R"rust(&$value)rust", {{"value", std::move(value)}});
+    return quote(R"rust(&$value)rust", {{"value", tarnvec::move(value)}});
   }
-  return quote(R"rust(&*$value)rust", {{"value", std::move(value)}});
+  return quote(R"rust(&*$value)rust", {{"value", tarnvec::move(value)}});
 }
 
 bool UnsizedFieldKind::has_tf() const {
@@ -218,22 +217,22 @@ String UnsizedFieldKind::debug_string() const {
 Expected<UnsizedField> UnsizedField::new_(const Field& field, std::size_t index,
                                           Optional<Token> custom) {
   Expected<UnsizedFieldKind> kind =
-      UnsizedFieldKind::new_(field.ty, std::move(custom));
+      UnsizedFieldKind::new_(field.ty, tarnvec::move(custom));
   if (!kind) return kind.error();
-  return UnsizedField{std::move(*kind),
+  return UnsizedField{tarnvec::move(*kind),
                       utils::FieldInfo::new_for_field(field, index)};
 }
 
-std::pair<TokenStream, TokenStream> UnsizedField::encodeable_tokens() const {
+Pair<TokenStream, TokenStream> UnsizedField::encodeable_tokens() const {
   TokenStream value =
       quote(R"rust(self.$accessor)rust", {{"accessor", field.accessor}});
-  return {kind.encodeable_ty(), kind.encodeable_value(std::move(value))};
+  return {kind.encodeable_ty(), kind.encodeable_value(tarnvec::move(value))};
 }
 
 TokenStream UnsizedField::encode_func(TokenStream method,
                                       TokenStream extra) const {
-  return encode_call(std::move(method), encodeable_tokens().second,
-                     std::move(extra));
+  return encode_call(tarnvec::move(method), encodeable_tokens().second,
+                     tarnvec::move(extra));
 }
 
 TokenStream UnsizedField::encode_call(TokenStream method, TokenStream value,
@@ -243,11 +242,11 @@ TokenStream UnsizedField::encode_call(TokenStream method, TokenStream value,
       R"rust(<$ety as __tarnvec_ule::EncodeAsVarULE<$vty>>::$method)rust",
       {{"ety", kind.encodeable_ty()},
        {"vty", kind.varule_ty()},
-       {"method", std::move(method)}});
+       {"method", tarnvec::move(method)}});
   return quote(R"rust($function($ev, $extra))rust",
-               {{"function", std::move(function)},
-                {"ev", std::move(value)},
-                {"extra", std::move(extra)}});
+               {{"function", tarnvec::move(function)},
+                {"ev", tarnvec::move(value)},
+                {"extra", tarnvec::move(extra)}});
 }
 
 String UnsizedField::debug_string() const {

@@ -5,10 +5,10 @@
 #pragma once
 
 #include <cstdint>
-#include <utility>
 
 #include "syntax/ast.h"
 #include "syntax/error.h"
+#include "syntax/moves.h"
 #include "syntax/optional.h"
 #include "syntax/str.h"
 #include "utils.h"
@@ -68,7 +68,7 @@ struct UnsizedField {
 
   // The encodeable type and the expression that borrows the field of `self`
   // as that type.
-  std::pair<TokenStream, TokenStream> encodeable_tokens() const;
+  Pair<TokenStream, TokenStream> encodeable_tokens() const;
   // `<$ety as ::tarnvec::ule::EncodeAsVarULE<$vty>>::$method($value, $extra)`.
   TokenStream encode_func(TokenStream method, TokenStream extra) const;
   // The same call on `value`, an expression of the encodeable type already

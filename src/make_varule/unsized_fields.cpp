@@ -2,8 +2,7 @@
 // and borrowing initialisers, for a single field or a multi-field tail.
 #include "make_varule/unsized_fields.h"
 
-#include <utility>
-
+#include "syntax/moves.h"
 #include "syntax/quote.h"
 
 namespace tarnvec::make_varule {
@@ -18,9 +17,9 @@ Token usize_literal(std::size_t value) {
 
 UnsizedFields::UnsizedFields(Array<UnsizedField> fields,
                              Optional<TokenStream> format)
-    : fields_(std::move(fields)) {
+    : fields_(tarnvec::move(fields)) {
   if (fields_.empty()) internal_error("Must have at least one unsized field");
-  format_param_ = format ? std::move(*format)
+  format_param_ = format ? tarnvec::move(*format)
                          : quote(R"rust(::tarnvec::vecs::Index16)rust");
 }
 
@@ -83,7 +82,7 @@ Optional<TokenStream> UnsizedFields::varule_validator() const {
         let __tarnvec_multi = $multi_ty::parse_bytes(__tarnvec_tail_bytes)?;
         unsafe { $checks }
       )rust",
-      {{"multi_ty", multi_ty()}, {"checks", std::move(checks)}});
+      {{"multi_ty", multi_ty()}, {"checks", tarnvec::move(checks)}});
 }
 
 TokenStream UnsizedFields::encode_len() const {
@@ -97,7 +96,7 @@ TokenStream UnsizedFields::encode_len() const {
 TokenStream UnsizedFields::encode_write(TokenStream out) const {
   if (!is_multi()) {
     return fields_[0].encode_func(quote("encode_var_ule_write"),
-                                  std::move(out));
+                                  tarnvec::move(out));
   }
   // Each field is borrowed once, and its length and its bytes come from that
   // one borrow: a field read through a user's `Deref` may answer differently
@@ -107,18 +106,19 @@ TokenStream UnsizedFields::encode_write(TokenStream out) const {
   TokenStream writes;
   for (std::size_t k = 0; k < fields_.size(); ++k) {
     auto [ety, ev] = fields_[k].encodeable_tokens();
-    quote_into(borrows, R"rust($ev,)rust", {{"ev", std::move(ev)}});
+    quote_into(borrows, R"rust($ev,)rust", {{"ev", tarnvec::move(ev)}});
     TokenStream field =
         quote(R"rust(__tarnvec_fields.$k)rust", {{"k", make_int_literal(k)}});
     if (k > 0) lens.push_back(make_punct(','));
     append(lens,
            fields_[k].encode_call(quote("encode_var_ule_len"), field, {}));
-    quote_into(writes,
-               R"rust(__tarnvec_multi.set_field_at::<$vty, $ety>($k, $field);)rust",
-               {{"vty", fields_[k].kind.varule_ty()},
-                {"ety", std::move(ety)},
-                {"k", usize_literal(k)},
-                {"field", std::move(field)}});
+    quote_into(
+        writes,
+        R"rust(__tarnvec_multi.set_field_at::<$vty, $ety>($k, $field);)rust",
+        {{"vty", fields_[k].kind.varule_ty()},
+         {"ety", tarnvec::move(ety)},
+         {"k", usize_literal(k)},
+         {"field", tarnvec::move(field)}});
   }
   return quote(
       R"rust(
@@ -127,11 +127,11 @@ TokenStream UnsizedFields::encode_write(TokenStream out) const {
         let mut __tarnvec_multi = $multi_ty::new_from_lengths_partially_initialized(__tarnvec_lengths, $out);
         unsafe { $writes }
       )rust",
-      {{"borrows", std::move(borrows)},
-       {"lens", std::move(lens)},
+      {{"borrows", tarnvec::move(borrows)},
+       {"lens", tarnvec::move(lens)},
        {"multi_ty", multi_ty()},
-       {"out", std::move(out)},
-       {"writes", std::move(writes)}});
+       {"out", tarnvec::move(out)},
+       {"writes", tarnvec::move(writes)}});
 }
 
 Optional<TokenStream> UnsizedFields::maybe_multi_getters() const {
@@ -177,8 +177,8 @@ void UnsizedFields::push_tf_setters(const TokenStream& lt,
          {"vty", field.kind.varule_ty()}});
     inits.push_back(quote(R"rust($setter $tarn_from($source))rust",
                           {{"setter", info.setter()},
-                           {"tarn_from", std::move(tarn_from)},
-                           {"source", std::move(source)}}));
+                           {"tarn_from", tarnvec::move(tarn_from)},
+                           {"source", tarnvec::move(source)}}));
   }
 }
 

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <initializer_list>
 #include <new>
-#include <utility>
 
 #include "syntax/always_inline.h"
+#include "syntax/moves.h"
 
 namespace tarnvec {
 
@@ -107,15 +107,15 @@ class Array : private ArrayStorage {
   // The element is built before the storage grows, so pushing one of this
   // array's own elements is safe.
   void push_back(const T& value) { emplace_back(value); }
-  void push_back(T&& value) { emplace_back(std::move(value)); }
+  void push_back(T&& value) { emplace_back(tarnvec::move(value)); }
   template <class... Args>
   T& emplace_back(Args&&... args) {
     if (size_ == capacity_) {
-      T value(std::forward<Args>(args)...);
+      T value(tarnvec::forward<Args>(args)...);
       reserve_slots(size_ + 1, sizeof(T), &relocate);
-      new (end()) T(std::move(value));
+      new (end()) T(tarnvec::move(value));
     } else {
-      new (end()) T(std::forward<Args>(args)...);
+      new (end()) T(tarnvec::forward<Args>(args)...);
     }
     ++size_;
     return back();
@@ -148,7 +148,7 @@ class Array : private ArrayStorage {
   }
   T* insert(const T* pos, T value) {
     std::size_t at = pos - begin();
-    emplace_back(std::move(value));
+    emplace_back(tarnvec::move(value));
     reverse(at, size_ - 1);
     reverse(at, size_);
     return begin() + at;
@@ -158,7 +158,7 @@ class Array : private ArrayStorage {
     T* from = begin() + (last - begin());
     std::size_t removed = from - to;
     if (removed == 0) return to;  // moving each element onto itself empties it
-    for (; from != end(); ++to, ++from) *to = std::move(*from);
+    for (; from != end(); ++to, ++from) *to = tarnvec::move(*from);
     for (; removed > 0; --removed) pop_back();
     return begin() + (first - cbegin());
   }
@@ -169,7 +169,7 @@ class Array : private ArrayStorage {
     T* source = static_cast<T*>(from);
     T* target = static_cast<T*>(to);
     for (std::size_t i = 0; i < count; ++i) {
-      new (target + i) T(std::move(source[i]));
+      new (target + i) T(tarnvec::move(source[i]));
       source[i].~T();
     }
   }
@@ -183,15 +183,14 @@ class Array : private ArrayStorage {
   void append_moves(T* first, T* last) {
     reserve(size_ + (last - first));
     for (; first != last; ++first) {
-      new (end()) T(std::move(*first));
+      new (end()) T(tarnvec::move(*first));
       ++size_;
     }
   }
   // Reverses the elements [from, to).
   void reverse(std::size_t from, std::size_t to) {
     while (from + 1 < to) {
-      using std::swap;
-      swap(data()[from++], data()[--to]);
+      tarnvec::swap_values(data()[from++], data()[--to]);
     }
   }
 };

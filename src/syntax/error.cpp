@@ -1,5 +1,6 @@
 #include "syntax/error.h"
 
+#include "syntax/moves.h"
 #include "syntax/token.h"
 
 namespace tarnvec {
@@ -25,10 +26,12 @@ TokenStream to_compile_error(const Error& error) {
   tokens.push_back(make_punct('!', Spacing::Alone, first));
   TokenStream message;
   message.push_back(make_string_literal(error.message, last));
-  tokens.push_back(make_group(Delimiter::Brace, std::move(message), last));
+  tokens.push_back(make_group(Delimiter::Brace, tarnvec::move(message), last));
   return tokens;
 }
 
-void internal_error(String message) { throw InternalError{std::move(message)}; }
+void internal_error(String message) {
+  throw InternalError{tarnvec::move(message)};
+}
 
 }  // namespace tarnvec

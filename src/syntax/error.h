@@ -1,8 +1,7 @@
 // Expansion errors: a message and the span range it points at.
 #pragma once
 
-#include <utility>
-
+#include "syntax/moves.h"
 #include "syntax/str.h"
 #include "syntax/token.h"
 
@@ -42,8 +41,8 @@ template <class T>
 class Expected {
  public:
   Expected(T value)
-      : value_(std::move(value)) {}  // NOLINT: implicit on purpose
-  Expected(Error error) : error_(std::move(error)), ok_(false) {}  // NOLINT
+      : value_(tarnvec::move(value)) {}  // NOLINT: implicit on purpose
+  Expected(Error error) : error_(tarnvec::move(error)), ok_(false) {}  // NOLINT
 
   explicit operator bool() const { return ok_; }
   T& operator*() { return value_; }

@@ -1,9 +1,9 @@
 #include "syntax/invisible_groups.h"
 
 #include <cstddef>
-#include <utility>
 
 #include "syntax/error.h"
+#include "syntax/moves.h"
 #include "syntax/wire.h"
 
 namespace tarnvec {
@@ -182,10 +182,10 @@ void write_contents(const Token& group, const Token* next, TokenStream& out,
       break;
   }
   if (parenthesise) {
-    out.push_back(
-        make_group(Delimiter::Parenthesis, std::move(contents), group.span));
+    out.push_back(make_group(Delimiter::Parenthesis, tarnvec::move(contents),
+                             group.span));
   } else {
-    append(out, std::move(contents));
+    append(out, tarnvec::move(contents));
   }
 }
 
@@ -214,8 +214,8 @@ bool settle(const TokenStream& tokens, TokenStream& out, int depth) {
       if (settle(token.children, children, depth + 1)) {
         start_copy(i);
         Token copy = token;
-        copy.children = std::move(children);
-        out.push_back(std::move(copy));
+        copy.children = tarnvec::move(children);
+        out.push_back(tarnvec::move(copy));
         continue;
       }
     }

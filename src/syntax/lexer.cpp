@@ -1,8 +1,8 @@
 #include "syntax/lexer.h"
 
 #include <cstddef>
-#include <utility>
 
+#include "syntax/moves.h"
 #include "syntax/str.h"
 #include "syntax/token.h"
 #include "syntax/unicode.h"
@@ -164,9 +164,9 @@ class Lexer {
   SpanId new_span(SourcePosition position);
   // Ends the byte range of `span` at the cursor.
   void end_span(SpanId span);
-  void push(Token token) { current_.push_back(std::move(token)); }
+  void push(Token token) { current_.push_back(tarnvec::move(token)); }
   bool fail(String message, SourcePosition position) {
-    error_->message = std::move(message);
+    error_->message = tarnvec::move(message);
     error_->position = position;
     return false;
   }
@@ -332,7 +332,7 @@ bool Lexer::run(TokenStream& tokens, LexError& error) {
     return fail(String("unclosed delimiter `") + open.open_char + "`",
                 open.position);
   }
-  tokens = std::move(current_);
+  tokens = tarnvec::move(current_);
   return true;
 }
 
@@ -401,10 +401,10 @@ void Lexer::push_doc(Str text, bool inner, SourcePosition position) {
   doc.kind = TokenKind::Ident;
   doc.text = "doc";
   doc.span = new_span(position);
-  body.push_back(std::move(doc));
+  body.push_back(tarnvec::move(doc));
   body.push_back(make_punct('=', Spacing::Alone, new_span(position)));
   body.push_back(make_literal(doc_literal(text), new_span(position)));
-  push(make_group(Delimiter::Bracket, std::move(body), group_span));
+  push(make_group(Delimiter::Bracket, tarnvec::move(body), group_span));
 }
 
 bool Lexer::lex_open(char c) {
@@ -416,7 +416,7 @@ bool Lexer::lex_open(char c) {
                         : c == '[' ? Delimiter::Bracket
                                    : Delimiter::Brace;
   SpanId span = new_span(position);
-  stack_.push_back({delimiter, c, span, position, std::move(current_)});
+  stack_.push_back({delimiter, c, span, position, tarnvec::move(current_)});
   current_ = TokenStream();
   advance(1);
   return true;
@@ -438,12 +438,12 @@ bool Lexer::lex_close(char c) {
                     decimal(open.position.column),
                 position);
   }
-  Token group = make_group(open.delimiter, std::move(current_), open.span);
-  current_ = std::move(open.enclosing);
+  Token group = make_group(open.delimiter, tarnvec::move(current_), open.span);
+  current_ = tarnvec::move(open.enclosing);
   advance(1);
   end_span(open.span);
   stack_.pop_back();
-  push(std::move(group));
+  push(tarnvec::move(group));
   return true;
 }
 
@@ -491,7 +491,7 @@ bool Lexer::lex_ident_or_prefixed() {
     token.text = name;
     token.raw = true;
     token.span = new_span(position);
-    push(std::move(token));
+    push(tarnvec::move(token));
     return true;
   }
   if ((word == "r" || word == "br" || (word == "cr" && prefixes_reserved_)) &&
@@ -518,7 +518,7 @@ bool Lexer::lex_ident_or_prefixed() {
   token.kind = TokenKind::Ident;
   token.text = word;
   token.span = new_span(position);
-  push(std::move(token));
+  push(tarnvec::move(token));
   return true;
 }
 
@@ -635,7 +635,7 @@ bool Lexer::lex_quote() {
     name.text = src_.substr(name_start, pos_ - name_start);
     // The compiler gives the name the whole lifetime's span, quote included.
     name.span = new_span(position);
-    push(std::move(name));
+    push(tarnvec::move(name));
     return true;
   }
   return lex_quoted(TextKind::Char, pos_, position);

@@ -5,7 +5,8 @@
 #pragma once
 
 #include <new>
-#include <utility>
+
+#include "syntax/moves.h"
 
 namespace tarnvec {
 
@@ -21,7 +22,7 @@ class Optional {
   Optional() {}
   Optional(NoneType) {}                                 // NOLINT: implicit
   Optional(const T& value) { construct(value); }        // NOLINT: implicit
-  Optional(T&& value) { construct(std::move(value)); }  // NOLINT: implicit
+  Optional(T&& value) { construct(tarnvec::move(value)); }  // NOLINT: implicit
   // From anything the value can be built from, such as a string literal for
   // an Optional<String>.
   template <class U>
@@ -33,7 +34,7 @@ class Optional {
     if (other.present_) construct(other.value_);
   }
   Optional(Optional&& other) noexcept {
-    if (other.present_) construct(std::move(other.value_));
+    if (other.present_) construct(tarnvec::move(other.value_));
   }
   Optional& operator=(const Optional& other) {
     if (this != &other) {
@@ -45,7 +46,7 @@ class Optional {
   Optional& operator=(Optional&& other) noexcept {
     if (this != &other) {
       reset();
-      if (other.present_) construct(std::move(other.value_));
+      if (other.present_) construct(tarnvec::move(other.value_));
     }
     return *this;
   }
@@ -65,7 +66,7 @@ class Optional {
   template <class... Args>
   T& emplace(Args&&... args) {
     reset();
-    construct(std::forward<Args>(args)...);
+    construct(tarnvec::forward<Args>(args)...);
     return value_;
   }
   void reset() {
@@ -78,7 +79,7 @@ class Optional {
  private:
   template <class... Args>
   void construct(Args&&... args) {
-    new (&value_) T(std::forward<Args>(args)...);
+    new (&value_) T(tarnvec::forward<Args>(args)...);
     present_ = true;
   }
 

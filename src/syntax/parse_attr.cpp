@@ -1,5 +1,6 @@
 // Outer attributes, visibilities and the plain paths they contain.
 
+#include "syntax/moves.h"
 #include "syntax/parse_cursor.h"
 
 namespace tarnvec {
@@ -121,7 +122,7 @@ bool parse_outer_attrs(Cursor& cursor, Array<Attribute>& out) {
     cursor.state().last_span = brackets.span;
     attr.tokens = cursor.since(start);
     attr.span = SpanRange{pound.span, brackets.span};
-    out.push_back(std::move(attr));
+    out.push_back(tarnvec::move(attr));
   }
   return true;
 }

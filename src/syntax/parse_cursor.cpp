@@ -1,6 +1,6 @@
 #include "syntax/parse_cursor.h"
 
-#include <utility>
+#include "syntax/moves.h"
 
 namespace tarnvec::parse_detail {
 
@@ -70,7 +70,7 @@ bool Cursor::eat_ident(Str word) {
 }
 
 bool Cursor::fail_at(SpanId span, String message) {
-  state_->error = Error{std::move(message), SpanRange{span, span}};
+  state_->error = Error{tarnvec::move(message), SpanRange{span, span}};
   return false;
 }
 

@@ -8,6 +8,7 @@
 #include "syntax/array.h"
 #include "syntax/error.h"
 #include "syntax/lexer.h"
+#include "syntax/moves.h"
 #include "syntax/raw_buffer.h"
 #include "syntax/str.h"
 
@@ -230,7 +231,7 @@ void substitute(TokenStream& out, const Step* steps, std::size_t from,
         if (hole->token() != nullptr) {
           out.push_back(*hole->token());
         } else if (hole->owned() && step.hole_used_once) {
-          append(out, std::move(hole->owned_tokens()));
+          append(out, tarnvec::move(hole->owned_tokens()));
         } else {
           append(out, hole->tokens());
         }
@@ -251,7 +252,7 @@ void substitute(TokenStream& out, const Step* steps, std::size_t from,
         group.children.reserve(step.first->children.size());
         substitute(group.children, steps, from, step.end, holes);
         from = step.end;
-        out.push_back(std::move(group));
+        out.push_back(tarnvec::move(group));
         break;
       }
     }

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <initializer_list>
 
+#include "syntax/moves.h"
 #include "syntax/str.h"
 #include "syntax/token.h"
 
@@ -28,7 +29,7 @@ class Hole {
   Hole(Str name, TokenStream&& tokens)
       : name_(name.data()),
         name_size_(name.size()),
-        owned_(std::move(tokens)) {}
+        owned_(tarnvec::move(tokens)) {}
 
   Str name() const { return {name_, name_size_}; }
   // The token bound, or null when a stream is.

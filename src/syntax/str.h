@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 
 #include "syntax/always_inline.h"
+#include "syntax/moves.h"
 
 namespace tarnvec {
 
@@ -218,11 +218,11 @@ class String {
   // one string instead of building one per step.
   String operator+(Str text) && {
     append(text.data(), text.size());
-    return std::move(*this);
+    return tarnvec::move(*this);
   }
   String operator+(char c) && {
     push_back(c);
-    return std::move(*this);
+    return tarnvec::move(*this);
   }
 
  private:

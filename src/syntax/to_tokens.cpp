@@ -1,5 +1,6 @@
 // Parsed items written back as tokens.
 
+#include "syntax/moves.h"
 #include "syntax/parse.h"
 
 namespace tarnvec {
@@ -39,8 +40,8 @@ TokenStream to_tokens(const DeriveInput& input) {
     group.kind = TokenKind::Group;
     group.delimiter = input.body_delimiter;
     group.span = input.body_span;
-    group.children = std::move(body);
-    out.push_back(std::move(group));
+    group.children = tarnvec::move(body);
+    out.push_back(tarnvec::move(group));
   }
   append(out, input.tail);
   return out;

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
-#include <utility>
 
 #include "syntax/error.h"
+#include "syntax/moves.h"
 #include "syntax/unicode.h"
 
 namespace tarnvec {
@@ -156,16 +156,18 @@ void TokenStream::push_back(const Token& token) {
   emplace_back(Token(token));
 }
 
-void TokenStream::push_back(Token&& token) { emplace_back(std::move(token)); }
+void TokenStream::push_back(Token&& token) {
+  emplace_back(tarnvec::move(token));
+}
 
 Token& TokenStream::emplace_back(Token&& token) {
   if (block_ == nullptr || block_->refs != 1 ||
       block_->size == block_->capacity) {
     // Moved out first: `token` may live in the storage growing replaces.
-    Token moved(std::move(token));
+    Token moved(tarnvec::move(token));
     grow_for(1);
     Token* slot = reinterpret_cast<Token*>(block_ + 1) + block_->size++;
-    return *new (slot) Token(std::move(moved));
+    return *new (slot) Token(tarnvec::move(moved));
   }
   // Moved bytewise (see copy_tokens) and the source left empty, as
   // Token's move constructor leaves it, without its three calls.
@@ -206,7 +208,7 @@ Token* TokenStream::erase(const Token* first, const Token* last) {
   if (count == 0) return tokens + from;
   const std::size_t old_size = block_->size;
   for (std::size_t i = from; i + count < old_size; ++i) {
-    tokens[i] = std::move(tokens[i + count]);
+    tokens[i] = tarnvec::move(tokens[i + count]);
   }
   for (std::size_t i = old_size - count; i < old_size; ++i) tokens[i].~Token();
   block_->size = static_cast<std::uint32_t>(old_size - count);
@@ -385,7 +387,7 @@ Token make_group(Delimiter d, TokenStream children, SpanId span) {
   token.kind = TokenKind::Group;
   token.span = span;
   token.delimiter = d;
-  token.children = std::move(children);
+  token.children = tarnvec::move(children);
   return token;
 }
 
@@ -463,7 +465,7 @@ void append(TokenStream& out, const TokenStream& more) {
 
 void append(TokenStream& out, TokenStream&& more) {
   if (out.empty()) {
-    out = std::move(more);
+    out = tarnvec::move(more);
     return;
   }
   TokenStream::Block* block = more.block_;

@@ -1,11 +1,11 @@
 #include "syntax/wire.h"
 
 #include <cstring>
-#include <utility>
 
 #include "syntax/byte_writer.h"
 #include "syntax/error.h"
 #include "syntax/lexer.h"
+#include "syntax/moves.h"
 #include "syntax/str.h"
 #include "syntax/unicode.h"
 #include "syntax/wire_tags.h"
@@ -99,17 +99,17 @@ class Decoder {
       if (!ok) return false;
     }
     if (!stack_.empty()) return fail("token buffer: group is never closed");
-    out = std::move(current_);
+    out = tarnvec::move(current_);
     return true;
   }
 
  private:
   bool fail(String message, SpanId span) {
-    error_.message = std::move(message);
+    error_.message = tarnvec::move(message);
     error_.span = span;
     return false;
   }
-  bool fail(String message) { return fail(std::move(message), last_good_); }
+  bool fail(String message) { return fail(tarnvec::move(message), last_good_); }
 
   bool read_span(SpanId& span) {
     if (!reader_.u32(span)) return fail("token buffer: truncated record");
@@ -142,7 +142,7 @@ class Decoder {
     }
     Token token(TokenKind::Ident, text, span);
     token.raw = raw == 1;
-    return push(std::move(token));
+    return push(tarnvec::move(token));
   }
 
   bool punct() {
@@ -186,7 +186,7 @@ class Decoder {
       return fail(kTooDeepGroupsMessage, span);
     }
     stack_.push_back(
-        {std::move(current_), span, static_cast<Delimiter>(delimiter)});
+        {tarnvec::move(current_), span, static_cast<Delimiter>(delimiter)});
     current_ = TokenStream();
     last_good_ = span;
     return true;
@@ -200,7 +200,7 @@ class Decoder {
     if (!lex_with_span(source, kCallSite, tokens, error)) {
       return fail("token buffer: text does not lex: " + error.message);
     }
-    append(current_, std::move(tokens));
+    append(current_, tarnvec::move(tokens));
     return true;
   }
 
@@ -208,17 +208,18 @@ class Decoder {
     if (stack_.empty())
       return fail("token buffer: group closed but never opened");
     OpenFrame& frame = stack_.back();
-    Token group = make_group(frame.delimiter, std::move(current_), frame.span);
-    current_ = std::move(frame.enclosing);
+    Token group =
+        make_group(frame.delimiter, tarnvec::move(current_), frame.span);
+    current_ = tarnvec::move(frame.enclosing);
     stack_.pop_back();
-    return push(std::move(group));
+    return push(tarnvec::move(group));
   }
 
   // By reference and straight to emplace_back: each move of a token is a
   // few calls in an unoptimised build, and this runs per token.
   bool push(Token&& token) {
     last_good_ = token.span;
-    current_.emplace_back(std::move(token));
+    current_.emplace_back(tarnvec::move(token));
     return true;
   }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "syntax/moves.h"
 #include "syntax/quote.h"
 #include "utils.h"
 
@@ -114,13 +115,14 @@ TokenStream in_anonymous_const(TokenStream items) {
     quote_into(uses, R"rust(use ::tarnvec::{$runtime};)rust",
                {{"runtime", runtime}});
   }
-  return quote(R"rust(
+  return quote(
+      R"rust(
       const _: () = {
           $uses
           $items
       };
   )rust",
-               {{"uses", std::move(uses)}, {"items", std::move(items)}});
+      {{"uses", tarnvec::move(uses)}, {"items", tarnvec::move(items)}});
 }
 
 }  // namespace tarnvec::utils

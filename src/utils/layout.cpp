@@ -1,11 +1,11 @@
 // The struct layout helpers: `repr` reading, field addressing, companion
 // struct shapes and the per-field size and offset constants.
-#include "utils.h"
-
+#include "syntax/moves.h"
 #include "syntax/parse.h"
 #include "syntax/printer.h"
 #include "syntax/quote.h"
 #include "syntax/str.h"
+#include "utils.h"
 
 namespace tarnvec::utils {
 
@@ -39,7 +39,7 @@ bool ReprInfo::cpacked_or_transparent() const {
 Expected<IdentListAttribute> IdentListAttribute::parse(const Attribute& attr) {
   Expected<Array<Token>> idents = parse_ident_list_args(attr);
   if (!idents) return idents.error();
-  return IdentListAttribute{std::move(*idents)};
+  return IdentListAttribute{tarnvec::move(*idents)};
 }
 
 FieldInfo FieldInfo::new_for_field(const Field& field, std::size_t index) {
@@ -145,11 +145,11 @@ TokenStream wrap_field_inits(const Array<TokenStream>& inits,
                             : Delimiter::Parenthesis;
   // Not `return {group}`: an initializer list would copy the whole group.
   TokenStream wrapped;
-  wrapped.push_back(make_group(delimiter, std::move(body)));
+  wrapped.push_back(make_group(delimiter, tarnvec::move(body)));
   return wrapped;
 }
 
-std::pair<TokenStream, Token> generate_per_field_offsets(
+Pair<TokenStream, Token> generate_per_field_offsets(
     const Array<FieldInfo>& fields, bool fields_are_asule,
     PerFieldCode per_field_code) {
   // The constants stand in a body where the field types are resolved too, so
@@ -183,10 +183,10 @@ std::pair<TokenStream, Token> generate_per_field_offsets(
                 {"ty", ty},
                 {"offset", offset},
                 {"prev", prev},
-                {"per_field", std::move(per_field)}});
-    prev = std::move(offset);
+                {"per_field", tarnvec::move(per_field)}});
+    prev = tarnvec::move(offset);
   }
-  return {std::move(code), std::move(prev)};
+  return {tarnvec::move(code), tarnvec::move(prev)};
 }
 
 }  // namespace tarnvec::utils

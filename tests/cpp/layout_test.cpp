@@ -214,9 +214,9 @@ struct PerFieldCall {
   Token size;
 };
 
-std::pair<TokenStream, Token> offsets_recording(const Array<FieldInfo>& fields,
-                                                bool asule,
-                                                Array<PerFieldCall>& calls) {
+Pair<TokenStream, Token> offsets_recording(const Array<FieldInfo>& fields,
+                                           bool asule,
+                                           Array<PerFieldCall>& calls) {
   auto record = [&calls](const FieldInfo& f, const Token& prev,
                          const Token& size) {
     calls.push_back({f.index, prev, size});

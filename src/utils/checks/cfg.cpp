@@ -4,8 +4,8 @@
 // `#[cfg]`d-out fields and variants, so it would generate code for members
 // that do not exist in the compiled item (a validator that accepts a variant
 // that is gone). Such items must be configured as a whole.
-#include <utility>
 
+#include "syntax/moves.h"
 #include "syntax/str.h"
 #include "utils.h"
 
@@ -88,7 +88,7 @@ Optional<Error> check_attrs(const Array<Attribute>& attrs, Str macro_name,
     message += rule;
     message += member;
     message += ": the item must be configured as a whole";
-    return Error{std::move(message), attr.span};
+    return Error{tarnvec::move(message), attr.span};
   }
   return kNone;
 }

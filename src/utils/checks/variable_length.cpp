@@ -2,6 +2,7 @@
 // borrowed forms that #[make_varule] stores, which no fixed-size byte form
 // can hold. Refusing them by name gives one error at the field instead of
 // the unsatisfied trait bounds that every use of the type would raise.
+#include "syntax/moves.h"
 #include "syntax/printer.h"
 #include "utils.h"
 
@@ -70,7 +71,7 @@ Optional<Error> find_variable_length_field(const Fields& fields, Str macro_name,
         "fields takes #[make_varule(";
     message += varule_name;
     message += ")]";
-    return Error{std::move(message), span_of(field.ty.tokens)};
+    return Error{tarnvec::move(message), span_of(field.ty.tokens)};
   }
   return {};
 }

@@ -4,8 +4,8 @@
 // Without the copy, an import that only the item used would warn as unused
 // beside the error, a second message that is not the user's mistake.
 #include <cstddef>
-#include <utility>
 
+#include "syntax/moves.h"
 #include "syntax/parse.h"
 #include "syntax/quote.h"
 #include "utils.h"
@@ -26,7 +26,7 @@ bool remove_ours(Array<Attribute>& attrs) {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < attrs.size(); ++i) {
     if (is_ours(attrs[i])) continue;
-    if (kept != i) attrs[kept] = std::move(attrs[i]);
+    if (kept != i) attrs[kept] = tarnvec::move(attrs[i]);
     ++kept;
   }
   bool removed = kept != attrs.size();
@@ -52,7 +52,7 @@ void rewrite_fields_group(Variant& variant) {
   for (const Field& field : variant.fields.fields) {
     append(fields, to_tokens(field));
   }
-  variant.rest[1].children = std::move(fields);
+  variant.rest[1].children = tarnvec::move(fields);
 }
 
 // The item as the successful expansion writes it back: every attribute of

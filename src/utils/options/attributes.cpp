@@ -1,8 +1,8 @@
 // The `#[tarnvec::...]` option attributes: finding them, removing them from
 // the item or field, and reading their arguments into flags.
 #include <cstddef>
-#include <utility>
 
+#include "syntax/moves.h"
 #include "syntax/parse.h"
 #include "syntax/printer.h"
 #include "syntax/str.h"
@@ -25,7 +25,7 @@ Error not_an_ident_list(Str kind, const Attribute& attr) {
   String message = "#[tarnvec::";
   message += kind;
   message += "(..)] takes in a comma separated list of identifiers";
-  return {std::move(message), attr.span};
+  return {tarnvec::move(message), attr.span};
 }
 
 Str macro_name(bool is_var) { return is_var ? "make_varule" : "make_ule"; }
@@ -44,7 +44,7 @@ Error unknown_derive(bool is_var, Str kind, Str argument, SpanRange span,
     message += *meant;
     message += "`?)";
   }
-  return {std::move(message), span};
+  return {tarnvec::move(message), span};
 }
 
 // An unknown word of `derive(...)` or `skip_derive(...)`, with the accepted
@@ -109,7 +109,7 @@ Error unknown_kind(bool is_var, const Attribute& attr) {
   }
   message += ". Its options are ";
   list_kinds(message, is_var);
-  return {std::move(message), attr.span};
+  return {tarnvec::move(message), attr.span};
 }
 
 // Moves the attributes for which `matches` holds out of `attrs`, in order;
@@ -120,9 +120,9 @@ Array<Attribute> take_attributes(Array<Attribute>& attrs, Predicate matches) {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < attrs.size(); ++i) {
     if (matches(attrs[i])) {
-      taken.push_back(std::move(attrs[i]));
+      taken.push_back(tarnvec::move(attrs[i]));
     } else {
-      if (kept != i) attrs[kept] = std::move(attrs[i]);
+      if (kept != i) attrs[kept] = tarnvec::move(attrs[i]);
       ++kept;
     }
   }
@@ -149,12 +149,12 @@ Expected<Array<Token>> extract_parenthetical_tarnvec_attrs(
   for (const Attribute& attr : take_kind(attrs, kind)) {
     Expected<IdentListAttribute> list = IdentListAttribute::parse(attr);
     if (list) {
-      for (Token& word : list->idents) words.push_back(std::move(word));
+      for (Token& word : list->idents) words.push_back(tarnvec::move(word));
     } else {
       error = not_an_ident_list(kind, attr);
     }
   }
-  if (error) return std::move(*error);
+  if (error) return tarnvec::move(*error);
   return words;
 }
 
@@ -172,12 +172,12 @@ Expected<Optional<TokenStream>> extract_single_tt_attr(Array<Attribute>& attrs,
     }
     Expected<TokenStream> tokens = parse_paren_args(attr);
     if (tokens) {
-      result = std::move(*tokens);
+      result = tarnvec::move(*tokens);
     } else {
       error = not_an_ident_list(kind, attr);
     }
   }
-  if (error) return std::move(*error);
+  if (error) return tarnvec::move(*error);
   return result;
 }
 
@@ -260,7 +260,7 @@ Expected<TarnVecAttrs> extract_attributes_common(Array<Attribute>& attrs,
           "#[tarnvec::format(tarnvec::vecs::Index32)]",
           span_of(**format)};
     }
-    result.var_format = std::move(*format);
+    result.var_format = tarnvec::move(*format);
   }
 
   if ((result.serialize || result.deserialize) && !is_var) {
@@ -292,7 +292,7 @@ Optional<Error> take_unprefixed_option(Array<Attribute>& attrs, bool is_var) {
     message += attr.style == Attribute::Style::List ? to_string(attr.args)
                                                     : String("..");
     message += ")]";
-    Error error{std::move(message), span_of(attr.path[0])};
+    Error error{tarnvec::move(message), span_of(attr.path[0])};
     attrs.erase(&attrs[i]);
     return error;
   }
@@ -316,7 +316,7 @@ Expected<Optional<Token>> extract_field_attributes(Array<Attribute>& attrs) {
         options.front().span};
   }
   if (names->empty()) return Optional<Token>();
-  return Optional<Token>(std::move(names->front()));
+  return Optional<Token>(tarnvec::move(names->front()));
 }
 
 }  // namespace tarnvec::utils

@@ -5,9 +5,9 @@
 // with the given path instead. Paths the user wrote keep their spans and are
 // never touched.
 #include <cstddef>
-#include <utility>
 
 #include "syntax/lexer.h"
+#include "syntax/moves.h"
 #include "syntax/parse.h"
 #include "syntax/str.h"
 #include "utils.h"
@@ -154,8 +154,8 @@ bool rewrite_roots(const TokenStream& tokens, const TokenStream& path,
       if (rewrite_roots(tokens[i].children, path, children)) {
         flush(i);
         Token group = tokens[i];
-        group.children = std::move(children);
-        out.push_back(std::move(group));
+        group.children = tarnvec::move(children);
+        out.push_back(tarnvec::move(group));
         run = i + 1;
       }
     }
@@ -173,7 +173,7 @@ Expected<Optional<TokenStream>> extract_runtime_path(Array<Attribute>& attrs) {
   for (std::size_t i = 0; i < attrs.size(); ++i) {
     Attribute& attr = attrs[i];
     if (!attr.path_is("tarnvec") || attr.leading_colon) {
-      if (kept != i) attrs[kept] = std::move(attr);
+      if (kept != i) attrs[kept] = tarnvec::move(attr);
       ++kept;
       continue;
     }
@@ -192,14 +192,14 @@ Expected<Optional<TokenStream>> extract_runtime_path(Array<Attribute>& attrs) {
       }
       Expected<TokenStream> read = read_entry(entry, attr.span);
       if (read) {
-        path = std::move(*read);
+        path = tarnvec::move(*read);
       } else {
         error = read.error();
       }
     }
   }
   attrs.resize(kept);
-  if (error) return std::move(*error);
+  if (error) return tarnvec::move(*error);
   return path;
 }
 
