@@ -12,7 +12,7 @@ TokenStream error_tokens(const char* message, SpanRange span) {
   return to_compile_error({message, span});
 }
 
-// One field's check inside the loop over elements: its bytes by range, its
+// One field's check in `derive(VarULE)`'s validator: its bytes by range, its
 // own validator, and its error wrapped with the field's name. `layout` is the
 // local that holds the field's `FieldOf`: its range, its validator and the
 // wrapping of its error, all for the type read off the struct.
@@ -30,44 +30,79 @@ TokenStream field_validator(const utils::FieldInfo& field,
                {{"layout", layout}, {"field", field.name_literal()}});
 }
 
-}  // namespace
-
-FieldLayouts generate_field_layouts(const Array<utils::FieldInfo>& fields,
-                                    LayoutCheck layout_check) {
-  // Each field's type is read off `Self` by a field access, so that the
-  // validator checks the type that is stored, whatever the tokens of its
-  // declaration would resolve to here. Its start is the end of the field
-  // before it, and `field_of` stops the build when the compiler placed the
-  // field elsewhere. The block is an inline constant, not a constant item:
-  // it sees `Self` and the impl's where clause, so a field type without a
-  // byte form is not reported again through the struct's bounds. The
-  // closure carries the span of the field's type, where the compiler then
-  // reports a type that is not a byte form.
-  FieldLayouts out;
-  if (fields.empty()) return out;
+// The inline constant's statements that bind one `FieldOf` per field,
+// `__tarnvec_field_N`. Each field's type is read off `Self` by a field
+// access, so that the validator checks the type that is stored, whatever the
+// tokens of its declaration would resolve to here. Its start is the end of
+// the field before it, and `field_of` stops the build when the compiler
+// placed the field elsewhere. The closure carries the span of the field's
+// type, where the compiler then reports a type that is not a byte form.
+// `first` goes into the first field's closure before its access: a
+// statement that needs a body on `Self`, which then costs none of its own.
+struct FieldLets {
   TokenStream lets;
-  TokenStream names;
-  TokenStream end = quote("0");
+  Array<Token> names;
+  TokenStream end;
+};
+
+FieldLets field_lets(const Array<utils::FieldInfo>& fields, TokenStream first) {
+  FieldLets out;
+  out.end = quote("0");
   for (const utils::FieldInfo& info : fields) {
     Token layout =
         utils::suffixed_ident("__tarnvec_field", info.index, kCallSite);
     SpanId at = utils::type_span(info.field->ty);
-    TokenStream access = quote_at(
-        at, R"rust(|__tarnvec_s: &Self| { __tarnvec_s.$accessor })rust",
-        {{"accessor", info.accessor}});
-    quote_into(lets, R"rust(
+    // `first` keeps its own spans: only the closure's tokens are the type's.
+    TokenStream access = quote_at(at, R"rust(|__tarnvec_s: &Self|)rust");
+    TokenStream body = tarnvec::move(first);
+    first = TokenStream{};
+    append(body, quote_at(at, R"rust(__tarnvec_s.$accessor)rust",
+                          {{"accessor", info.accessor}}));
+    access.push_back(make_group(Delimiter::Brace, tarnvec::move(body), at));
+    quote_into(out.lets, R"rust(
         let $layout = __tarnvec_ule::field_of($access, $start, __tarnvec_mem::offset_of!(Self, $accessor));
     )rust",
                {{"layout", layout},
                 {"access", tarnvec::move(access)},
                 {"accessor", info.accessor},
-                {"start", tarnvec::move(end)}});
+                {"start", tarnvec::move(out.end)}});
+    out.names.push_back(layout);
+    out.end = quote(R"rust($layout.end)rust", {{"layout", layout}});
+  }
+  return out;
+}
+
+// The statement that names every field of the struct in one pattern.
+TokenStream every_field_pattern(const Array<Field>& fields) {
+  TokenStream pattern;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    utils::FieldInfo info = utils::FieldInfo::new_for_field(fields[i], i);
+    quote_into(pattern, R"rust($accessor: _,)rust",
+               {{"accessor", info.accessor}});
+  }
+  return quote(R"rust(let Self { $pattern } = *__tarnvec_s;)rust",
+               {{"pattern", tarnvec::move(pattern)}});
+}
+
+}  // namespace
+
+FieldLayouts generate_field_layouts(const Array<utils::FieldInfo>& fields,
+                                    LayoutCheck layout_check) {
+  // The block is an inline constant, not a constant item: it sees `Self`
+  // and the impl's where clause, so a field type without a byte form is not
+  // reported again through the struct's bounds.
+  FieldLayouts out;
+  if (fields.empty()) return out;
+  FieldLets lets = field_lets(fields, TokenStream{});
+  TokenStream names;
+  for (const Token& layout : lets.names) {
     if (!names.empty()) names.push_back(make_punct(','));
     names.push_back(layout);
-    append(out.checks, field_validator(info, layout));
-    end = quote(R"rust($layout.end)rust", {{"layout", layout}});
   }
-  TokenStream check = layout_check(end);
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    append(out.checks, field_validator(fields[i], lets.names[i]));
+  }
+  TokenStream check = layout_check(lets.end);
   out.locals = quote(R"rust(
       let [$names]: [__tarnvec_ule::FieldOf; $count] = const {
           $lets
@@ -77,7 +112,7 @@ FieldLayouts generate_field_layouts(const Array<utils::FieldInfo>& fields,
   )rust",
                      {{"names", names},
                       {"count", make_int_literal(fields.size(), "usize")},
-                      {"lets", tarnvec::move(lets)},
+                      {"lets", tarnvec::move(lets.lets)},
                       {"check", tarnvec::move(check)}});
   return out;
 }
@@ -88,20 +123,14 @@ TokenStream every_field_named(const Array<Field>& fields) {
   // after it, such as a zero-sized uninhabited one, which no size or offset
   // check can see) is a compile error here instead of a field nobody
   // validates.
-  TokenStream pattern;
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    utils::FieldInfo info = utils::FieldInfo::new_for_field(fields[i], i);
-    quote_into(pattern, R"rust($accessor: _,)rust",
-               {{"accessor", info.accessor}});
-  }
   return quote(R"rust(
       const {
           let _ = |__tarnvec_s: &Self| {
-              let Self { $pattern } = *__tarnvec_s;
+              $pattern
           };
       }
   )rust",
-               {{"pattern", tarnvec::move(pattern)}});
+               {{"pattern", every_field_pattern(fields)}});
 }
 
 TokenStream derive_impl(const DeriveInput& input, Layout layout) {
@@ -130,6 +159,20 @@ TokenStream derive_impl(const DeriveInput& input, Layout layout) {
 
   Array<utils::FieldInfo> fields =
       utils::FieldInfo::make_list(input.fields.fields);
+  // A companion is declared by the macros from the same fields in the same
+  // output, so no later attribute can add one to it; a user's struct names
+  // every field in a pattern, inside the first field's closure.
+  TokenStream every_field;
+  if (layout == Layout::Declared) {
+    every_field = every_field_pattern(input.fields.fields);
+  }
+  FieldLets lets = field_lets(fields, tarnvec::move(every_field));
+  TokenStream named;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    quote_into(named, R"rust(($layout, $field),)rust",
+               {{"layout", lets.names[i]},
+                {"field", fields[i].name_literal()}});
+  }
   // The validator relies on the layout that the macro saw: no padding, so the
   // fields' sizes add up to the struct's. The inline constant checks that
   // in every profile against what the compiler finally laid out (another
@@ -139,51 +182,33 @@ TokenStream derive_impl(const DeriveInput& input, Layout layout) {
   // byte. The sum is the chain of field ends: one expression
   // `0 + a + b + ...` over every field would nest as deep as the struct is
   // wide, and the compiler's stack overflows on one of ten thousand terms.
-  FieldLayouts layouts =
-      generate_field_layouts(fields, [](const TokenStream& end) {
-        return quote(R"rust(
-            ::core::assert!(
-                __tarnvec_mem::size_of::<Self>() != 0 && $end == __tarnvec_mem::size_of::<Self>(),
-                "derive(ULE) requires a struct without padding and with a size: its size must be the sum of its fields' sizes, and not zero"
-            );
-            ::core::assert!(
-                __tarnvec_mem::align_of::<Self>() == 1,
-                "derive(ULE): the layout the validator computed does not match the struct's: it must have alignment 1, as a packed struct has"
-            );
-        )rust",
-                     {{"end", end}});
-      });
-  // A companion is declared by the macros from the same fields in the same
-  // output, so no later attribute can add one to it; a user's struct names
-  // every field in a pattern.
-  TokenStream every_field;
-  if (layout == Layout::Declared) {
-    every_field = every_field_named(input.fields.fields);
-  }
+  // `validate_fields` splits the input at the last field's end, which the
+  // constant has just found to be the struct's size, and checks every
+  // field's range of every value with the field type's own validator.
   TokenStream out = quote(R"rust(
       unsafe impl __tarnvec_ule::ULE for $name $where {
           #[inline]
           fn validate_bytes(__tarnvec_all: &[u8]) -> __tarnvec_Result<(), __tarnvec_ule::UleError> {
-              $every_field
-              $locals
-              let __tarnvec_size = const { __tarnvec_mem::size_of::<Self>() };
-              #[allow(clippy::modulo_one)]
-              if __tarnvec_all.len() % __tarnvec_size != 0 {
-                  return __tarnvec_Err(__tarnvec_ule::UleError::length::<Self>(__tarnvec_all.len()));
-              }
-              #[expect(clippy::indexing_slicing)]
-              for __tarnvec_one in __tarnvec_all.chunks_exact(__tarnvec_size) {
-                  $checks
-              }
-              __tarnvec_Ok(())
+              __tarnvec_ule::validate_fields(__tarnvec_all, const {
+                  $lets
+                  ::core::assert!(
+                      __tarnvec_mem::size_of::<Self>() != 0 && $end == __tarnvec_mem::size_of::<Self>(),
+                      "derive(ULE) requires a struct without padding and with a size: its size must be the sum of its fields' sizes, and not zero"
+                  );
+                  ::core::assert!(
+                      __tarnvec_mem::align_of::<Self>() == 1,
+                      "derive(ULE): the layout the validator computed does not match the struct's: it must have alignment 1, as a packed struct has"
+                  );
+                  [$named]
+              })
           }
       }
   )rust",
                           {{"name", input.ident},
                            {"where", input.generics.where_clause},
-                           {"every_field", tarnvec::move(every_field)},
-                           {"locals", tarnvec::move(layouts.locals)},
-                           {"checks", tarnvec::move(layouts.checks)}});
+                           {"lets", tarnvec::move(lets.lets)},
+                           {"end", tarnvec::move(lets.end)},
+                           {"named", tarnvec::move(named)}});
   // A companion's impls go into its macro's block, with the others.
   if (layout == Layout::Packed) return out;
   return utils::in_anonymous_const(tarnvec::move(out));

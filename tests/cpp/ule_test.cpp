@@ -23,13 +23,9 @@ TEST(UleDeriveTest, TwoFieldStructExpandsToTheValidator) {
       unsafe impl __tarnvec_ule::ULE for S {
           #[inline]
           fn validate_bytes(__tarnvec_all: &[u8]) -> __tarnvec_Result<(), __tarnvec_ule::UleError> {
-              const {
-                  let _ = |__tarnvec_s: &Self| {
-                      let Self { a: _, b: _, } = *__tarnvec_s;
-                  };
-              }
-              let [__tarnvec_field_0, __tarnvec_field_1]: [__tarnvec_ule::FieldOf; 2usize] = const {
+              __tarnvec_ule::validate_fields(__tarnvec_all, const {
                   let __tarnvec_field_0 = __tarnvec_ule::field_of(| __tarnvec_s: &Self | {
+                      let Self { a: _, b: _, } = *__tarnvec_s;
                       __tarnvec_s.a
                   }, 0, __tarnvec_mem::offset_of!(Self, a));
                   let __tarnvec_field_1 = __tarnvec_ule::field_of(| __tarnvec_s: &Self | {
@@ -37,40 +33,14 @@ TEST(UleDeriveTest, TwoFieldStructExpandsToTheValidator) {
                   }, __tarnvec_field_0.end, __tarnvec_mem::offset_of!(Self, b));
                   ::core::assert!(__tarnvec_mem::size_of::<Self>() != 0 && __tarnvec_field_1.end == __tarnvec_mem::size_of::<Self>(), "derive(ULE) requires a struct without padding and with a size: its size must be the sum of its fields' sizes, and not zero");
                   ::core::assert!(__tarnvec_mem::align_of::<Self>() == 1, "derive(ULE): the layout the validator computed does not match the struct's: it must have alignment 1, as a packed struct has");
-                  [__tarnvec_field_0, __tarnvec_field_1]
-              };
-              let __tarnvec_size = const {
-                  __tarnvec_mem::size_of::<Self>()
-              };
-              #[allow(clippy::modulo_one)]
-              if __tarnvec_all.len() % __tarnvec_size != 0 {
-                  return __tarnvec_Err(__tarnvec_ule::UleError::length::<Self>(__tarnvec_all.len()));
-              }
-              #[expect(clippy::indexing_slicing)]
-              for __tarnvec_one in __tarnvec_all.chunks_exact(__tarnvec_size) {
-                  if let __tarnvec_Some(__tarnvec_bytes) = __tarnvec_one.get(__tarnvec_field_0.start..__tarnvec_field_0.end) {
-                      if let __tarnvec_Err(__tarnvec_cause) = (__tarnvec_field_0.validate) (__tarnvec_bytes) {
-                          return __tarnvec_Err(__tarnvec_field_0.in_field("a", __tarnvec_cause));
-                      }
-                  } else {
-                      return __tarnvec_Err(__tarnvec_ule::UleError::parse::<Self>());
-                  }
-                  if let __tarnvec_Some(__tarnvec_bytes) = __tarnvec_one.get(__tarnvec_field_1.start..__tarnvec_field_1.end) {
-                      if let __tarnvec_Err(__tarnvec_cause) = (__tarnvec_field_1.validate) (__tarnvec_bytes) {
-                          return __tarnvec_Err(__tarnvec_field_1.in_field("b", __tarnvec_cause));
-                      }
-                  } else {
-                      return __tarnvec_Err(__tarnvec_ule::UleError::parse::<Self>());
-                  }
-              }
-              __tarnvec_Ok(())
+                  [(__tarnvec_field_0, "a"), (__tarnvec_field_1, "b"),]
+              })
           }
       }
   )rust"));
 
-  // Unsuffixed `0`s: the first field's start, the zero-size test and the
-  // modulus test.
-  EXPECT_EQ(test::spans_of(out, "0").size(), 3u);
+  // Unsuffixed `0`s: the first field's start and the zero-size test.
+  EXPECT_EQ(test::spans_of(out, "0").size(), 2u);
 }
 
 TEST(UleDeriveTest, SpansComeFromTheInputOnlyForCopiedTokens) {
@@ -138,37 +108,15 @@ TEST(UleDeriveTest, TransparentAndTupleStructsValidateByPosition) {
       unsafe impl __tarnvec_ule::ULE for W {
           #[inline]
           fn validate_bytes(__tarnvec_all: &[u8]) -> __tarnvec_Result<(), __tarnvec_ule::UleError> {
-              const {
-                  let _ = |__tarnvec_s: &Self| {
-                      let Self { 0: _, } = *__tarnvec_s;
-                  };
-              }
-              let [__tarnvec_field_0]: [__tarnvec_ule::FieldOf; 1usize] = const {
+              __tarnvec_ule::validate_fields(__tarnvec_all, const {
                   let __tarnvec_field_0 = __tarnvec_ule::field_of(| __tarnvec_s: &Self | {
+                      let Self { 0: _, } = *__tarnvec_s;
                       __tarnvec_s.0
                   }, 0, __tarnvec_mem::offset_of!(Self, 0));
                   ::core::assert!(__tarnvec_mem::size_of::<Self>() != 0 && __tarnvec_field_0.end == __tarnvec_mem::size_of::<Self>(), "derive(ULE) requires a struct without padding and with a size: its size must be the sum of its fields' sizes, and not zero");
                   ::core::assert!(__tarnvec_mem::align_of::<Self>() == 1, "derive(ULE): the layout the validator computed does not match the struct's: it must have alignment 1, as a packed struct has");
-                  [__tarnvec_field_0]
-              };
-              let __tarnvec_size = const {
-                  __tarnvec_mem::size_of::<Self>()
-              };
-              #[allow(clippy::modulo_one)]
-              if __tarnvec_all.len() % __tarnvec_size != 0 {
-                  return __tarnvec_Err(__tarnvec_ule::UleError::length::<Self>(__tarnvec_all.len()));
-              }
-              #[expect(clippy::indexing_slicing)]
-              for __tarnvec_one in __tarnvec_all.chunks_exact(__tarnvec_size) {
-                  if let __tarnvec_Some(__tarnvec_bytes) = __tarnvec_one.get(__tarnvec_field_0.start..__tarnvec_field_0.end) {
-                      if let __tarnvec_Err(__tarnvec_cause) = (__tarnvec_field_0.validate) (__tarnvec_bytes) {
-                          return __tarnvec_Err(__tarnvec_field_0.in_field("0", __tarnvec_cause));
-                      }
-                  } else {
-                      return __tarnvec_Err(__tarnvec_ule::UleError::parse::<Self>());
-                  }
-              }
-              __tarnvec_Ok(())
+                  [(__tarnvec_field_0, "0"),]
+              })
           }
       }
   )rust"));

@@ -64,6 +64,38 @@ pub const fn field_of<S: ?Sized, T: ULE>(_field: fn(&S) -> T, start: usize, offs
     }
 }
 
+/// Validates `all` as a run of values of a `derive(ULE)` struct whose fields
+/// are `fields`, in order and each with its name: the last one's end is the
+/// size of a value (the derive's constant checks that against `size_of`).
+/// The loop is written once here instead of once per struct. It is always
+/// inlined, and takes the fields by value: the optimiser then sees the
+/// struct's constant fields and calls each field's validator directly, where
+/// a call through the function pointers of an array it cannot see into
+/// validated about fifteen times slower.
+#[doc(hidden)]
+#[inline(always)]
+pub fn validate_fields<const N: usize>(all: &[u8], fields: [(FieldOf, &'static str); N]) -> Result<(), UleError> {
+    let Some((last, _)) = fields.last() else {
+        // Never derived: a struct without fields has no bytes.
+        return if all.is_empty() { Ok(()) } else { Err(UleError::length::<()>(all.len())) };
+    };
+    let size = last.end;
+    if size == 0 || all.len() % size != 0 {
+        return Err(UleError::InvalidLength { ty: (last.ty)(), len: all.len() });
+    }
+    for one in all.chunks_exact(size) {
+        for (field, name) in &fields {
+            let Some(bytes) = one.get(field.start..field.end) else {
+                return Err(UleError::ParseError { ty: (field.ty)() });
+            };
+            if let Err(cause) = (field.validate)(bytes) {
+                return Err(field.in_field(name, cause));
+            }
+        }
+    }
+    Ok(())
+}
+
 /// The unsized last field of a derived struct: the validator of its type,
 /// the names of the struct's type and of the field's for the error when it
 /// fails ([`TailOf::in_field`]), and the pointer metadata of a value of it,
