@@ -107,6 +107,7 @@ mod user_runtime_module {
         pub use ::tarnvec::*;
         pub mod ule {
             pub use ::tarnvec::ule::*;
+            #[allow(clippy::upper_case_acronyms, reason = "named as the trait it stands in for")]
             pub trait ULE: ::tarnvec::ule::ULE {
                 fn validate_bytes(_: &[u8]) -> Result<(), UleError> {
                     Ok(())

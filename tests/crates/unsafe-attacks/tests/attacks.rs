@@ -232,9 +232,9 @@ fn each_field_is_read_once_for_the_length_and_once_for_the_bytes() {
 #[test]
 fn only_copies_of_validated_values_skip_validation() {
     use tarnvec::ule::EncodeAsVarULE;
-    assert!(!<One as EncodeAsVarULE<OneULE>>::COPIES_VALID_BYTES);
-    assert!(!<&Pair as EncodeAsVarULE<PairULE>>::COPIES_VALID_BYTES);
-    assert!(!<[Mixed] as EncodeAsVarULE<VarTarnSlice<MixedULE>>>::COPIES_VALID_BYTES);
+    const { assert!(!<One as EncodeAsVarULE<OneULE>>::COPIES_VALID_BYTES) };
+    const { assert!(!<&Pair as EncodeAsVarULE<PairULE>>::COPIES_VALID_BYTES) };
+    const { assert!(!<[Mixed] as EncodeAsVarULE<VarTarnSlice<MixedULE>>>::COPIES_VALID_BYTES) };
     under_every_script(
         || encode_varule_to_box::<Pair, PairULE>(&Pair::default()),
         |pair| {
