@@ -12,39 +12,14 @@ TokenStream error_tokens(const char* message, SpanRange span) {
   return to_compile_error({message, span});
 }
 
-// One field's check in `derive(VarULE)`'s validator: its bytes by range, its
-// own validator, and its error wrapped with the field's name. `layout` is the
-// local that holds the field's `FieldOf`: its range, its validator and the
-// wrapping of its error, all for the type read off the struct.
-TokenStream field_validator(const utils::FieldInfo& field,
-                            const Token& layout) {
-  return quote(R"rust(
-      if let __tarnvec_Some(__tarnvec_bytes) = __tarnvec_one.get($layout.start..$layout.end) {
-          if let __tarnvec_Err(__tarnvec_cause) = ($layout.validate)(__tarnvec_bytes) {
-              return __tarnvec_Err($layout.in_field($field, __tarnvec_cause));
-          }
-      } else {
-          return __tarnvec_Err(__tarnvec_ule::UleError::parse::<Self>());
-      }
-  )rust",
-               {{"layout", layout}, {"field", field.name_literal()}});
-}
+}  // namespace
 
-// The inline constant's statements that bind one `FieldOf` per field,
-// `__tarnvec_field_N`. Each field's type is read off `Self` by a field
-// access, so that the validator checks the type that is stored, whatever the
-// tokens of its declaration would resolve to here. Its start is the end of
-// the field before it, and `field_of` stops the build when the compiler
-// placed the field elsewhere. The closure carries the span of the field's
-// type, where the compiler then reports a type that is not a byte form.
-// `first` goes into the first field's closure before its access: a
-// statement that needs a body on `Self`, which then costs none of its own.
-struct FieldLets {
-  TokenStream lets;
-  Array<Token> names;
-  TokenStream end;
-};
-
+// Each field's type is read off `Self` by a field access, so that the
+// validator checks the type that is stored, whatever the tokens of its
+// declaration would resolve to here. Its start is the end of the field
+// before it, and `field_of` stops the build when the compiler placed the
+// field elsewhere. The closure carries the span of the field's type, where
+// the compiler then reports a type that is not a byte form.
 FieldLets field_lets(const Array<utils::FieldInfo>& fields, TokenStream first) {
   FieldLets out;
   out.end = quote("0");
@@ -66,14 +41,19 @@ FieldLets field_lets(const Array<utils::FieldInfo>& fields, TokenStream first) {
                 {"access", tarnvec::move(access)},
                 {"accessor", info.accessor},
                 {"start", tarnvec::move(out.end)}});
-    out.names.push_back(layout);
+    quote_into(out.named, R"rust(($layout, $field),)rust",
+               {{"layout", layout}, {"field", info.name_literal()}});
     out.end = quote(R"rust($layout.end)rust", {{"layout", layout}});
   }
   return out;
 }
 
-// The statement that names every field of the struct in one pattern.
 TokenStream every_field_pattern(const Array<Field>& fields) {
+  // An exhaustive pattern of the struct as the compiler finally holds it:
+  // a field that the macro never saw (one added by an attribute expanded
+  // after it, such as a zero-sized uninhabited one, which no size or offset
+  // check can see) is a compile error here instead of a field nobody
+  // validates.
   TokenStream pattern;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     utils::FieldInfo info = utils::FieldInfo::new_for_field(fields[i], i);
@@ -82,55 +62,6 @@ TokenStream every_field_pattern(const Array<Field>& fields) {
   }
   return quote(R"rust(let Self { $pattern } = *__tarnvec_s;)rust",
                {{"pattern", tarnvec::move(pattern)}});
-}
-
-}  // namespace
-
-FieldLayouts generate_field_layouts(const Array<utils::FieldInfo>& fields,
-                                    LayoutCheck layout_check) {
-  // The block is an inline constant, not a constant item: it sees `Self`
-  // and the impl's where clause, so a field type without a byte form is not
-  // reported again through the struct's bounds.
-  FieldLayouts out;
-  if (fields.empty()) return out;
-  FieldLets lets = field_lets(fields, TokenStream{});
-  TokenStream names;
-  for (const Token& layout : lets.names) {
-    if (!names.empty()) names.push_back(make_punct(','));
-    names.push_back(layout);
-  }
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    append(out.checks, field_validator(fields[i], lets.names[i]));
-  }
-  TokenStream check = layout_check(lets.end);
-  out.locals = quote(R"rust(
-      let [$names]: [__tarnvec_ule::FieldOf; $count] = const {
-          $lets
-          $check
-          [$names]
-      };
-  )rust",
-                     {{"names", names},
-                      {"count", make_int_literal(fields.size(), "usize")},
-                      {"lets", tarnvec::move(lets.lets)},
-                      {"check", tarnvec::move(check)}});
-  return out;
-}
-
-TokenStream every_field_named(const Array<Field>& fields) {
-  // An exhaustive pattern of the struct as the compiler finally holds it:
-  // a field that the macro never saw (one added by an attribute expanded
-  // after it, such as a zero-sized uninhabited one, which no size or offset
-  // check can see) is a compile error here instead of a field nobody
-  // validates.
-  return quote(R"rust(
-      const {
-          let _ = |__tarnvec_s: &Self| {
-              $pattern
-          };
-      }
-  )rust",
-               {{"pattern", every_field_pattern(fields)}});
 }
 
 TokenStream derive_impl(const DeriveInput& input, Layout layout) {
@@ -167,12 +98,6 @@ TokenStream derive_impl(const DeriveInput& input, Layout layout) {
     every_field = every_field_pattern(input.fields.fields);
   }
   FieldLets lets = field_lets(fields, tarnvec::move(every_field));
-  TokenStream named;
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    quote_into(named, R"rust(($layout, $field),)rust",
-               {{"layout", lets.names[i]},
-                {"field", fields[i].name_literal()}});
-  }
   // The validator relies on the layout that the macro saw: no padding, so the
   // fields' sizes add up to the struct's. The inline constant checks that
   // in every profile against what the compiler finally laid out (another
@@ -208,7 +133,7 @@ TokenStream derive_impl(const DeriveInput& input, Layout layout) {
                            {"where", input.generics.where_clause},
                            {"lets", tarnvec::move(lets.lets)},
                            {"end", tarnvec::move(lets.end)},
-                           {"named", tarnvec::move(named)}});
+                           {"named", tarnvec::move(lets.named)}});
   // A companion's impls go into its macro's block, with the others.
   if (layout == Layout::Packed) return out;
   return utils::in_anonymous_const(tarnvec::move(out));

@@ -17,25 +17,26 @@ enum class Layout { Declared, Packed };
 TokenStream derive_impl(const DeriveInput& input,
                         Layout layout = Layout::Declared);
 
-// The fields of the struct as its validators read them, inside a method of
-// an impl for the struct: `locals` binds one `FieldOf` per field (its type,
-// range and validator, taken from `Self` itself) in an inline constant that
-// ends with the statement `layout_check(end)`, where `end` is the expression
-// of the last field's end; `checks` validates each field of a local
-// `__tarnvec_one: &[u8]` in a body returning `Result<_, UleError>`. Both
-// name the block's short paths (`utils::in_anonymous_const`) and are empty
-// without fields.
-struct FieldLayouts {
-  TokenStream locals;
-  TokenStream checks;
+// The fields of a struct as its validators read them, for an inline
+// constant inside a method of an impl for the struct, in the block's short
+// paths (`utils::in_anonymous_const`). `lets` binds one `FieldOf` per field,
+// `__tarnvec_field_N` (its type, range and validator, taken from `Self`
+// itself, and its start checked against the compiler's offset); `end` is
+// the expression of the last field's end (`0` without fields); `named` the
+// elements `(__tarnvec_field_N, "name"),` of the array that
+// `validate_fields` and `validate_prefix` take. `first` is put into the
+// first field's closure on `Self`, before its field access: a statement
+// that needs such a body, which then costs none of its own.
+struct FieldLets {
+  TokenStream lets;
+  TokenStream end;
+  TokenStream named;
 };
-using LayoutCheck = utils::FunctionRef<TokenStream(const TokenStream&)>;
-FieldLayouts generate_field_layouts(const Array<utils::FieldInfo>& fields,
-                                    LayoutCheck layout_check);
+FieldLets field_lets(const Array<utils::FieldInfo>& fields, TokenStream first);
 
-// A statement, inside an impl for the struct, that stops the build unless
-// `fields` are all the fields the struct has.
-TokenStream every_field_named(const Array<Field>& fields);
+// The statement, in a closure taking `__tarnvec_s: &Self`, that stops the
+// build unless `fields` are all the fields the struct has.
+TokenStream every_field_pattern(const Array<Field>& fields);
 
 Array<TokenStream> make_ule_fields(const Array<utils::FieldInfo>& fields);
 

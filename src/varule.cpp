@@ -92,8 +92,6 @@ Parts derive_parts(const DeriveInput& input,
   // without a check: `field_of` stops the build unless each field starts
   // where the compiler placed it, so the last sized field's end is its
   // offset plus its size, which is what `$ule_size` adds up too.
-  ule::FieldLayouts layouts = ule::generate_field_layouts(
-      sized, [](const TokenStream&) { return TokenStream{}; });
   utils::FieldInfo last =
       utils::FieldInfo::new_for_field(all_fields.back(), sized_count);
   // The unsized field as the struct holds it, at the span of its type,
@@ -151,16 +149,43 @@ Parts derive_parts(const DeriveInput& input,
       quote(R"rust(const $ule_size: usize = $split;)rust",
             {{"ule_size", ule_size}, {"split", tarnvec::move(split)}});
   // A companion is declared by the macro from the same fields in the same
-  // output, so no later attribute can add one to it.
+  // output, so no later attribute can add one to it; a user's struct names
+  // every field in a pattern, inside the first sized field's closure, or
+  // in a closure of its own without one.
   TokenStream every_field;
-  if (whose == Struct::Declared)
-    every_field = ule::every_field_named(all_fields);
+  if (whose == Struct::Declared) {
+    every_field = ule::every_field_pattern(all_fields);
+  }
+  TokenStream every_field_alone;
+  TokenStream prefix;
+  if (sized.empty()) {
+    if (!every_field.empty()) {
+      every_field_alone =
+          quote(R"rust(let _ = |__tarnvec_s: &Self| { $pattern };)rust",
+                {{"pattern", tarnvec::move(every_field)}});
+    }
+  } else {
+    // `validate_prefix` checks each sized field's range of the value with
+    // the validator of the field type read off `Self`; the ranges end at
+    // `$ule_size`, which the value has been found to reach. The block is an
+    // inline constant, not a constant item: it sees `Self`, so a field type
+    // without a byte form is not reported again through other bounds.
+    ule::FieldLets lets = ule::field_lets(sized, tarnvec::move(every_field));
+    prefix = quote(R"rust(
+        __tarnvec_ule::validate_prefix(__tarnvec_one, const {
+            $lets
+            [$named]
+        })?;
+    )rust",
+                   {{"lets", tarnvec::move(lets.lets)},
+                    {"named", tarnvec::move(lets.named)}});
+  }
   out.impl = quote(R"rust(
       unsafe impl __tarnvec_ule::VarULE for $name {
           #[inline]
           fn validate_bytes(__tarnvec_one: &[u8]) -> __tarnvec_Result<(), __tarnvec_ule::UleError> {
-              $every_field
               const {
+                  $every_field_alone
                   const __TARNVEC_PREFIX: &[u8] = &[0; $ule_size];
                   let __tarnvec_empty_tail = __tarnvec_ptr::slice_from_raw_parts(__TARNVEC_PREFIX.as_ptr(), 0) as *const Self;
                   ::core::assert!(
@@ -168,11 +193,10 @@ Parts derive_parts(const DeriveInput& input,
                       "derive(VarULE): the layout the validator computed does not match the struct's: it must have alignment 1, as a packed struct has"
                   );
               }
-              $locals
               let __tarnvec_Some(__tarnvec_tail_bytes) = __tarnvec_one.get($ule_size..) else {
                   return __tarnvec_Err(__tarnvec_ule::UleError::parse::<Self>());
               };
-              $checks
+              $prefix
               $tail_validator
               __tarnvec_Ok(())
           }
@@ -186,9 +210,8 @@ Parts derive_parts(const DeriveInput& input,
   )rust",
                    {{"name", name},
                     {"ule_size", ule_size},
-                    {"every_field", tarnvec::move(every_field)},
-                    {"locals", tarnvec::move(layouts.locals)},
-                    {"checks", tarnvec::move(layouts.checks)},
+                    {"every_field_alone", tarnvec::move(every_field_alone)},
+                    {"prefix", tarnvec::move(prefix)},
                     {"tail_validator", tail},
                     {"tail_of", tarnvec::move(tail_of)}});
   return out;

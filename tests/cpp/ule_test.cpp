@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "syntax/array.h"
+#include "syntax/quote.h"
 #include "test_support.h"
 
 namespace tarnvec {
@@ -254,10 +255,10 @@ TEST(UleDeriveTest, VariableLengthFieldTypesAreRefusedAtTheType) {
 }
 
 TEST(UleValidatorsTest, NoFieldsGiveNothing) {
-  ule::FieldLayouts layouts = ule::generate_field_layouts(
-      {}, [](const TokenStream& end) { return end; });
-  EXPECT_TRUE(layouts.locals.empty());
-  EXPECT_TRUE(layouts.checks.empty());
+  ule::FieldLets lets = ule::field_lets({}, quote("let _ = 1;"));
+  EXPECT_TRUE(lets.lets.empty());
+  EXPECT_TRUE(lets.named.empty());
+  EXPECT_TRUE(TokensAre(lets.end, "0"));
 }
 
 TEST(UleFieldsTest, DeclaresTheByteFormOfEachField) {

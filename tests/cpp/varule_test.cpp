@@ -24,15 +24,17 @@ struct Expansion {
   std::string name;
   // Where the unsized field starts: `0`, or the last sized field's end.
   std::string split;
-  // The sized fields' layouts, then their checks.
-  std::string locals;
-  std::string checks;
+  // The sized fields' layouts, with `@first_pattern` in the first one's
+  // closure, then the elements of the array they form.
+  std::string lets;
+  std::string named;
   std::string tail_validator;
   // The names in validation errors: the first sized field's, the tail's.
   std::string first_field = "a";
   std::string tail_field = "b";
-  // The pattern of every field; empty: the first sized field (if any) and
-  // the tail.
+  // The pattern of every field, in the first sized field's closure or, for
+  // a struct of only a tail, a closure of its own; empty: the first sized
+  // field (if any) and the tail.
   std::string every_field = "";
   // A companion's impl has no such pattern.
   bool companion = false;
@@ -55,8 +57,8 @@ std::string expected_text(const Expansion& e) {
       unsafe impl __tarnvec_ule::VarULE for @name {
           #[inline]
           fn validate_bytes(__tarnvec_one: &[u8]) -> __tarnvec_Result<(), __tarnvec_ule::UleError> {
-              @every_field_check
               const {
+                  @every_field_alone
                   const __TARNVEC_PREFIX: &[u8] = &[0; __IMPL_VarULE_FOR_@name_ULE_SIZE];
                   let __tarnvec_empty_tail = __tarnvec_ptr::slice_from_raw_parts(__TARNVEC_PREFIX.as_ptr(), 0) as *const Self;
                   ::core::assert!(
@@ -64,11 +66,10 @@ std::string expected_text(const Expansion& e) {
                       "derive(VarULE): the layout the validator computed does not match the struct's: it must have alignment 1, as a packed struct has"
                   );
               }
-              @locals
               let __tarnvec_Some(__tarnvec_tail_bytes) = __tarnvec_one.get(__IMPL_VarULE_FOR_@name_ULE_SIZE..) else {
                   return __tarnvec_Err(__tarnvec_ule::UleError::parse::<Self>());
               };
-              @checks
+              @prefix
               @tail_validator
               __tarnvec_Ok(())
           }
@@ -94,21 +95,29 @@ std::string expected_text(const Expansion& e) {
     if (e.split != "0") every_field = e.first_field + ": _, ";
     every_field += e.tail_field + ": _,";
   }
-  std::string every_field_check;
-  if (!e.companion) {
-    every_field_check = R"rust(
-        const {
-            let _ = |__tarnvec_s: &Self| {
-                let Self { @every_field } = *__tarnvec_s;
-            };
-        }
+  std::string pattern;
+  if (!e.companion) pattern = "let Self { @every_field } = *__tarnvec_s;";
+  std::string every_field_alone;
+  std::string prefix;
+  if (e.lets.empty()) {
+    if (!pattern.empty()) {
+      every_field_alone = "let _ = |__tarnvec_s: &Self| { " + pattern + " };";
+    }
+  } else {
+    prefix = R"rust(
+        __tarnvec_ule::validate_prefix(__tarnvec_one, const {
+            @lets
+            [@named]
+        })?;
     )rust";
   }
-  replace_all(text, "@every_field_check", every_field_check);
+  replace_all(text, "@every_field_alone", every_field_alone);
+  replace_all(text, "@prefix", prefix);
+  replace_all(text, "@lets", e.lets);
+  replace_all(text, "@named", e.named);
+  replace_all(text, "@first_pattern", pattern);
   replace_all(text, "@every_field", every_field);
   replace_all(text, "@tail_validator", tail);
-  replace_all(text, "@locals", e.locals);
-  replace_all(text, "@checks", e.checks);
   replace_all(text, "@split", e.split);
   replace_all(text, "@first_field", e.first_field);
   replace_all(text, "@tail_field", e.tail_field);
@@ -123,21 +132,10 @@ constexpr const char* kSplitAfterA =
     "::core::mem::offset_of!(@name, @first_field)).end";
 
 constexpr const char* kLayoutOfA = R"rust(
-    let [__tarnvec_field_0]: [__tarnvec_ule::FieldOf; 1usize] = const {
-        let __tarnvec_field_0 = __tarnvec_ule::field_of(|__tarnvec_s: &Self| { __tarnvec_s.@first_field }, 0, __tarnvec_mem::offset_of!(Self, @first_field));
-        [__tarnvec_field_0]
-    };
+    let __tarnvec_field_0 = __tarnvec_ule::field_of(|__tarnvec_s: &Self| { @first_pattern __tarnvec_s.@first_field }, 0, __tarnvec_mem::offset_of!(Self, @first_field));
 )rust";
 
-constexpr const char* kCheckOfA = R"rust(
-    if let __tarnvec_Some(__tarnvec_bytes) = __tarnvec_one.get(__tarnvec_field_0.start..__tarnvec_field_0.end) {
-        if let __tarnvec_Err(__tarnvec_cause) = (__tarnvec_field_0.validate)(__tarnvec_bytes) {
-            return __tarnvec_Err(__tarnvec_field_0.in_field("@first_field", __tarnvec_cause));
-        }
-    } else {
-        return __tarnvec_Err(__tarnvec_ule::UleError::parse::<Self>());
-    }
-)rust";
+constexpr const char* kNamedA = R"rust((__tarnvec_field_0, "@first_field"),)rust";
 
 TEST(VarUleDeriveTest, ExpandsStructsToSizeConstantAndImplementation) {
   struct Case {
@@ -147,10 +145,10 @@ TEST(VarUleDeriveTest, ExpandsStructsToSizeConstantAndImplementation) {
   const Case cases[] = {
       // One sized field and a slice tail.
       {"#[repr(C, packed)] struct Foo { a: A, b: [u8] }",
-       {"Foo", kSplitAfterA, kLayoutOfA, kCheckOfA, ""}},
+       {"Foo", kSplitAfterA, kLayoutOfA, kNamedA, ""}},
       // The same fields by position.
       {"#[repr(C, packed)] struct Foo(A, [u8]);",
-       {"Foo", kSplitAfterA, kLayoutOfA, kCheckOfA, "", "0", "1"}},
+       {"Foo", kSplitAfterA, kLayoutOfA, kNamedA, "", "0", "1"}},
       // Only the unsized field.
       {"#[repr(C, packed)] struct Bar { b: [u8] }", {"Bar", "0", "", "", ""}},
       {"#[repr(transparent)] struct Bar(str);",
@@ -162,28 +160,10 @@ TEST(VarUleDeriveTest, ExpandsStructsToSizeConstantAndImplementation) {
         "::tarnvec::ule::field_of(|__tarnvec_s: &Baz| { __tarnvec_s.b }, "
         "::core::mem::offset_of!(Baz, b), ::core::mem::offset_of!(Baz, b)).end",
         R"rust(
-            let [__tarnvec_field_0, __tarnvec_field_1]: [__tarnvec_ule::FieldOf; 2usize] = const {
-                let __tarnvec_field_0 = __tarnvec_ule::field_of(|__tarnvec_s: &Self| { __tarnvec_s.a }, 0, __tarnvec_mem::offset_of!(Self, a));
-                let __tarnvec_field_1 = __tarnvec_ule::field_of(|__tarnvec_s: &Self| { __tarnvec_s.b }, __tarnvec_field_0.end, __tarnvec_mem::offset_of!(Self, b));
-                [__tarnvec_field_0, __tarnvec_field_1]
-            };
+            let __tarnvec_field_0 = __tarnvec_ule::field_of(|__tarnvec_s: &Self| { @first_pattern __tarnvec_s.a }, 0, __tarnvec_mem::offset_of!(Self, a));
+            let __tarnvec_field_1 = __tarnvec_ule::field_of(|__tarnvec_s: &Self| { __tarnvec_s.b }, __tarnvec_field_0.end, __tarnvec_mem::offset_of!(Self, b));
         )rust",
-        R"rust(
-            if let __tarnvec_Some(__tarnvec_bytes) = __tarnvec_one.get(__tarnvec_field_0.start..__tarnvec_field_0.end) {
-                if let __tarnvec_Err(__tarnvec_cause) = (__tarnvec_field_0.validate)(__tarnvec_bytes) {
-                    return __tarnvec_Err(__tarnvec_field_0.in_field("a", __tarnvec_cause));
-                }
-            } else {
-                return __tarnvec_Err(__tarnvec_ule::UleError::parse::<Self>());
-            }
-            if let __tarnvec_Some(__tarnvec_bytes) = __tarnvec_one.get(__tarnvec_field_1.start..__tarnvec_field_1.end) {
-                if let __tarnvec_Err(__tarnvec_cause) = (__tarnvec_field_1.validate)(__tarnvec_bytes) {
-                    return __tarnvec_Err(__tarnvec_field_1.in_field("b", __tarnvec_cause));
-                }
-            } else {
-                return __tarnvec_Err(__tarnvec_ule::UleError::parse::<Self>());
-            }
-        )rust",
+        R"rust((__tarnvec_field_0, "a"), (__tarnvec_field_1, "b"),)rust",
         "", "a", "c", "a: _, b: _, c: _,"}},
   };
   for (const Case& c : cases) {
@@ -199,13 +179,13 @@ TEST(VarUleDeriveTest, ExpandsStructsToSizeConstantAndImplementation) {
 TEST(VarUleDeriveTest, CompanionHasNoFieldPatternAndTheUsersImplABlock) {
   ParsedItem item =
       parse_item("#[repr(C, packed)] struct Foo { a: A, b: [u8] }");
-  Expansion companion{"Foo", kSplitAfterA, kLayoutOfA, kCheckOfA, ""};
+  Expansion companion{"Foo", kSplitAfterA, kLayoutOfA, kNamedA, ""};
   companion.companion = true;
   EXPECT_TRUE(TokensAre(parts_of(item.input, kNone, varule::Struct::Companion),
                         expected_text(companion)));
 
   std::string text =
-      expected_text({"Foo", kSplitAfterA, kLayoutOfA, kCheckOfA, ""});
+      expected_text({"Foo", kSplitAfterA, kLayoutOfA, kNamedA, ""});
   std::size_t impl = text.find("unsafe impl");
   text.insert(impl, R"rust(
       const _: () = {
@@ -227,7 +207,7 @@ TEST(VarUleDeriveTest, PassedTailValidatorReplacesTheDefaultOne) {
   TokenStream out = parts_of(item.input, tail);
   EXPECT_TRUE(TokensAre(
       out, expected_text(
-               {"Foo", kSplitAfterA, kLayoutOfA, kCheckOfA,
+               {"Foo", kSplitAfterA, kLayoutOfA, kNamedA,
                 "let multi = check(__tarnvec_tail_bytes)?; done(multi);"})));
 }
 

@@ -96,6 +96,25 @@ pub fn validate_fields<const N: usize>(all: &[u8], fields: [(FieldOf, &'static s
     Ok(())
 }
 
+/// Validates the fixed-size fields of one value of a `derive(VarULE)`
+/// struct, `fields` in order and each with its name, in `one`, the value's
+/// bytes (its unsized field follows them and is not checked here). Always
+/// inlined and given the fields by value, for the reason `validate_fields`
+/// is.
+#[doc(hidden)]
+#[inline(always)]
+pub fn validate_prefix<const N: usize>(one: &[u8], fields: [(FieldOf, &'static str); N]) -> Result<(), UleError> {
+    for (field, name) in &fields {
+        let Some(bytes) = one.get(field.start..field.end) else {
+            return Err(UleError::ParseError { ty: (field.ty)() });
+        };
+        if let Err(cause) = (field.validate)(bytes) {
+            return Err(field.in_field(name, cause));
+        }
+    }
+    Ok(())
+}
+
 /// The unsized last field of a derived struct: the validator of its type,
 /// the names of the struct's type and of the field's for the error when it
 /// fails ([`TailOf::in_field`]), and the pointer metadata of a value of it,

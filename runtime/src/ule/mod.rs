@@ -22,7 +22,7 @@ pub(crate) mod unencodable;
 pub(crate) mod utf8;
 pub(crate) mod var;
 #[doc(hidden)]
-pub use field_of::{field_of, tail_of, validate_fields, FieldOf, TailOf};
+pub use field_of::{field_of, tail_of, validate_fields, validate_prefix, FieldOf, TailOf};
 pub use encode::{encode_varule_to_box, try_encode_varule_to_box, EncodeAsVarULE};
 pub use multi::{MultiFieldsULE, MultiFieldsWriter};
 pub use unencodable::{is_unencodable, MAX_ENCODED_LEN};
