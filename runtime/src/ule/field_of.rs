@@ -84,14 +84,7 @@ pub fn validate_fields<const N: usize>(all: &[u8], fields: [(FieldOf, &'static s
         return Err(UleError::InvalidLength { ty: (last.ty)(), len: all.len() });
     }
     for one in all.chunks_exact(size) {
-        for (field, name) in &fields {
-            let Some(bytes) = one.get(field.start..field.end) else {
-                return Err(UleError::ParseError { ty: (field.ty)() });
-            };
-            if let Err(cause) = (field.validate)(bytes) {
-                return Err(field.in_field(name, cause));
-            }
-        }
+        check_fields(one, &fields)?;
     }
     Ok(())
 }
@@ -104,7 +97,15 @@ pub fn validate_fields<const N: usize>(all: &[u8], fields: [(FieldOf, &'static s
 #[doc(hidden)]
 #[inline(always)]
 pub fn validate_prefix<const N: usize>(one: &[u8], fields: [(FieldOf, &'static str); N]) -> Result<(), UleError> {
-    for (field, name) in &fields {
+    check_fields(one, &fields)
+}
+
+/// Runs each field's validator over its range of `one`, one value's bytes.
+/// Always inlined into the two functions above, where `fields` is their
+/// own array of constants.
+#[inline(always)]
+fn check_fields<const N: usize>(one: &[u8], fields: &[(FieldOf, &'static str); N]) -> Result<(), UleError> {
+    for (field, name) in fields {
         let Some(bytes) = one.get(field.start..field.end) else {
             return Err(UleError::ParseError { ty: (field.ty)() });
         };
