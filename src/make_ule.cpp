@@ -41,9 +41,11 @@ Expected<TokenStream> expand(const Token& ule_name, DeriveInput& input) {
   const Token& name = input.ident;
   // The companion's items hold where its fields have byte forms, and those
   // that convert values where the item is `Copy`.
+  Array<const Field*> bounded;
   TokenStream bounds;
   if (input.kind == DataKind::Struct) {
-    bounds = field_byte_form_bounds(input.fields);
+    bounded = bounded_field_types(input.fields);
+    bounds = field_byte_form_bounds(bounded);
   }
   TokenStream copy_bounds = with_own_trait_bounds(bounds, name, false);
   Expected<Generated> specific =
@@ -60,7 +62,7 @@ Expected<TokenStream> expand(const Token& ule_name, DeriveInput& input) {
   // the same field (a `Copy` that such a field does not have).
   TokenStream output;
   if (specific && input.kind == DataKind::Struct) {
-    output = field_byte_form_check(input.fields);
+    output = field_byte_form_check(bounded);
   }
   // The item and the companion, then every impl in one block. A generator's
   // error stands before the block, in the item's module: the compiler then

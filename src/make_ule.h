@@ -43,13 +43,17 @@ Expected<Generated> make_ule_enum_impl(const Token& name, const Token& ule_name,
 // needs its size, not again in every item. The cost is the compiler's:
 // each item's obligations about those field types are solved against the
 // bounds too, so built-in field types get none.
-TokenStream field_byte_form_bounds(const Fields& fields);
+TokenStream field_byte_form_bounds(const Array<const Field*>& bounded);
 
 // An item that needs the byte form of each field type that those bounds
 // name, and that the compiler checks with the declarations, ahead of the
 // bodies: a type without one is reported here, at the field, once. Empty
 // when there is no such type.
-TokenStream field_byte_form_check(const Fields& fields);
+TokenStream field_byte_form_check(const Array<const Field*>& bounded);
+
+// The field types that those bounds and that check name: each distinct one
+// that can lack a byte form, in field order.
+Array<const Field*> bounded_field_types(const Fields& fields);
 
 // `bounds` (a where clause, maybe empty) with the struct's own `Copy`, and
 // `Ord` when `ord`, which the impls that convert or order values need.

@@ -92,9 +92,10 @@ bool takes_byte_form_bound(const Type& ty) {
   }
 }
 
-// The field types that the companion's bounds and the field check name: each
-// distinct one that can lack a byte form. A repeated predicate costs the
-// compiler again and is a repeated bound to lints.
+}  // namespace
+
+// A repeated predicate costs the compiler again and is a repeated bound to
+// lints, so each field type is named once.
 Array<const Field*> bounded_field_types(const Fields& fields) {
   Array<const Field*> bounded;
   for (const Field& field : fields.fields) {
@@ -114,11 +115,9 @@ Array<const Field*> bounded_field_types(const Fields& fields) {
   return bounded;
 }
 
-}  // namespace
-
-TokenStream field_byte_form_bounds(const Fields& fields) {
+TokenStream field_byte_form_bounds(const Array<const Field*>& bounded) {
   TokenStream predicates;
-  for (const Field* field : bounded_field_types(fields)) {
+  for (const Field* field : bounded) {
     append(
         predicates,
         quote_at(utils::type_span(field->ty),
@@ -129,14 +128,14 @@ TokenStream field_byte_form_bounds(const Fields& fields) {
   return quote(R"rust(where $predicates)rust", {{"predicates", predicates}});
 }
 
-TokenStream field_byte_form_check(const Fields& fields) {
+TokenStream field_byte_form_check(const Array<const Field*>& bounded) {
   // A never-called function's signature: the compiler checks it with the
   // declarations, and unlike a struct it has no `Self` that a field type
   // naming `Self` would take for its own. Each parameter carries the ends of
   // its field's type, which is what the compiler underlines, there and in
   // the function's body, so the two reports fold into one.
   TokenStream params;
-  for (const Field* field : bounded_field_types(fields)) {
+  for (const Field* field : bounded) {
     TokenStream param = quote_at(
         utils::type_span(field->ty),
         R"rust(_: ::core::marker::PhantomData<<$ty as ::tarnvec::ule::AsULE>::ULE>)rust",

@@ -326,7 +326,8 @@ TEST(MakeUleStruct, BoundsNameEachOtherFieldTypeOnce) {
     test::ParsedItem item = parse_item(std::string("struct Foo ") + c.fields);
     ASSERT_TRUE(item.ok) << c.fields;
     EXPECT_TRUE(
-        test::TokensAre(field_byte_form_bounds(item.input.fields), c.bounds))
+        test::TokensAre(field_byte_form_bounds(
+                            bounded_field_types(item.input.fields)), c.bounds))
         << c.fields;
   }
 }
